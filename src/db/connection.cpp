@@ -1,0 +1,283 @@
+#include "db/connection.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <string>
+
+AppError app_error_from_sqlite(sqlite3* conn, int code)
+{
+    if (conn && sqlite3_extended_errcode(conn) == code) {
+        char const* message = sqlite3_errmsg(conn);
+        if (message && *message)
+            return internal(message);
+    }
+    char const* generic = sqlite3_errstr(code);
+    if (conn == nullptr)
+        return internal("Error code " + std::to_string(code) + ": " + (generic ? generic : ""));
+    return internal(generic ? generic : ("Error code " + std::to_string(code)));
+}
+
+AppError app_error_from_io(std::error_code const& error)
+{
+    return internal(error.message() + " (os error " + std::to_string(error.value()) + ")");
+}
+
+Connection& Connection::operator=(Connection&& other) noexcept
+{
+    if (this != &other) {
+        if (m_handle)
+            sqlite3_close_v2(m_handle);
+        m_handle = std::exchange(other.m_handle, nullptr);
+    }
+    return *this;
+}
+
+Connection::~Connection()
+{
+    if (m_handle)
+        sqlite3_close_v2(m_handle);  // a failing close is ignored: the call's outcome is already decided
+}
+
+bool Connection::in_transaction() const { return m_handle && sqlite3_get_autocommit(m_handle) == 0; }
+int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(m_handle); }
+int64_t Connection::changes() const { return sqlite3_changes64(m_handle); }
+
+Result<Connection> open_connection(std::filesystem::path const& path)
+{
+    sqlite3* raw = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+    Connection conn(raw);  // owns the handle even when opening failed
+    if (rc != SQLITE_OK) {
+        if (!raw)
+            return internal(sqlite3_errstr(rc));
+        sqlite3_extended_result_codes(raw, 1);
+        return app_error_from_sqlite(raw, sqlite3_extended_errcode(raw));
+    }
+    sqlite3_extended_result_codes(raw, 1);
+    rc = sqlite3_busy_timeout(raw, 5000);
+    if (rc != SQLITE_OK)
+        return app_error_from_sqlite(raw, rc);
+    TRY(exec_script(raw,
+        "PRAGMA foreign_keys = ON;"
+        "PRAGMA journal_mode = WAL;"
+        "PRAGMA synchronous = NORMAL;"
+        "PRAGMA trusted_schema = OFF;"));
+    return conn;
+}
+
+Result<void> exec_script(sqlite3* conn, std::string_view sql)
+{
+    char const* next = sql.data();
+    char const* end = sql.data() + sql.size();
+    while (next < end) {
+        sqlite3_stmt* stmt = nullptr;
+        char const* tail = nullptr;
+        int rc = sqlite3_prepare_v2(conn, next, static_cast<int>(end - next), &stmt, &tail);
+        if (rc != SQLITE_OK)
+            return app_error_from_sqlite(conn, rc);
+        next = tail;
+        if (!stmt)
+            continue;  // white space or a comment
+        do {
+            rc = sqlite3_step(stmt);
+        } while (rc == SQLITE_ROW);
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE)
+            return app_error_from_sqlite(conn, rc);
+    }
+    return {};
+}
+
+void Statement::Finalize::operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+
+Result<Statement> Statement::prepare(sqlite3* conn, std::string_view sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    char const* tail = nullptr;
+    int rc = sqlite3_prepare_v2(conn, sql.data(), static_cast<int>(sql.size()), &stmt, &tail);
+    if (rc != SQLITE_OK) {
+        int offset = sqlite3_error_offset(conn);
+        AppError error = app_error_from_sqlite(conn, rc);
+        if (offset >= 0)
+            error.message += " in " + std::string(sql) + " at offset " + std::to_string(offset);
+        return error;
+    }
+    Statement statement(conn, stmt);
+    std::string_view rest(tail, static_cast<size_t>(sql.data() + sql.size() - tail));
+    if (rest.find_first_not_of(" \t\r\n;") != std::string_view::npos)
+        return internal("Multiple statements provided");
+    if (!stmt)
+        return internal("Multiple statements provided");
+    return statement;
+}
+
+namespace {
+Result<void> bind_result(sqlite3* conn, int rc)
+{
+    if (rc != SQLITE_OK)
+        return app_error_from_sqlite(conn, rc);
+    return {};
+}
+}
+
+Result<void> Statement::bind(int index, int64_t value)
+{
+    return bind_result(m_conn, sqlite3_bind_int64(m_stmt.get(), index, value));
+}
+
+Result<void> Statement::bind(int index, std::string_view text)
+{
+    return bind_result(m_conn, sqlite3_bind_text64(m_stmt.get(), index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+}
+
+Result<void> Statement::bind(int index, std::optional<int64_t> value)
+{
+    return value ? bind(index, *value) : bind_null(index);
+}
+
+Result<void> Statement::bind(int index, std::optional<std::string> const& value)
+{
+    return value ? bind(index, std::string_view(*value)) : bind_null(index);
+}
+
+Result<void> Statement::bind_blob(int index, std::span<uint8_t const> bytes)
+{
+    return bind_result(m_conn, sqlite3_bind_blob64(m_stmt.get(), index, bytes.data(), bytes.size(), SQLITE_TRANSIENT));
+}
+
+Result<void> Statement::bind_null(int index)
+{
+    return bind_result(m_conn, sqlite3_bind_null(m_stmt.get(), index));
+}
+
+Result<bool> Statement::step()
+{
+    int rc = sqlite3_step(m_stmt.get());
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    return app_error_from_sqlite(m_conn, rc);
+}
+
+Result<void> Statement::exec()
+{
+    bool row = TRY(step());
+    if (row)
+        return internal("Execute returned results - did you mean to call query?");
+    return {};
+}
+
+void Statement::reset() { sqlite3_reset(m_stmt.get()); }
+
+ColumnType Statement::column_type(int column) const
+{
+    switch (sqlite3_column_type(m_stmt.get(), column)) {
+    case SQLITE_INTEGER: return ColumnType::Integer;
+    case SQLITE_FLOAT: return ColumnType::Real;
+    case SQLITE_TEXT: return ColumnType::Text;
+    case SQLITE_BLOB: return ColumnType::Blob;
+    default: return ColumnType::Null;
+    }
+}
+
+AppError Statement::column_type_error(int column) const
+{
+    if (column < 0 || column >= sqlite3_column_count(m_stmt.get()))
+        return internal("Invalid column index: " + std::to_string(column));
+    static constexpr char const* names[] = {"Integer", "Real", "Text", "Blob", "Null"};
+    char const* name = sqlite3_column_name(m_stmt.get(), column);
+    return internal(std::string("Invalid column type ") + names[static_cast<int>(column_type(column))] + " at index: "
+        + std::to_string(column) + ", name: " + (name ? name : ""));
+}
+
+Result<int64_t> Statement::integer(int column) const
+{
+    if (column < 0 || column >= sqlite3_column_count(m_stmt.get()) || column_type(column) != ColumnType::Integer)
+        return column_type_error(column);
+    return static_cast<int64_t>(sqlite3_column_int64(m_stmt.get(), column));
+}
+
+Result<std::optional<int64_t>> Statement::optional_integer(int column) const
+{
+    if (column >= 0 && column < sqlite3_column_count(m_stmt.get()) && column_type(column) == ColumnType::Null)
+        return std::optional<int64_t>();
+    return std::optional<int64_t>(TRY(integer(column)));
+}
+
+Result<double> Statement::real(int column) const
+{
+    if (column < 0 || column >= sqlite3_column_count(m_stmt.get()))
+        return column_type_error(column);
+    ColumnType type = column_type(column);
+    if (type != ColumnType::Real && type != ColumnType::Integer)
+        return column_type_error(column);
+    return sqlite3_column_double(m_stmt.get(), column);
+}
+
+Result<std::string> Statement::text(int column) const
+{
+    if (column < 0 || column >= sqlite3_column_count(m_stmt.get()) || column_type(column) != ColumnType::Text)
+        return column_type_error(column);
+    auto const* data = reinterpret_cast<char const*>(sqlite3_column_text(m_stmt.get(), column));
+    int size = sqlite3_column_bytes(m_stmt.get(), column);
+    return std::string(data ? data : "", static_cast<size_t>(size));
+}
+
+Result<std::optional<std::string>> Statement::optional_text(int column) const
+{
+    if (column >= 0 && column < sqlite3_column_count(m_stmt.get()) && column_type(column) == ColumnType::Null)
+        return std::optional<std::string>();
+    return std::optional<std::string>(TRY(text(column)));
+}
+
+Result<std::vector<uint8_t>> Statement::blob(int column) const
+{
+    if (column < 0 || column >= sqlite3_column_count(m_stmt.get()))
+        return column_type_error(column);
+    ColumnType type = column_type(column);
+    if (type == ColumnType::Null)
+        return std::vector<uint8_t>();
+    if (type != ColumnType::Blob)
+        return column_type_error(column);
+    auto const* data = static_cast<uint8_t const*>(sqlite3_column_blob(m_stmt.get(), column));
+    int size = sqlite3_column_bytes(m_stmt.get(), column);
+    return std::vector<uint8_t>(data, data + size);
+}
+
+Result<bool> Statement::boolean(int column) const
+{
+    return TRY(integer(column)) != 0;
+}
+
+Result<int64_t> query_integer(sqlite3* conn, std::string_view sql)
+{
+    Statement statement = TRY(Statement::prepare(conn, sql));
+    if (!TRY(statement.step()))
+        return internal("Query returned no rows");
+    return statement.integer(0);
+}
+
+Result<WriteTransaction> WriteTransaction::begin_immediate(sqlite3* conn)
+{
+    TRY(exec_script(conn, "BEGIN IMMEDIATE"));
+    return WriteTransaction(conn);
+}
+
+Result<void> WriteTransaction::commit()
+{
+    sqlite3* conn = std::exchange(m_conn, nullptr);
+    auto result = exec_script(conn, "COMMIT");
+    if (sqlite3_get_autocommit(conn) == 0)
+        sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
+    return result;
+}
+
+void WriteTransaction::roll_back_if_open()
+{
+    if (m_conn && sqlite3_get_autocommit(m_conn) == 0)
+        sqlite3_exec(m_conn, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_conn = nullptr;
+}

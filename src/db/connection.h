@@ -1,0 +1,107 @@
+// Every sqlite3_* call lives in src/db. A connection belongs to the one call
+// that opened it; statements and transactions never outlive it.
+#pragma once
+
+#include "lib/error.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The SQLite failure of the connection's latest call, as the page's
+// internal-error line shows it.
+AppError app_error_from_sqlite(sqlite3* conn, int code);
+AppError app_error_from_io(std::error_code const& error);
+
+class Connection {
+public:
+    Connection() = default;
+    explicit Connection(sqlite3* handle) : m_handle(handle) {}
+    Connection(Connection&& other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) {}
+    Connection& operator=(Connection&& other) noexcept;
+    Connection(Connection const&) = delete;
+    Connection& operator=(Connection const&) = delete;
+    ~Connection();
+
+    sqlite3* get() const { return m_handle; }
+    bool in_transaction() const;
+    int64_t last_insert_rowid() const;
+    int64_t changes() const;
+
+private:
+    sqlite3* m_handle = nullptr;
+};
+
+// Read-write, create if missing, no per-connection mutex, extended result
+// codes, 5 s busy timeout, then the four PRAGMAs in their fixed order.
+Result<Connection> open_connection(std::filesystem::path const& path);
+
+// Runs a script of statements, ignoring any rows they yield.
+Result<void> exec_script(sqlite3* conn, std::string_view sql);
+
+enum class ColumnType { Integer, Real, Text, Blob, Null };
+
+class Statement {
+public:
+    static Result<Statement> prepare(sqlite3* conn, std::string_view sql);
+
+    Result<void> bind(int index, int64_t value);
+    Result<void> bind(int index, std::string_view text);  // SQLite copies the text
+    Result<void> bind(int index, char const* text) { return bind(index, std::string_view(text)); }
+    Result<void> bind(int index, std::optional<int64_t> value);
+    Result<void> bind(int index, std::optional<std::string> const& value);
+    Result<void> bind_blob(int index, std::span<uint8_t const> bytes);  // SQLite copies the bytes
+    Result<void> bind_null(int index);
+
+    Result<bool> step();                    // true: a row is ready; false: done
+    Result<void> exec();                    // a write: refuses a statement that yields a row
+    void reset();
+
+    ColumnType column_type(int column) const;
+    Result<int64_t> integer(int column) const;                    // refuses NULL and other types
+    Result<std::optional<int64_t>> optional_integer(int column) const;
+    Result<double> real(int column) const;
+    Result<std::string> text(int column) const;                   // copies out; refuses NULL
+    Result<std::optional<std::string>> optional_text(int column) const;
+    Result<std::vector<uint8_t>> blob(int column) const;          // copies out; NULL gives empty
+    Result<bool> boolean(int column) const;                       // an integer column, 0 or other
+
+    sqlite3* connection() const { return m_conn; }
+    sqlite3_stmt* handle() const { return m_stmt.get(); }
+
+private:
+    struct Finalize { void operator()(sqlite3_stmt* s) const; };
+    Statement(sqlite3* conn, sqlite3_stmt* stmt) : m_conn(conn), m_stmt(stmt) {}
+    AppError column_type_error(int column) const;
+
+    sqlite3* m_conn = nullptr;
+    std::unique_ptr<sqlite3_stmt, Finalize> m_stmt;
+};
+
+// A single-row query's one integer; no row is "Query returned no rows".
+Result<int64_t> query_integer(sqlite3* conn, std::string_view sql);
+
+// BEGIN IMMEDIATE on construction; leaving scope without commit() rolls back.
+class [[nodiscard]] WriteTransaction {
+public:
+    static Result<WriteTransaction> begin_immediate(sqlite3* conn);
+    WriteTransaction(WriteTransaction&& other) noexcept : m_conn(std::exchange(other.m_conn, nullptr)) {}
+    WriteTransaction& operator=(WriteTransaction&&) = delete;
+    ~WriteTransaction() { roll_back_if_open(); }
+
+    // On failure: rolls back if still open, then returns the COMMIT error.
+    Result<void> commit();
+
+private:
+    explicit WriteTransaction(sqlite3* conn) : m_conn(conn) {}
+    void roll_back_if_open();  // a failing ROLLBACK is ignored: the error already returned matters more
+    sqlite3* m_conn;
+};

@@ -1,0 +1,40 @@
+// The one process-wide database state. It holds paths and the shared
+// update-preparation flag, never a connection: every command opens its own.
+#pragma once
+
+#include "lib/error.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+struct Database {
+    std::filesystem::path database_path;       // <data>/velm.sqlite3
+    std::filesystem::path product_images_dir;  // <data>/images/products
+    std::filesystem::path backups_dir;         // <data>/backups
+    // In memory only, false at start; shared by every copy of the state.
+    std::shared_ptr<std::atomic<bool>> update_preparing = std::make_shared<std::atomic<bool>>(false);
+};
+
+namespace messages {
+inline constexpr char const* update_in_progress = "Ứng dụng đang chuẩn bị cập nhật. Vui lòng chờ trong giây lát.";
+inline constexpr char const* update_already_preparing = "Một lần cập nhật khác đang được chuẩn bị.";
+}
+
+// Creates the folders, migrates the file to the current schema and checks it.
+Result<Database> init_database(std::filesystem::path const& data_dir);
+
+Result<int64_t> schema_version(Database const& db);
+
+// Atomic swap false -> true; a second preparation is a Conflict.
+Result<void> begin_update_preparation(Database const& db);
+
+// Every data-changing command calls this after validating its input and
+// before opening its connection.
+inline Result<void> check_update_guard(Database const& db)
+{
+    if (db.update_preparing->load())
+        return conflict(messages::update_in_progress);
+    return {};
+}

@@ -1,0 +1,54 @@
+#include "db/connection.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+TEST(Connection, OpensInWalModeWithForeignKeysOn)
+{
+    TempDataFolder folder;
+    Connection conn = must(open_connection(folder.path() / "t.sqlite3"));
+    Statement mode = must(Statement::prepare(conn.get(), "PRAGMA journal_mode"));
+    ASSERT_TRUE(must(mode.step()));
+    EXPECT_EQ(must(mode.text(0)), "wal");
+    EXPECT_EQ(must(query_integer(conn.get(), "PRAGMA foreign_keys")), 1);
+}
+
+TEST(Connection, TransactionRollsBackUnlessCommitted)
+{
+    TempDataFolder folder;
+    Connection conn = must(open_connection(folder.path() / "t.sqlite3"));
+    must(exec_script(conn.get(), "CREATE TABLE t (x INTEGER NOT NULL)"));
+    {
+        WriteTransaction tx = must(WriteTransaction::begin_immediate(conn.get()));
+        must(exec_script(conn.get(), "INSERT INTO t VALUES (1)"));
+    }
+    {
+        WriteTransaction tx = must(WriteTransaction::begin_immediate(conn.get()));
+        must(exec_script(conn.get(), "INSERT INTO t VALUES (2)"));
+        must(tx.commit());
+    }
+    EXPECT_FALSE(conn.in_transaction());
+    EXPECT_EQ(must(query_integer(conn.get(), "SELECT group_concat(x) IS '2' FROM t")), 1);
+}
+
+TEST(Connection, ColumnOfWrongTypeIsRefusedWithItsName)
+{
+    TempDataFolder folder;
+    Connection conn = must(open_connection(folder.path() / "t.sqlite3"));
+    Statement s = must(Statement::prepare(conn.get(), "SELECT 'x' AS label"));
+    ASSERT_TRUE(must(s.step()));
+    auto result = s.integer(0);
+    ASSERT_TRUE(result.is_error());
+    EXPECT_EQ(result.error().message, "Invalid column type Text at index: 0, name: label");
+    EXPECT_EQ(s.integer(3).error().message, "Invalid column index: 3");
+}
+
+TEST(Connection, PrepareErrorNamesStatementAndOffset)
+{
+    TempDataFolder folder;
+    Connection conn = must(open_connection(folder.path() / "t.sqlite3"));
+    auto result = Statement::prepare(conn.get(), "SELEC 1");
+    ASSERT_TRUE(result.is_error());
+    EXPECT_EQ(result.error().message, "near \"SELEC\": syntax error in SELEC 1 at offset 0");
+    EXPECT_EQ(Statement::prepare(conn.get(), "SELECT 1; SELECT 2").error().message, "Multiple statements provided");
+}
