@@ -1,0 +1,41 @@
+// The shell's state registry as the program uses it: exactly one Database,
+// registered by the setup hook and never removed.
+#pragma once
+
+#include "db/database.h"
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+class AppState {
+public:
+    // False when a Database is already registered: the new one is dropped, the old one stays.
+    bool register_database(Database db)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_database)
+            return false;
+        m_database = std::make_shared<Database const>(std::move(db));
+        return true;
+    }
+
+    // The lock is held for the lookup only, never while a command runs.
+    std::shared_ptr<Database const> database() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_database;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::shared_ptr<Database const> m_database;
+};
+
+// What the update commands reach through the application handle.
+struct AppHandle {
+    std::optional<std::filesystem::path> data_dir;  // none: the shell's "unknown path"
+    std::string version;                            // the running version, "0.1.5"
+};
