@@ -3,24 +3,37 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <locale.h>
+#include <string.h>
 #include <string>
 
 AppError app_error_from_sqlite(sqlite3* conn, int code)
 {
-    if (conn && sqlite3_extended_errcode(conn) == code) {
-        char const* message = sqlite3_errmsg(conn);
-        if (message && *message)
-            return internal(message);
+    // The connection's message belongs to this failure only when its current
+    // code is this one (extended codes are on; a caller may pass the primary).
+    if (conn) {
+        int current = sqlite3_extended_errcode(conn);
+        if (current == code || (current & 0xff) == code) {
+            char const* message = sqlite3_errmsg(conn);
+            if (message && *message)
+                return internal(message);
+        }
+        return internal(sqlite3_errstr(code));
     }
-    char const* generic = sqlite3_errstr(code);
-    if (conn == nullptr)
-        return internal("Error code " + std::to_string(code) + ": " + (generic ? generic : ""));
-    return internal(generic ? generic : ("Error code " + std::to_string(code)));
+    return internal("Error code " + std::to_string(code) + ": " + sqlite3_errstr(code));
 }
 
 AppError app_error_from_io(std::error_code const& error)
 {
-    return internal(error.message() + " (os error " + std::to_string(error.value()) + ")");
+    std::error_category const& category = error.category();
+    if ((category == std::system_category() || category == std::generic_category())) {
+        // The C locale's wording, whatever locale the window toolkit set.
+        static locale_t const c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+        char const* text = c_locale ? strerror_l(error.value(), c_locale) : nullptr;
+        std::string message = text ? text : error.message();
+        return internal(message + " (os error " + std::to_string(error.value()) + ")");
+    }
+    return internal(error.message());
 }
 
 Connection& Connection::operator=(Connection&& other) noexcept

@@ -23,6 +23,32 @@ inline AppError conflict(std::string_view message) { return {ErrorKind::Conflict
 inline AppError not_found(std::string_view message) { return {ErrorKind::NotFound, std::string(message)}; }
 inline AppError internal(std::string_view message) { return {ErrorKind::Internal, std::string(message)}; }
 
+// "Validation", "Conflict", "NotFound" or "Internal".
+std::string_view kind_name(ErrorKind kind);
+
+// One line of kind and quoted message, e.g. Conflict("Tr\u{a0}ng"), for
+// start-up failures, the update journal and the backup line. Precomposed
+// Vietnamese stays readable; control, format and separator characters and
+// combining marks are escaped; a byte that is not UTF-8 shows as \xNN.
+std::string debug_form(AppError const& error);
+
+// The page's generic text for every Internal error.
+inline constexpr std::string_view internal_error_reply_message = "Không thể xử lý yêu cầu. Vui lòng thử lại.";
+
+struct ErrorCodeAndMessage {
+    std::string code;     // "VALIDATION_ERROR", "CONFLICT", "NOT_FOUND", "INTERNAL_ERROR"
+    std::string message;  // the error's own message; the generic text for Internal
+};
+
+// For Internal, first writes "Internal application error: " + message + "\n"
+// to standard error: the real cause goes there, never to the page.
+ErrorCodeAndMessage error_code_and_message(AppError const& error);
+
+// The compact JSON text {"code":...,"message":...} with which a failed
+// command call is answered. Writes the internal-error line for Internal.
+// Never fails: a byte that is not UTF-8 becomes U+FFFD.
+std::string app_error_to_reply(AppError error);
+
 template<typename T>
 class [[nodiscard]] Result {
 public:

@@ -17,8 +17,4 @@ TempDataFolder::~TempDataFolder()
     std::filesystem::remove_all(m_path, ignored);
 }
 
-std::string debug_text(AppError const& error)
-{
-    static constexpr char const* names[] = {"Validation", "Conflict", "NotFound", "Internal"};
-    return std::string(names[static_cast<int>(error.kind)]) + "(" + error.message + ")";
-}
+std::string debug_text(AppError const& error) { return debug_form(error); }

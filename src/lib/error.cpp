@@ -1,0 +1,124 @@
+#include "lib/error.h"
+
+#include <nlohmann/json.hpp>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <cstdint>
+#include <cstdio>
+
+std::string_view kind_name(ErrorKind kind)
+{
+    switch (kind) {
+    case ErrorKind::Validation: return "Validation";
+    case ErrorKind::Conflict: return "Conflict";
+    case ErrorKind::NotFound: return "NotFound";
+    case ErrorKind::Internal: return "Internal";
+    }
+    return "Internal";
+}
+
+namespace {
+
+void append_hex(std::string& out, uint32_t value)
+{
+    char buffer[16];
+    int length = std::snprintf(buffer, sizeof buffer, "%x", static_cast<unsigned>(value));
+    out.append(buffer, static_cast<size_t>(length));
+}
+
+// Printable: everything but Cc, Cf, Cs, Co, Cn, Zl, Zp and the spaces other
+// than U+0020.
+bool is_printable(UChar32 c)
+{
+    switch (u_charType(c)) {
+    case U_CONTROL_CHAR:
+    case U_FORMAT_CHAR:
+    case U_SURROGATE:
+    case U_PRIVATE_USE_CHAR:
+    case U_UNASSIGNED:
+    case U_LINE_SEPARATOR:
+    case U_PARAGRAPH_SEPARATOR:
+        return false;
+    case U_SPACE_SEPARATOR:
+        return c == 0x20;
+    default:
+        return true;
+    }
+}
+
+void append_quoted(std::string& out, std::string_view text)
+{
+    out += '"';
+    auto const* bytes = reinterpret_cast<uint8_t const*>(text.data());
+    int32_t const length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    while (i < length) {
+        int32_t const start = i;
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) {
+            // Not UTF-8: show the bytes themselves rather than guess a character.
+            for (int32_t b = start; b < i; ++b) {
+                char buffer[8];
+                std::snprintf(buffer, sizeof buffer, "\\x%02x", static_cast<unsigned>(bytes[b]));
+                out += buffer;
+            }
+            continue;
+        }
+        switch (c) {
+        case '"': out += "\\\""; continue;
+        case '\\': out += "\\\\"; continue;
+        case '\t': out += "\\t"; continue;
+        case '\r': out += "\\r"; continue;
+        case '\n': out += "\\n"; continue;
+        case 0: out += "\\0"; continue;
+        default: break;
+        }
+        if (!is_printable(c) || u_hasBinaryProperty(c, UCHAR_GRAPHEME_EXTEND)) {
+            out += "\\u{";
+            append_hex(out, static_cast<uint32_t>(c));
+            out += '}';
+            continue;
+        }
+        out.append(text.substr(static_cast<size_t>(start), static_cast<size_t>(i - start)));
+    }
+    out += '"';
+}
+
+}
+
+std::string debug_form(AppError const& error)
+{
+    std::string out(kind_name(error.kind));
+    out += '(';
+    append_quoted(out, error.message);
+    out += ')';
+    return out;
+}
+
+ErrorCodeAndMessage error_code_and_message(AppError const& error)
+{
+    switch (error.kind) {
+    case ErrorKind::Validation: return {"VALIDATION_ERROR", error.message};
+    case ErrorKind::Conflict: return {"CONFLICT", error.message};
+    case ErrorKind::NotFound: return {"NOT_FOUND", error.message};
+    case ErrorKind::Internal: break;
+    }
+    // One write, so the line stays whole; a failing write changes nothing
+    // for the reply.
+    std::string line = "Internal application error: " + error.message + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+    return {"INTERNAL_ERROR", std::string(internal_error_reply_message)};
+}
+
+std::string app_error_to_reply(AppError error)
+{
+    ErrorCodeAndMessage pair = error_code_and_message(error);
+    nlohmann::ordered_json object;
+    object["code"] = std::move(pair.code);
+    object["message"] = std::move(pair.message);
+    // The replace handler makes the dump total, so every call gets its answer.
+    return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
