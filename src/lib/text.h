@@ -1,0 +1,63 @@
+// The text functions with which every command cleans what the page sends and
+// compares names. Counts are in characters (code points), never bytes, and no
+// function splits a character. Input that is not UTF-8 never crashes: each
+// ill-formed sequence is read as one U+FFFD.
+//
+// The two name keys are stored in the normalized_name columns: a change to
+// either one orphans the keys already stored, so their steps stay as they are.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// U+0000 to U+001F and U+007F to U+009F.
+bool is_control_char(char32_t c);
+// The White_Space property: U+0009 to U+000D, U+0020, U+0085, U+00A0, U+1680,
+// U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F, U+3000.
+bool is_white_space(char32_t c);
+
+// The first max_chars characters that are not control characters; the
+// skipped ones do not count. Nothing is trimmed.
+std::string strip_control_chars(std::string_view text, std::size_t max_chars);
+bool has_control_characters(std::string_view text);
+
+enum class Decomposition { Canonical, Compatibility };  // NFD, NFKD
+
+// The text decomposed in the given form, without any character of general
+// category Mark (Mn, Mc, Me).
+std::string fold_diacritics(std::string_view text, Decomposition form);
+
+// The non-empty lines of a text, one at a time: split at line feeds (a
+// carriage return before one goes with it), each line's white-space runs
+// collapsed to one blank and its ends trimmed, empty lines skipped.
+class CleanTextLines {
+public:
+    explicit CleanTextLines(std::string_view text);
+    std::optional<std::string> next();
+
+private:
+    std::string m_text;
+    std::size_t m_position = 0;
+};
+
+std::vector<std::string> normalize_text_lines(std::string_view text);
+
+// Trimmed, then strip_control_chars: the result may begin or end with a
+// blank that stood behind a control character or in front of the cut.
+std::string clean_text(std::string_view text, std::size_t max_chars);
+// White-space runs collapsed to one blank, ends trimmed, then the first
+// max_chars characters; other control characters stay.
+std::string normalize_text(std::string_view text, std::size_t max_chars);
+
+// The key of units, product-code prefixes, customers at checkout and
+// suppliers on goods-in receipts: "đ"/"Đ" to "d"/"D", NFKD without marks,
+// lower case, white space collapsed. Full-width, ligature and other
+// compatibility forms become their plain letters.
+std::string normalize_name(std::string_view text);
+// The key of accounts opened from the debt book: trimmed, lower case, "đ" to
+// "d", NFD without marks, white space collapsed. Equals normalize_name except
+// on compatibility characters, which it keeps (lower-cased).
+std::string normalize_account_name(std::string_view text);
