@@ -1,0 +1,56 @@
+// The migration runner. Invariants after it returns:
+//   (1) success: the file is at the target version, every step applied once,
+//       in order, each with its own schema_migrations row;
+//   (2) failure: the file is exactly as it was (one transaction for all steps,
+//       the seed included);
+//   (3) the seed ran iff migration 1 ran in this call.
+#include "db/migrations.h"
+
+#include "db/connection.h"
+#include "db/schema.h"
+#include "db/seed.h"
+
+#include <string>
+
+namespace {
+
+constexpr char const* create_version_table =
+    "CREATE TABLE IF NOT EXISTS schema_migrations ("
+    "version INTEGER PRIMARY KEY, "
+    "applied_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')))";
+
+std::string newer_schema_message(int64_t version)
+{
+    std::string text = messages::schema_newer_template;
+    text.replace(text.find("{}"), 2, std::to_string(version));
+    return text;
+}
+
+Result<void> run_migration(sqlite3* conn, int64_t number)
+{
+    TRY(exec_script(conn, migration_scripts[static_cast<size_t>(number - 1)]));
+    TRY(exec_script(conn, "INSERT INTO schema_migrations(version) VALUES (" + std::to_string(number) + ")"));
+    if (number == 1)
+        TRY(seed_demo_data(conn));  // written in migration 1's tables; later steps carry it forward
+    return {};
+}
+
+}
+
+Result<void> migrate_database_to(std::filesystem::path const& path, int64_t last)
+{
+    Connection conn = TRY(open_connection(path));  // declared first, so it closes last
+    WriteTransaction tx = TRY(WriteTransaction::begin_immediate(conn.get()));
+    TRY(exec_script(conn.get(), create_version_table));
+    int64_t stored = TRY(query_integer(conn.get(), "SELECT COALESCE(MAX(version), 0) FROM schema_migrations"));
+    if (stored > current_schema_version)
+        return conflict(newer_schema_message(stored));
+    for (int64_t number = stored < 0 ? 1 : stored + 1; number <= last && number <= current_schema_version; ++number)
+        TRY(run_migration(conn.get(), number));
+    return tx.commit();
+}
+
+Result<void> migrate_database(std::filesystem::path const& path)
+{
+    return migrate_database_to(path, current_schema_version);
+}
