@@ -185,6 +185,8 @@ Result<void> Statement::exec()
 
 void Statement::reset() { sqlite3_reset(m_stmt.get()); }
 
+int Statement::column_count() const { return sqlite3_column_count(m_stmt.get()); }
+
 ColumnType Statement::column_type(int column) const
 {
     switch (sqlite3_column_type(m_stmt.get(), column)) {

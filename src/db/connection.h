@@ -65,6 +65,7 @@ public:
     Result<void> exec();                    // a write: refuses a statement that yields a row
     void reset();
 
+    int column_count() const;
     ColumnType column_type(int column) const;
     Result<int64_t> integer(int column) const;                    // refuses NULL and other types
     Result<std::optional<int64_t>> optional_integer(int column) const;
