@@ -1,0 +1,319 @@
+#include "products/product_images.h"
+
+#include "db/connection.h"
+#include "lib/text.h"
+#include "products/catalogue_messages.h"
+
+#include <uuid/uuid.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <system_error>
+
+namespace {
+
+std::error_code last_os_error() { return {errno, std::system_category()}; }
+
+AppError io_error_with_prefix(char const* prefix, std::error_code const& error)
+{
+    return internal(std::string(prefix) + ": " + app_error_from_io(error).message);
+}
+
+bool starts_with_bytes(std::span<uint8_t const> bytes, std::span<uint8_t const> prefix, size_t offset = 0)
+{
+    if (bytes.size() < offset + prefix.size())
+        return false;
+    return std::memcmp(bytes.data() + offset, prefix.data(), prefix.size()) == 0;
+}
+
+// Closes on scope exit; the write path closes explicitly to see the error.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    FileDescriptor(FileDescriptor const&) = delete;
+    FileDescriptor& operator=(FileDescriptor const&) = delete;
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+// Writes every byte (an interrupted write is retried), flushes data and
+// metadata to the disk, then closes. Any failure is the OS error.
+std::optional<std::error_code> write_whole_file(FileDescriptor& file, std::span<uint8_t const> bytes)
+{
+    size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t n = ::write(file.get(), bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return last_os_error();
+        }
+        if (n == 0)
+            return std::make_error_code(std::errc::io_error);
+        written += static_cast<size_t>(n);
+    }
+    if (::fsync(file.get()) != 0)
+        return last_os_error();
+    if (::close(file.release()) != 0)
+        return last_os_error();
+    return std::nullopt;
+}
+
+bool is_lower_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+}
+
+std::string too_many_images_message()
+{
+    std::string text = messages::too_many_images_template;
+    text.replace(text.find("{}"), 2, std::to_string(limits::images_per_product));
+    return text;
+}
+
+std::optional<ImageKind> sniff_image(std::span<uint8_t const> bytes)
+{
+    static constexpr std::array<uint8_t, 3> jpeg{0xFF, 0xD8, 0xFF};
+    static constexpr std::array<uint8_t, 8> png{0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+    static constexpr std::array<uint8_t, 4> riff{'R', 'I', 'F', 'F'};
+    static constexpr std::array<uint8_t, 4> webp{'W', 'E', 'B', 'P'};
+    if (starts_with_bytes(bytes, jpeg))
+        return ImageKind{"image/jpeg", "jpg"};
+    if (starts_with_bytes(bytes, png))
+        return ImageKind{"image/png", "png"};
+    if (starts_with_bytes(bytes, riff) && starts_with_bytes(bytes, webp, 8))
+        return ImageKind{"image/webp", "webp"};
+    return std::nullopt;
+}
+
+std::string upload_original_name(std::string_view raw)
+{
+    // The page runs on a desktop where either slash separates; a drive
+    // ("C:") or a share ("\\server\share") is a root, not a name.
+    auto is_separator = [](char c) { return c == '/' || c == '\\'; };
+    std::string_view path = raw;
+    if (path.size() >= 2 && is_separator(path[0]) && is_separator(path[1])) {
+        path.remove_prefix(2);
+        for (int step = 0; step < 2; ++step) {  // server, then share
+            size_t end = 0;
+            while (end < path.size() && !is_separator(path[end]))
+                ++end;
+            path.remove_prefix(end);
+            while (!path.empty() && is_separator(path.front()))
+                path.remove_prefix(1);
+        }
+    } else if (path.size() >= 2 && path[1] == ':'
+        && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+        path.remove_prefix(2);
+    }
+
+    std::string_view last;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = start;
+        while (end < path.size() && !is_separator(path[end]))
+            ++end;
+        std::string_view part = path.substr(start, end - start);
+        if (!part.empty() && part != ".")
+            last = part;
+        start = end + 1;
+    }
+    std::string name;
+    if (!last.empty() && last != "..")
+        name = clean_text(last, limits::image_original_name_chars);
+    if (name.empty())
+        return "image";
+    return name;
+}
+
+bool is_safe_storage_name(std::string_view name)
+{
+    // 8-4-4-4-12 hexadecimal digits, then the extension of one of our types.
+    constexpr size_t uuid_length = 36;
+    if (name.size() <= uuid_length + 1 || name[uuid_length] != '.')
+        return false;
+    for (size_t i = 0; i < uuid_length; ++i) {
+        bool hyphen_place = i == 8 || i == 13 || i == 18 || i == 23;
+        if (hyphen_place ? name[i] != '-' : !is_lower_hex(name[i]))
+            return false;
+    }
+    std::string_view extension = name.substr(uuid_length + 1);
+    return extension == "jpg" || extension == "png" || extension == "webp";
+}
+
+std::string new_storage_name(std::string_view extension)
+{
+    uuid_t id;
+    uuid_generate_random(id);
+    char text[37];
+    uuid_unparse_lower(id, text);
+    std::string name(text, 36);
+    name += '.';
+    name += extension;
+    return name;
+}
+
+Result<std::vector<ImageKind>> check_image_uploads(std::vector<ImageUpload> const& uploads)
+{
+    size_t total = 0;
+    for (auto const& upload : uploads) {
+        total += upload.bytes.size();
+        if (total > limits::image_uploads_max_bytes)
+            return validation(messages::images_total_too_large);
+    }
+    std::vector<ImageKind> kinds;
+    kinds.reserve(uploads.size());
+    for (auto const& upload : uploads) {
+        if (upload.bytes.empty() || upload.bytes.size() > limits::image_upload_max_bytes)
+            return validation(messages::image_size_invalid);
+        auto kind = sniff_image(upload.bytes);
+        if (!kind)
+            return validation(messages::image_type_unsupported);
+        if (upload.mime_type != kind->mime_type)
+            return validation(messages::image_type_mismatch);
+        kinds.push_back(*kind);
+    }
+    return kinds;
+}
+
+Result<std::vector<SavedProductImage>> store_product_images(
+    std::filesystem::path const& folder, std::vector<ImageUpload> const& uploads)
+{
+    // Every upload is checked before the first file is written, so a refused
+    // upload never costs a write.
+    std::vector<ImageKind> kinds = TRY(check_image_uploads(uploads));
+
+    std::vector<SavedProductImage> saved;
+    saved.reserve(uploads.size());
+    SavedImageFilesGuard remove_on_failure(folder, saved);
+    for (size_t i = 0; i < uploads.size(); ++i) {
+        ImageUpload const& upload = uploads[i];
+        std::string storage_name = new_storage_name(kinds[i].extension);
+        std::filesystem::path path = folder / storage_name;
+        // O_EXCL: a name collision is an error, never an overwrite.
+        FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        if (file.get() < 0)
+            return app_error_from_io(last_os_error());
+        if (auto failure = write_whole_file(file, upload.bytes)) {
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+            return io_error_with_prefix(messages::image_write_failed, *failure);
+        }
+        saved.push_back({std::move(storage_name), upload_original_name(upload.original_name), std::string(kinds[i].mime_type)});
+    }
+    remove_on_failure.disarm();
+    return saved;
+}
+
+void remove_saved_image_files(std::filesystem::path const& folder, std::vector<SavedProductImage> const& saved)
+{
+    for (auto const& image : saved) {
+        if (!is_safe_storage_name(image.storage_name))
+            continue;
+        std::error_code ignored;
+        std::filesystem::remove(folder / image.storage_name, ignored);
+    }
+}
+
+void remove_image_files(std::filesystem::path const& folder, std::vector<std::string> const& storage_names)
+{
+    for (auto const& name : storage_names) {
+        if (!is_safe_storage_name(name))
+            continue;
+        std::error_code ignored;
+        std::filesystem::remove(folder / name, ignored);
+    }
+}
+
+Result<void> insert_product_image_rows(
+    sqlite3* conn, int64_t product_id, std::vector<SavedProductImage> const& saved, size_t cover_index)
+{
+    if (saved.empty())
+        return {};
+    Statement insert = TRY(Statement::prepare(conn,
+        "INSERT INTO product_images(product_id, storage_name, original_name, mime_type, position, is_cover) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
+    for (size_t k = 0; k < saved.size(); ++k) {
+        insert.reset();
+        TRY(insert.bind(1, product_id));
+        TRY(insert.bind(2, std::string_view(saved[k].storage_name)));
+        TRY(insert.bind(3, std::string_view(saved[k].original_name)));
+        TRY(insert.bind(4, std::string_view(saved[k].mime_type)));
+        TRY(insert.bind(5, static_cast<int64_t>(k)));
+        TRY(insert.bind(6, int64_t{k == cover_index ? 1 : 0}));
+        TRY(insert.exec());
+    }
+    return {};
+}
+
+Result<std::vector<StoredProductImage>> load_stored_images(sqlite3* conn, int64_t product_id)
+{
+    Statement query = TRY(Statement::prepare(conn, "SELECT id, storage_name FROM product_images WHERE product_id = ?1"));
+    TRY(query.bind(1, product_id));
+    std::vector<StoredProductImage> stored;
+    while (TRY(query.step()))
+        stored.push_back({TRY(query.integer(0)), TRY(query.text(1))});
+    return stored;
+}
+
+std::vector<std::string> exclude_listed_images(
+    std::vector<StoredProductImage> const& stored, std::set<int64_t> const& kept_ids)
+{
+    std::vector<std::string> dropped;
+    for (auto const& image : stored) {
+        if (!kept_ids.contains(image.id))
+            dropped.push_back(image.storage_name);
+    }
+    return dropped;
+}
+
+Result<std::vector<uint8_t>> read_image_file(std::filesystem::path const& folder, std::string_view storage_name)
+{
+    if (!is_safe_storage_name(storage_name))
+        return internal(messages::image_storage_name_invalid);
+    std::filesystem::path path = folder / storage_name;
+
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return io_error_with_prefix(messages::image_metadata_unreadable, last_os_error());
+    if (info.st_size < 0 || static_cast<uint64_t>(info.st_size) > limits::image_file_max_bytes)
+        return internal(messages::image_file_too_large);
+
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0)
+        return io_error_with_prefix(messages::image_unreadable, last_os_error());
+    // The file may have grown since stat(): read one byte past the limit at
+    // most, so a grown file is refused instead of filling memory.
+    std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size) + 1);
+    size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (bytes.size() > limits::image_file_max_bytes)
+                return internal(messages::image_file_too_large);
+            bytes.resize(std::min(bytes.size() * 2, limits::image_file_max_bytes + 1));
+        }
+        ssize_t n = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return io_error_with_prefix(messages::image_unreadable, last_os_error());
+        }
+        if (n == 0)
+            break;
+        filled += static_cast<size_t>(n);
+    }
+    bytes.resize(filled);
+    return bytes;
+}

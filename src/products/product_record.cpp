@@ -1,0 +1,130 @@
+#include "products/product_record.h"
+
+#include "db/connection.h"
+#include "products/catalogue_messages.h"
+
+#include <unordered_map>
+
+namespace {
+
+constexpr char const* product_selection =
+    "SELECT id, name, code, COALESCE(barcode, ''), sale_price, latest_cost, stock, unit_name, low_stock, status, emoji "
+    "FROM products";
+
+Result<ProductConversionUnit> conversion_unit_from_row(Statement const& row, int first)
+{
+    return ProductConversionUnit{TRY(row.text(first)), TRY(row.integer(first + 1)), TRY(row.integer(first + 2))};
+}
+
+}
+
+Result<Product> product_from_row(Statement const& row)
+{
+    Product product;
+    product.id = TRY(row.integer(0));
+    product.name = TRY(row.text(1));
+    product.code = TRY(row.text(2));
+    product.barcode = TRY(row.text(3));
+    product.sale_price = TRY(row.integer(4));
+    product.latest_cost = TRY(row.integer(5));
+    product.stock = TRY(row.integer(6));
+    product.unit = TRY(row.text(7));
+    product.low_stock = TRY(row.integer(8));
+    product.status = TRY(row.text(9));
+    product.emoji = TRY(row.text(10));
+    return product;
+}
+
+Result<void> load_conversion_units(sqlite3* conn, Product& product)
+{
+    Statement query = TRY(Statement::prepare(conn,
+        "SELECT unit_name, conversion_factor, sale_price FROM product_conversion_units WHERE product_id = ?1 ORDER BY position"));
+    TRY(query.bind(1, product.id));
+    std::vector<ProductConversionUnit> units;
+    while (TRY(query.step()))
+        units.push_back(TRY(conversion_unit_from_row(query, 0)));
+    product.conversion_units = std::move(units);
+    return {};
+}
+
+Result<void> load_product_images(sqlite3* conn, Product& product)
+{
+    Statement query = TRY(Statement::prepare(conn,
+        "SELECT id, mime_type, is_cover FROM product_images WHERE product_id = ?1 ORDER BY position, id"));
+    TRY(query.bind(1, product.id));
+    std::vector<ProductImage> images;
+    size_t cover = 0;
+    while (TRY(query.step())) {
+        if (TRY(query.boolean(2)))
+            cover = images.size();
+        images.push_back({TRY(query.integer(0)), TRY(query.text(1))});
+    }
+    product.images = std::move(images);
+    product.cover_image = cover;
+    return {};
+}
+
+Result<Product> read_product(sqlite3* conn, int64_t id)
+{
+    Statement query = TRY(Statement::prepare(conn, std::string(product_selection) + " WHERE id = ?1"));
+    TRY(query.bind(1, id));
+    if (!TRY(query.step()))
+        return not_found(messages::product_not_found);
+    Product product = TRY(product_from_row(query));
+    TRY(load_product_images(conn, product));
+    TRY(load_conversion_units(conn, product));
+    return product;
+}
+
+Result<Product> load_product(std::filesystem::path const& database_path, int64_t id)
+{
+    Connection conn = TRY(open_connection(database_path));
+    return read_product(conn.get(), id);
+}
+
+// Two bulk queries fill the lists of every product at once: the same result
+// as two queries per product, without 2 n round trips on a large catalogue.
+Result<std::vector<Product>> read_all_products(sqlite3* conn)
+{
+    std::vector<Product> products;
+    {
+        Statement query = TRY(Statement::prepare(conn, std::string(product_selection) + " ORDER BY id DESC"));
+        while (TRY(query.step()))
+            products.push_back(TRY(product_from_row(query)));
+    }
+    if (products.empty())
+        return products;
+
+    std::unordered_map<int64_t, size_t> index_of;
+    index_of.reserve(products.size());
+    for (size_t i = 0; i < products.size(); ++i)
+        index_of.emplace(products[i].id, i);
+
+    {
+        Statement query = TRY(Statement::prepare(conn,
+            "SELECT product_id, unit_name, conversion_factor, sale_price FROM product_conversion_units "
+            "ORDER BY product_id, position"));
+        while (TRY(query.step())) {
+            auto found = index_of.find(TRY(query.integer(0)));
+            ProductConversionUnit unit = TRY(conversion_unit_from_row(query, 1));
+            if (found != index_of.end())
+                products[found->second].conversion_units.push_back(std::move(unit));
+        }
+    }
+    {
+        Statement query = TRY(Statement::prepare(conn,
+            "SELECT product_id, id, mime_type, is_cover FROM product_images ORDER BY product_id, position, id"));
+        while (TRY(query.step())) {
+            auto found = index_of.find(TRY(query.integer(0)));
+            ProductImage image{TRY(query.integer(1)), TRY(query.text(2))};
+            bool is_cover = TRY(query.boolean(3));
+            if (found == index_of.end())
+                continue;
+            Product& product = products[found->second];
+            if (is_cover)
+                product.cover_image = product.images.size();
+            product.images.push_back(std::move(image));
+        }
+    }
+    return products;
+}
