@@ -1,0 +1,69 @@
+// The update journal: one small JSON file beside the database that records
+// the update operation in progress or last attempted, so that the next start
+// of the program can tell which side of an update it is on.
+//
+// Files, all in <data>/updates:
+//   update-journal.json      the current journal
+//   update-journal.json.bak  the previous journal that could be read back
+//   update-journal.json.tmp  the new journal while it is being written
+//
+// Invariant: after a crash or power cut at any point of a write, the reader
+// finds either the old or the new journal (in the journal file or, while it
+// is being replaced, in the backup copy). See write_update_journal.
+#pragma once
+
+#include "lib/error.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct UpdateJournal {
+    std::string operation_id;
+    std::string source_version;
+    std::string target_version;
+    std::string phase;  // free text; the six names below are the ones the program writes
+    std::string backup_file;
+    int64_t schema_version = 0;
+    uint32_t backup_format_version = 1;
+    uint64_t updated_at_epoch = 0;
+    std::string error_message;
+
+    bool operator==(UpdateJournal const&) const = default;
+};
+
+namespace update_phase {
+inline constexpr std::string_view backup_verified = "backup_verified";
+inline constexpr std::string_view install_requested = "install_requested";
+inline constexpr std::string_view migrating = "migrating";
+inline constexpr std::string_view successful = "successful";
+inline constexpr std::string_view failed = "failed";
+inline constexpr std::string_view recovery_required = "recovery_required";
+}
+
+namespace messages {
+inline constexpr char const* journal_path_invalid = "Đường dẫn update journal không hợp lệ.";
+inline constexpr char const* journal_write_failed = "Không thể ghi update journal: ";
+inline constexpr char const* install_failed_default = "Không thể cài bản cập nhật.";
+}
+
+std::filesystem::path update_journal_path(std::filesystem::path const& data_dir);
+
+// None when neither the journal nor its backup copy exists.
+Result<std::optional<UpdateJournal>> read_update_journal(std::filesystem::path const& data_dir);
+Result<void> write_update_journal(std::filesystem::path const& data_dir, UpdateJournal const& journal);
+
+// None: unreadable. Accepts an object with all nine keys (any order, unknown
+// keys skipped, no key twice) or an array of the nine values in field order.
+std::optional<UpdateJournal> parse_update_journal(std::string_view bytes);
+
+// The compact form that the update commands return.
+void serialize_update_journal(UpdateJournal const& journal, std::string& out);
+
+// The first 1000 characters that are not control characters; the default
+// text when nothing but white space is left.
+std::string clamp_error_message(std::string_view text);
+
+uint64_t epoch_seconds_now();
