@@ -1,0 +1,106 @@
+#include "config/app_description.h"
+
+#include <cstdlib>
+
+namespace {
+
+std::string policy_text(bool development)
+{
+    std::string connect = development
+        ? "connect-src 'self' ipc: " + std::string(command_channel_origin) + " ws://localhost:1420"
+        : "connect-src ipc: " + std::string(command_channel_origin);
+    return "default-src 'self'; object-src 'none'; base-uri 'none'; frame-ancestors 'none'; "
+           "img-src 'self' blob: data:; font-src 'self'; style-src 'self' 'unsafe-inline'; "
+           "script-src 'self'; "
+        + connect;
+}
+
+SemanticVersion parse_version(std::string_view text)
+{
+    SemanticVersion v;
+    uint64_t* parts[] = {&v.major, &v.minor, &v.patch};
+    size_t part = 0;
+    for (char c : text) {
+        if (c == '.') {
+            if (++part == 3)
+                std::abort();
+        } else if (c >= '0' && c <= '9') {
+            *parts[part] = *parts[part] * 10 + static_cast<uint64_t>(c - '0');
+        } else {
+            std::abort();  // a malformed constant stops the description thread
+        }
+    }
+    if (part != 2)
+        std::abort();
+    return v;
+}
+
+// A 16 × 16 teal tile with a white "V".
+std::array<unsigned char, window_icon_size * window_icon_size * 4> make_icon()
+{
+    std::array<unsigned char, window_icon_size * window_icon_size * 4> pixels{};
+    for (int y = 0; y < window_icon_size; ++y) {
+        for (int x = 0; x < window_icon_size; ++x) {
+            unsigned char* p = &pixels[(y * window_icon_size + x) * 4];
+            bool corner = (x == 0 || x == 15) && (y == 0 || y == 15);
+            int left = 3 + y * 5 / 11, right = 12 - y * 5 / 11;
+            bool stroke = y >= 3 && y <= 12 && (x == left || x == left + 1 || x == right || x == right - 1);
+            p[0] = stroke ? 255 : 0x0F;
+            p[1] = stroke ? 255 : 0x76;
+            p[2] = stroke ? 255 : 0x6E;
+            p[3] = corner ? 0 : 255;
+        }
+    }
+    return pixels;
+}
+
+}  // namespace
+
+std::string version_text(SemanticVersion const& version)
+{
+    std::string text = std::to_string(version.major) + "." + std::to_string(version.minor) + "." + std::to_string(version.patch);
+    if (!version.pre_release.empty())
+        text += "-" + version.pre_release;
+    if (!version.build.empty())
+        text += "+" + version.build;
+    return text;
+}
+
+AppDescription build_app_context(EmbeddedAssetTable assets)
+{
+    WindowDescription window;
+    window.title = "VELM Compact";
+    window.width = 1366;
+    window.height = 820;
+    window.min_width = 1024;
+    window.min_height = 768;
+
+    // The public key stays empty until release packages are signed: with no
+    // key the self-update service can verify nothing and installs nothing.
+    std::string updater =
+        R"({"updater":{"endpoints":["https://updates.orvan-velm.vn/releases/latest.json"],"pubkey":"",)"
+        R"("windows":{"installMode":"passive"}}})";
+
+    return AppDescription{
+        .product_name = "VELM Compact",
+        .version = "0.1.5",
+        .identifier = "com.orvan.velm",
+        .window = std::move(window),
+        .release_policy = policy_text(false),
+        .development_policy = policy_text(true),
+        .development_url = "http://localhost:1420/",
+        .frontend_dist = "../dist",
+        .bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns", "icons/icon.ico"},
+        .updater_settings = std::move(updater),
+        .package = PackageInfo{
+            .name = "VELM Compact",
+            .version = parse_version("0.1.5"),
+            .authors = "you",
+            .description = "A small app",
+            .package_name = "sample",
+        },
+        .window_icon = make_icon(),
+        .grants = grant_table(),
+        .assets = AssetSource(assets),
+    };
+}
