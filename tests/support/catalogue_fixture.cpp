@@ -39,32 +39,3 @@ std::set<std::string> list_files(std::filesystem::path const& folder)
     return names;
 }
 
-void exec_sql(Database const& db, std::string_view sql)
-{
-    Connection conn = must(open_connection(db.database_path));
-    must(exec_script(conn.get(), sql));
-}
-
-int64_t query_int(Database const& db, std::string_view sql)
-{
-    Connection conn = must(open_connection(db.database_path));
-    return must(query_integer(conn.get(), sql));
-}
-
-std::string query_text(Database const& db, std::string_view sql)
-{
-    Connection conn = must(open_connection(db.database_path));
-    Statement statement = must(Statement::prepare(conn.get(), sql));
-    if (!must(statement.step()))
-        return "<no row>";
-    auto text = must(statement.optional_text(0));
-    return text ? *text : "<null>";
-}
-
-int64_t count_rows(Database const& db, std::string_view table, std::string_view where)
-{
-    std::string sql = "SELECT COUNT(*) FROM " + std::string(table);
-    if (!where.empty())
-        sql += " WHERE " + std::string(where);
-    return query_int(db, sql);
-}

@@ -3,6 +3,7 @@
 
 #include "commands/inputs.h"
 #include "db/database.h"
+#include "support/db_helpers.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -22,8 +23,3 @@ ImageUpload png_upload(std::string name = "anh.png", size_t size = 64);
 // The names of the files in a folder (none when it does not exist).
 std::set<std::string> list_files(std::filesystem::path const& folder);
 
-// Runs SQL on a connection of the test's own; stops the test on failure.
-void exec_sql(Database const& db, std::string_view sql);
-int64_t count_rows(Database const& db, std::string_view table, std::string_view where = "");
-int64_t query_int(Database const& db, std::string_view sql);
-std::string query_text(Database const& db, std::string_view sql);
