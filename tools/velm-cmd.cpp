@@ -1,12 +1,13 @@
 // Drives the headless core from the command line, for tests and benchmarks:
 // one command call per input line ("NAME JSON"), one reply line per call.
-#include "lib/paths.h"
+#include "lib/app_state.h"
+#include "lib/startup.h"
 
 #include <iostream>
 #include <string>
 
 namespace {
-std::string not_found(std::string const& name)
+std::string not_found_refusal(std::string const& name)
 {
     std::string text = "\"Command ";
     text += name;
@@ -17,8 +18,19 @@ std::string not_found(std::string const& name)
 
 int main(int argc, char** argv)
 {
+    // The program's start-up path minus the window; a failure ends the
+    // process as the program's would.
+    AppHandle app = headless_app_handle();
+    AppState state;
+    {
+        SetupOutcome setup = setup_core(app);
+        if (setup.is_error())
+            exit_on_setup_failure(setup.failure_text());
+        state.register_database(std::move(setup.database()));
+    }
+
     if (argc >= 2) {
-        std::cout << "err " << not_found(argv[1]) << "\n";
+        std::cout << "err " << not_found_refusal(argv[1]) << "\n";
         return 1;
     }
     std::string line;
@@ -26,7 +38,7 @@ int main(int argc, char** argv)
         if (line.empty())
             continue;
         std::string name = line.substr(0, line.find(' '));
-        std::cout << "err " << not_found(name) << "\n";
+        std::cout << "err " << not_found_refusal(name) << "\n";
     }
     return 0;
 }

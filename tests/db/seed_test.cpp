@@ -1,4 +1,5 @@
 #include "db/migrations.h"
+#include "lib/text.h"
 
 #include "support/db_helpers.h"
 #include "support/temp_folder.h"
@@ -19,6 +20,12 @@ TEST_F(SeedTest, UnitsAreStoredWithTheirKeysInOrder)
     EXPECT_EQ(dump_rows(file, "SELECT name, normalized_name FROM units ORDER BY rowid"),
         (std::vector<std::string>{"'Đơn vị'|'don vi'", "'Gói'|'goi'", "'Lon'|'lon'", "'Chai'|'chai'", "'Hộp'|'hop'",
             "'Túi'|'tui'", "'Bịch'|'bich'"}));
+    // The stored keys are the ones the catalogue computes for these names.
+    for (std::string const& row : dump_rows(file, "SELECT name || '|' || normalized_name FROM units")) {
+        std::string pair = row.substr(1, row.size() - 2);
+        size_t bar = pair.find('|');
+        EXPECT_EQ(normalize_name(pair.substr(0, bar)), pair.substr(bar + 1));
+    }
 }
 
 TEST_F(SeedTest, ProductsCarryTheirExactColumns)

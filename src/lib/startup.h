@@ -1,0 +1,50 @@
+// The headless part of the setup hook, shared by the program and the
+// headless driver: the data folder, the database and (around it) the update
+// journal's steps. The program registers the Database it returns; a failure
+// text stops start-up through exit_on_setup_failure.
+#pragma once
+
+#include "db/database.h"
+#include "lib/app_state.h"
+
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace messages {
+inline constexpr char const* setup_unknown_path = "unknown path";
+inline constexpr char const* setup_journal_read_failed = "Không thể đọc trạng thái cập nhật: ";
+inline constexpr char const* setup_database_failed = "Không thể khởi tạo cơ sở dữ liệu: ";
+inline constexpr char const* setup_finish_update_failed = "Không thể hoàn tất cập nhật: ";
+inline constexpr char const* setup_failure_line = "Failed to setup app: error encountered during setup hook: ";
+}
+
+// The text that stops start-up: one of the messages above, most followed by
+// an error's debug form.
+struct SetupFailure {
+    std::string text;
+};
+
+class [[nodiscard]] SetupOutcome {
+public:
+    SetupOutcome(Database db) : m_state(std::in_place_index<0>, std::move(db)) {}
+    SetupOutcome(SetupFailure failure) : m_state(std::in_place_index<1>, std::move(failure)) {}
+
+    bool is_error() const { return m_state.index() == 1; }
+    Database& database() { return std::get<0>(m_state); }
+    std::string const& failure_text() const { return std::get<1>(m_state).text; }
+
+private:
+    std::variant<Database, SetupFailure> m_state;
+};
+
+// The handle the headless driver runs with: the data folder resolved as the
+// program resolves it, and the package version.
+AppHandle headless_app_handle();
+
+// Every step in the hook's order; the first failure ends it.
+SetupOutcome setup_core(AppHandle const& app);
+
+// Writes the setup-failure line to standard error and ends the process with
+// exit code 101, as a failed setup hook does.
+[[noreturn]] void exit_on_setup_failure(std::string const& text);
