@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 TEST(Connection, OpensInWalModeWithForeignKeysOn)
 {
     TempDataFolder folder;
@@ -51,4 +55,45 @@ TEST(Connection, PrepareErrorNamesStatementAndOffset)
     ASSERT_TRUE(result.is_error());
     EXPECT_EQ(result.error().message, "near \"SELEC\": syntax error in SELEC 1 at offset 0");
     EXPECT_EQ(Statement::prepare(conn.get(), "SELECT 1; SELECT 2").error().message, "Multiple statements provided");
+}
+
+TEST(Connection, SecondWriterWaitsForTheFirstToCommit)
+{
+    TempDataFolder folder;
+    auto file = folder.path() / "t.sqlite3";
+    {
+        Connection setup = must(open_connection(file));
+        must(exec_script(setup.get(), "CREATE TABLE t (x INTEGER NOT NULL)"));
+    }
+    std::promise<void> first_began;
+    std::thread first([&] {
+        Connection conn = must(open_connection(file));
+        WriteTransaction tx = must(WriteTransaction::begin_immediate(conn.get()));
+        must(exec_script(conn.get(), "INSERT INTO t VALUES (1)"));
+        first_began.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        must(tx.commit());
+    });
+    first_began.get_future().wait();
+    Connection conn = must(open_connection(file));
+    WriteTransaction tx = must(WriteTransaction::begin_immediate(conn.get()));  // waits within the busy timeout
+    EXPECT_EQ(must(query_integer(conn.get(), "SELECT COUNT(*) FROM t")), 1);
+    must(exec_script(conn.get(), "INSERT INTO t VALUES (2)"));
+    must(tx.commit());
+    first.join();
+}
+
+TEST(Connection, FailedCommitLeavesNoOpenTransaction)
+{
+    TempDataFolder folder;
+    Connection conn = must(open_connection(folder.path() / "t.sqlite3"));
+    must(exec_script(conn.get(), "CREATE TABLE parent (id INTEGER PRIMARY KEY);"
+                                 "CREATE TABLE child (parent_id INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)"));
+    WriteTransaction tx = must(WriteTransaction::begin_immediate(conn.get()));
+    must(exec_script(conn.get(), "INSERT INTO child VALUES (7)"));  // checked only at COMMIT
+    auto result = tx.commit();
+    ASSERT_TRUE(result.is_error());
+    EXPECT_EQ(result.error(), internal("FOREIGN KEY constraint failed"));
+    EXPECT_FALSE(conn.in_transaction());
+    EXPECT_EQ(must(query_integer(conn.get(), "SELECT COUNT(*) FROM child")), 0);
 }
