@@ -1,4 +1,6 @@
+#include "db/connection.h"
 #include "db/migrations.h"
+#include "db/seed.h"
 #include "lib/text.h"
 
 #include "support/db_helpers.h"
@@ -61,6 +63,25 @@ TEST_F(SeedTest, EveryProductHasItsOpeningMovement)
         12);
     EXPECT_EQ(count_rows(file, "inventory_movements"), 12);
     EXPECT_EQ(query_int(file, "SELECT COUNT(DISTINCT product_id) FROM inventory_movements"), 12);
+}
+
+TEST(SeedFailure, FirstFailingStatementEndsTheSeed)
+{
+    TempDataFolder folder;
+    auto file = folder.path() / "velm.sqlite3";
+    must(migrate_database_to(file, 1));
+    exec_sql(file, "DELETE FROM inventory_movements; DELETE FROM products; DELETE FROM units;"
+                   "CREATE TRIGGER fail_fifth BEFORE INSERT ON products WHEN NEW.code = 'STVCD-1' "
+                   "BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    Connection conn = must(open_connection(file));
+    WriteTransaction tx = must(WriteTransaction::begin_immediate(conn.get()));
+    auto result = seed_demo_data(conn.get());
+    ASSERT_TRUE(result.is_error());
+    EXPECT_EQ(result.error(), internal("injected"));
+    // Nothing after the failing statement ran; the runner's roll-back removes the rest.
+    EXPECT_EQ(must(query_integer(conn.get(), "SELECT COUNT(*) FROM products")), 4);
+    EXPECT_EQ(must(query_integer(conn.get(), "SELECT COUNT(*) FROM inventory_movements")), 4);
+    EXPECT_TRUE(conn.in_transaction());  // the seed never ends the runner's transaction
 }
 
 }
