@@ -1,6 +1,7 @@
 #include "products/product_images.h"
 
 #include "db/connection.h"
+#include "db/rows.h"
 #include "lib/text.h"
 #include "products/catalogue_messages.h"
 
@@ -262,10 +263,9 @@ Result<std::vector<StoredProductImage>> load_stored_images(sqlite3* conn, int64_
 {
     Statement query = TRY(Statement::prepare(conn, "SELECT id, storage_name FROM product_images WHERE product_id = ?1"));
     TRY(query.bind(1, product_id));
-    std::vector<StoredProductImage> stored;
-    while (TRY(query.step()))
-        stored.push_back({TRY(query.integer(0)), TRY(query.text(1))});
-    return stored;
+    return query_rows(query, [](Statement const& row) -> Result<StoredProductImage> {
+        return StoredProductImage{TRY(row.integer(0)), TRY(row.text(1))};
+    });
 }
 
 std::vector<std::string> exclude_listed_images(

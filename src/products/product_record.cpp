@@ -1,6 +1,7 @@
 #include "products/product_record.h"
 
 #include "db/connection.h"
+#include "db/rows.h"
 #include "products/catalogue_messages.h"
 
 #include <unordered_map>
@@ -14,6 +15,31 @@ constexpr char const* product_selection =
 Result<ProductConversionUnit> conversion_unit_from_row(Statement const& row, int first)
 {
     return ProductConversionUnit{TRY(row.text(first)), TRY(row.integer(first + 1)), TRY(row.integer(first + 2))};
+}
+
+struct ImageRow {
+    int64_t product_id = 0;
+    ProductImage image;
+    bool is_cover = false;
+};
+
+// Columns from `first`: id, mime_type, is_cover; product_id before them when asked.
+Result<ImageRow> image_from_row(Statement const& row, int first)
+{
+    ImageRow read;
+    if (first > 0)
+        read.product_id = TRY(row.integer(0));
+    read.image.id = TRY(row.integer(first));
+    read.image.mime_type = TRY(row.text(first + 1));
+    read.is_cover = TRY(row.boolean(first + 2));
+    return read;
+}
+
+void append_image(Product& product, ImageRow&& row)
+{
+    if (row.is_cover)
+        product.cover_image = product.images.size();
+    product.images.push_back(std::move(row.image));
 }
 
 }
@@ -40,10 +66,7 @@ Result<void> load_conversion_units(sqlite3* conn, Product& product)
     Statement query = TRY(Statement::prepare(conn,
         "SELECT unit_name, conversion_factor, sale_price FROM product_conversion_units WHERE product_id = ?1 ORDER BY position"));
     TRY(query.bind(1, product.id));
-    std::vector<ProductConversionUnit> units;
-    while (TRY(query.step()))
-        units.push_back(TRY(conversion_unit_from_row(query, 0)));
-    product.conversion_units = std::move(units);
+    product.conversion_units = TRY(query_rows(query, [](Statement const& row) { return conversion_unit_from_row(row, 0); }));
     return {};
 }
 
@@ -52,15 +75,11 @@ Result<void> load_product_images(sqlite3* conn, Product& product)
     Statement query = TRY(Statement::prepare(conn,
         "SELECT id, mime_type, is_cover FROM product_images WHERE product_id = ?1 ORDER BY position, id"));
     TRY(query.bind(1, product.id));
-    std::vector<ProductImage> images;
-    size_t cover = 0;
-    while (TRY(query.step())) {
-        if (TRY(query.boolean(2)))
-            cover = images.size();
-        images.push_back({TRY(query.integer(0)), TRY(query.text(1))});
-    }
-    product.images = std::move(images);
-    product.cover_image = cover;
+    std::vector<ImageRow> rows = TRY(query_rows(query, [](Statement const& row) { return image_from_row(row, 0); }));
+    product.images.clear();
+    product.cover_image = 0;
+    for (auto& row : rows)
+        append_image(product, std::move(row));
     return {};
 }
 
@@ -89,8 +108,7 @@ Result<std::vector<Product>> read_all_products(sqlite3* conn)
     std::vector<Product> products;
     {
         Statement query = TRY(Statement::prepare(conn, std::string(product_selection) + " ORDER BY id DESC"));
-        while (TRY(query.step()))
-            products.push_back(TRY(product_from_row(query)));
+        products = TRY(query_rows(query, product_from_row));
     }
     if (products.empty())
         return products;
@@ -104,26 +122,21 @@ Result<std::vector<Product>> read_all_products(sqlite3* conn)
         Statement query = TRY(Statement::prepare(conn,
             "SELECT product_id, unit_name, conversion_factor, sale_price FROM product_conversion_units "
             "ORDER BY product_id, position"));
-        while (TRY(query.step())) {
-            auto found = index_of.find(TRY(query.integer(0)));
-            ProductConversionUnit unit = TRY(conversion_unit_from_row(query, 1));
-            if (found != index_of.end())
+        auto rows = TRY(query_rows(query, [](Statement const& row) -> Result<std::pair<int64_t, ProductConversionUnit>> {
+            return std::pair{TRY(row.integer(0)), TRY(conversion_unit_from_row(row, 1))};
+        }));
+        for (auto& [product_id, unit] : rows) {
+            if (auto found = index_of.find(product_id); found != index_of.end())
                 products[found->second].conversion_units.push_back(std::move(unit));
         }
     }
     {
         Statement query = TRY(Statement::prepare(conn,
             "SELECT product_id, id, mime_type, is_cover FROM product_images ORDER BY product_id, position, id"));
-        while (TRY(query.step())) {
-            auto found = index_of.find(TRY(query.integer(0)));
-            ProductImage image{TRY(query.integer(1)), TRY(query.text(2))};
-            bool is_cover = TRY(query.boolean(3));
-            if (found == index_of.end())
-                continue;
-            Product& product = products[found->second];
-            if (is_cover)
-                product.cover_image = product.images.size();
-            product.images.push_back(std::move(image));
+        auto rows = TRY(query_rows(query, [](Statement const& row) { return image_from_row(row, 1); }));
+        for (auto& row : rows) {
+            if (auto found = index_of.find(row.product_id); found != index_of.end())
+                append_image(products[found->second], std::move(row));
         }
     }
     return products;
