@@ -1,18 +1,13 @@
-import "./styles/fonts";
-import { StrictMode, useEffect, useState } from "react";
+import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { errorMessageOf, invokeCommand } from "./invoke";
-
-function VersionProbe() {
-  const [text, setText] = useState("0.1.5");
-  useEffect(() => {
-    invokeCommand<string>("shell.app.version").then(setText, (failure) => setText(errorMessageOf(failure)));
-  }, []);
-  return <p id="app-version">VELM Compact {text}</p>;
-}
+import "./styles";
+import { PageShell } from "./shell/PageShell";
+import { ShortcutProvider } from "./shortcuts/ShortcutProvider";
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
-    <VersionProbe />
+    <ShortcutProvider>
+      <PageShell />
+    </ShortcutProvider>
   </StrictMode>,
 );

@@ -1,0 +1,225 @@
+import {
+  forwardRef,
+  useEffect,
+  useId,
+  useState,
+  type ClipboardEvent,
+  type FocusEvent,
+  type InputHTMLAttributes,
+  type KeyboardEvent,
+} from "react";
+import { ShortcutKey } from "../shortcuts/ShortcutKey";
+import { MAX_SAFE_AMOUNT, formatNumber, readAmountInWords, type NumericValue } from "./amount";
+import { assignRef, joinIds, useNumericField } from "./useNumericField";
+
+type PassedOn = Omit<
+  InputHTMLAttributes<HTMLInputElement>,
+  "value" | "defaultValue" | "onChange" | "min" | "max" | "type" | "onFocus" | "onBlur" | "onKeyDown" | "onPaste"
+>;
+
+export interface MoneyInputProps extends PassedOn {
+  value: NumericValue;
+  onValueChange: (value: NumericValue) => void;
+  min?: number;
+  max?: number;
+  invalid?: boolean;
+  error?: string;
+  variant?: "regular" | "compact" | "prominent";
+  className?: string;
+  showSuggestion?: boolean;
+  showThousandsAction?: boolean;
+  showReading?: boolean;
+  placeholder?: string;
+  disabled?: boolean;
+  onFocus?: (event: FocusEvent<HTMLInputElement>) => void;
+  onBlur?: (event: FocusEvent<HTMLInputElement>) => void;
+  onKeyDown?: (event: KeyboardEvent<HTMLInputElement>) => void;
+  onPaste?: (event: ClipboardEvent<HTMLInputElement>) => void;
+  "aria-describedby"?: string;
+}
+
+const READING_DELAY_MS = 400;
+
+/** Typed text may earn the thousands suggestion only when it is plain digits. */
+const plainDigits = (text: string) => !/[.\s₫đĐ]/u.test(text);
+
+export const MoneyInput = forwardRef<HTMLInputElement, MoneyInputProps>(function MoneyInput(props, ref) {
+  const {
+    value,
+    onValueChange,
+    min = 0,
+    max = MAX_SAFE_AMOUNT,
+    invalid = false,
+    error,
+    variant = "regular",
+    className = "",
+    showSuggestion = true,
+    showThousandsAction = variant !== "compact",
+    showReading = variant !== "compact",
+    placeholder = "Nhập số tiền",
+    disabled = false,
+    onFocus,
+    onBlur,
+    onKeyDown,
+    onPaste,
+    "aria-describedby": describedBy,
+    ...rest
+  } = props;
+
+  const [suggestionBase, setSuggestionBase] = useState<number | null>(null);
+  const [reading, setReading] = useState("");
+  const field = useNumericField({
+    value,
+    onValueChange,
+    min,
+    max,
+    onFocus,
+    onPaste,
+    onAccepted: (next, offer) => setSuggestionBase(offer && next !== "" && next >= 1 && next <= 999 ? next : null),
+    onRefused: () => setSuggestionBase(null),
+  });
+
+  const ids = useId();
+  const suggestionId = `${ids}-suggestion`;
+  const errorId = `${ids}-error`;
+  const readingId = `${ids}-reading`;
+
+  const shownError = field.ownError ?? error ?? null;
+  const suggestionShown =
+    showSuggestion &&
+    suggestionBase !== null &&
+    suggestionBase === value &&
+    suggestionBase >= 1 &&
+    suggestionBase <= 999 &&
+    !invalid &&
+    field.ownError === null;
+  const canMultiply =
+    value !== "" && value !== 0 && !disabled && !invalid && field.rawText === null && shownError === null;
+
+  function multiplyByThousand() {
+    if (!canMultiply || typeof value !== "number") return;
+    if (field.commit(value * 1000)) {
+      setSuggestionBase(null);
+      field.focusNextFrame();
+    }
+  }
+
+  const readingWanted = showReading && value !== "" && value >= 1_000_000 && shownError === null;
+  useEffect(() => {
+    setReading("");
+    if (!readingWanted || typeof value !== "number") return;
+    const amount = value;
+    const timer = window.setTimeout(() => setReading(readAmountInWords(amount)), READING_DELAY_MS);
+    return () => window.clearTimeout(timer);
+  }, [readingWanted, value]);
+  const readingShown = readingWanted && reading !== "";
+
+  function handleKeyDown(event: KeyboardEvent<HTMLInputElement>) {
+    if (!field.handleSeparatorJump(event, plainDigits)) {
+      const plain = !event.ctrlKey && !event.altKey && !event.metaKey;
+      if (plain && !event.shiftKey && event.key.toLowerCase() === "k") {
+        event.preventDefault();
+        event.stopPropagation();
+        if (!event.repeat) multiplyByThousand();
+      } else if (suggestionShown && event.key === "Tab" && !event.shiftKey) {
+        event.preventDefault();
+        multiplyByThousand();
+      } else if (suggestionShown && event.key === "Escape") {
+        event.preventDefault();
+        setSuggestionBase(null);
+      }
+    }
+    onKeyDown?.(event);
+  }
+
+  const classes = [
+    "numeric-input",
+    "numeric-input--money",
+    `numeric-input--${variant}`,
+    invalid || shownError ? "is-invalid" : "",
+    disabled ? "is-disabled" : "",
+    className,
+  ].filter(Boolean);
+
+  return (
+    <div className={classes.join(" ")} data-local-shortcuts={suggestionShown ? "k escape tab" : "k"}>
+      <div className="numeric-input__control">
+        <input
+          {...rest}
+          ref={(node) => {
+            field.inputRef.current = node;
+            assignRef(ref, node);
+          }}
+          type="text"
+          inputMode="numeric"
+          autoComplete="off"
+          value={field.shownText}
+          placeholder={placeholder}
+          disabled={disabled}
+          aria-invalid={invalid || shownError !== null ? true : undefined}
+          aria-describedby={joinIds(
+            describedBy,
+            suggestionShown && suggestionId,
+            shownError !== null && errorId,
+            readingShown && readingId,
+          )}
+          onChange={(event) => field.handleChange(event, plainDigits)}
+          onPaste={field.handlePaste}
+          onFocus={field.handleFocus}
+          onBlur={(event) => {
+            setSuggestionBase(null);
+            onBlur?.(event);
+          }}
+          onKeyDown={handleKeyDown}
+        />
+        <span className="numeric-input__unit" aria-hidden="true">
+          ₫
+        </span>
+        {showThousandsAction && (
+          <button
+            type="button"
+            className="numeric-input__thousands"
+            tabIndex={-1}
+            aria-label="Thêm ba số không vào số tiền"
+            title="Thêm 000 (phím K)"
+            disabled={!canMultiply}
+            onMouseDown={(event) => event.preventDefault()}
+            onClick={multiplyByThousand}
+          >
+            000 <ShortcutKey shortcut="K" />
+          </button>
+        )}
+      </div>
+      {suggestionShown && suggestionBase !== null && (
+        <button
+          type="button"
+          id={suggestionId}
+          className="numeric-input__suggestion"
+          tabIndex={-1}
+          onMouseDown={(event) => event.preventDefault()}
+          onClick={multiplyByThousand}
+        >
+          <span>
+            <small>Gợi ý theo nghìn đồng</small>
+            <strong>
+              {formatNumber(suggestionBase)} → {formatNumber(suggestionBase * 1000)} ₫
+            </strong>
+          </span>
+          <span>
+            <ShortcutKey shortcut="Tab" /> áp dụng
+          </span>
+        </button>
+      )}
+      {shownError !== null && (
+        <small id={errorId} className="numeric-input__error" role="alert">
+          {shownError}
+        </small>
+      )}
+      {readingShown && (
+        <small id={readingId} className="numeric-input__reading">
+          {reading}
+        </small>
+      )}
+    </div>
+  );
+});

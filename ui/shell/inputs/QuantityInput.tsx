@@ -1,0 +1,146 @@
+import { forwardRef, useId, type ClipboardEvent, type FocusEvent, type InputHTMLAttributes, type KeyboardEvent } from "react";
+import { Minus, Plus } from "lucide-react";
+import { MAX_SAFE_AMOUNT, type NumericValue } from "./amount";
+import { assignRef, joinIds, useNumericField } from "./useNumericField";
+
+type PassedOn = Omit<
+  InputHTMLAttributes<HTMLInputElement>,
+  "value" | "defaultValue" | "onChange" | "min" | "max" | "step" | "type" | "onFocus" | "onKeyDown" | "onPaste"
+>;
+
+export interface QuantityInputProps extends PassedOn {
+  value: NumericValue;
+  onValueChange: (value: NumericValue) => void;
+  min?: number;
+  max?: number;
+  step?: number;
+  unit?: string;
+  showStepper?: boolean;
+  invalid?: boolean;
+  error?: string;
+  variant?: "regular" | "compact" | "prominent";
+  className?: string;
+  placeholder?: string;
+  disabled?: boolean;
+  onFocus?: (event: FocusEvent<HTMLInputElement>) => void;
+  onKeyDown?: (event: KeyboardEvent<HTMLInputElement>) => void;
+  onPaste?: (event: ClipboardEvent<HTMLInputElement>) => void;
+  "aria-describedby"?: string;
+}
+
+const never = () => false;
+
+export const QuantityInput = forwardRef<HTMLInputElement, QuantityInputProps>(function QuantityInput(props, ref) {
+  const {
+    value,
+    onValueChange,
+    min = 0,
+    max = MAX_SAFE_AMOUNT,
+    step = 1,
+    unit,
+    showStepper = false,
+    invalid = false,
+    error,
+    variant = "regular",
+    className = "",
+    placeholder = "Nhập số lượng",
+    disabled = false,
+    onFocus,
+    onKeyDown,
+    onPaste,
+    "aria-describedby": describedBy,
+    ...rest
+  } = props;
+
+  const field = useNumericField({ value, onValueChange, min, max, onFocus, onPaste });
+  const errorId = `${useId()}-error`;
+  const shownError = field.ownError ?? error ?? null;
+  const current = value === "" ? 0 : value;
+
+  function stepBy(amount: number) {
+    if (disabled) return;
+    field.commit(Math.min(max, Math.max(min, current + amount)));
+    field.focusNextFrame();
+  }
+
+  function handleKeyDown(event: KeyboardEvent<HTMLInputElement>) {
+    if (!field.handleSeparatorJump(event, never)) {
+      const plain = !event.ctrlKey && !event.altKey && !event.metaKey;
+      if (plain && event.key === "ArrowUp") {
+        event.preventDefault();
+        stepBy(step);
+      } else if (plain && event.key === "ArrowDown") {
+        event.preventDefault();
+        stepBy(-step);
+      }
+    }
+    onKeyDown?.(event);
+  }
+
+  const glyphSize = variant === "compact" ? 14 : 17;
+  const classes = [
+    "numeric-input",
+    "numeric-input--quantity",
+    `numeric-input--${variant}`,
+    showStepper ? "has-stepper" : "",
+    invalid || shownError ? "is-invalid" : "",
+    disabled ? "is-disabled" : "",
+    className,
+  ].filter(Boolean);
+
+  return (
+    <div className={classes.join(" ")}>
+      <div className="numeric-input__control">
+        {showStepper && (
+          <button
+            type="button"
+            className="numeric-input__step"
+            tabIndex={-1}
+            aria-label="Giảm số lượng"
+            disabled={disabled || current <= min}
+            onClick={() => stepBy(-step)}
+          >
+            <Minus size={glyphSize} />
+          </button>
+        )}
+        <input
+          {...rest}
+          ref={(node) => {
+            field.inputRef.current = node;
+            assignRef(ref, node);
+          }}
+          type="text"
+          inputMode="numeric"
+          autoComplete="off"
+          value={field.shownText}
+          placeholder={placeholder}
+          disabled={disabled}
+          aria-invalid={invalid || shownError !== null ? true : undefined}
+          aria-describedby={joinIds(describedBy, shownError !== null && errorId)}
+          onChange={(event) => field.handleChange(event, never)}
+          onPaste={field.handlePaste}
+          onFocus={field.handleFocus}
+          onKeyDown={handleKeyDown}
+        />
+        {unit && <span className="numeric-input__unit">{unit}</span>}
+        {showStepper && (
+          <button
+            type="button"
+            className="numeric-input__step"
+            tabIndex={-1}
+            aria-label="Tăng số lượng"
+            disabled={disabled || current >= max}
+            onClick={() => stepBy(step)}
+          >
+            <Plus size={glyphSize} />
+          </button>
+        )}
+      </div>
+      {shownError !== null && (
+        <small id={errorId} className="numeric-input__error" role="alert">
+          {shownError}
+        </small>
+      )}
+    </div>
+  );
+});

@@ -1,0 +1,173 @@
+// What the money and the quantity input share: the raw text shown while a
+// text cannot be accepted, the component's own error, committing a value
+// within the range, the caret rule after regrouping, pasting, the separator
+// jump and selecting the text on focus.
+import {
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type ChangeEvent,
+  type ClipboardEvent,
+  type FocusEvent,
+  type KeyboardEvent,
+} from "react";
+import {
+  caretForDigitsRight,
+  digitsRightOf,
+  formatNumber,
+  messages,
+  parsePastedAmount,
+  parseTypedAmount,
+  separatorJump,
+  type NumericValue,
+} from "./amount";
+
+export interface NumericFieldOptions {
+  value: NumericValue;
+  onValueChange: (value: NumericValue) => void;
+  min: number;
+  max: number;
+  onFocus?: (event: FocusEvent<HTMLInputElement>) => void;
+  onPaste?: (event: ClipboardEvent<HTMLInputElement>) => void;
+  /** Called after a value was accepted; `offer` says whether typing may suggest thousands. */
+  onAccepted?: (value: NumericValue, offer: boolean) => void;
+  /** Called when a value or text was refused. */
+  onRefused?: () => void;
+}
+
+export function useNumericField(options: NumericFieldOptions) {
+  const { value, min, max } = options;
+  const inputRef = useRef<HTMLInputElement | null>(null);
+  const [rawText, setRawText] = useState<string | null>(null);
+  const [ownError, setOwnError] = useState<string | null>(null);
+  const pendingCaret = useRef<number | null>(null);
+  const [, setRedraw] = useState(0);
+  const latest = useRef(options);
+  latest.current = options;
+
+  // A value set by the page always shows formatted.
+  useEffect(() => {
+    setRawText(null);
+    setOwnError(null);
+  }, [value]);
+
+  const shownText = rawText ?? (value === "" ? "" : formatNumber(value));
+
+  // Runs before paint: put the caret back behind the same digit.
+  useLayoutEffect(() => {
+    const input = inputRef.current;
+    const digits = pendingCaret.current;
+    if (digits === null || !input) return;
+    pendingCaret.current = null;
+    if (document.activeElement !== input) return;
+    const caret = caretForDigitsRight(input.value, digits);
+    input.setSelectionRange(caret, caret);
+  });
+
+  /** Gives true when the value was accepted and reported. */
+  const commit = useCallback(
+    (next: NumericValue, raw?: { text: string; caret?: number }, offer = false): boolean => {
+      const { onValueChange, onAccepted, onRefused } = latest.current;
+      if (next !== "" && (next < min || next > max)) {
+        setRawText(raw ? raw.text : formatNumber(next));
+        setOwnError(next > max ? messages.aboveMax(max) : messages.belowMin(min));
+        onRefused?.();
+        return false;
+      }
+      pendingCaret.current = raw ? digitsRightOf(raw.text, raw.caret ?? raw.text.length) : 0;
+      setRedraw((n) => n + 1);
+      setRawText(null);
+      setOwnError(null);
+      onAccepted?.(next, offer);
+      onValueChange(next);
+      return true;
+    },
+    [min, max],
+  );
+
+  const refuse = useCallback((text: string, message: string) => {
+    setRawText(text);
+    setOwnError(message);
+    latest.current.onRefused?.();
+  }, []);
+
+  const handleChange = useCallback(
+    (event: ChangeEvent<HTMLInputElement>, offerFor: (text: string) => boolean) => {
+      const text = event.target.value;
+      const parsed = parseTypedAmount(text);
+      if (parsed.status === "error") return refuse(text, parsed.message);
+      const next = parsed.status === "empty" ? "" : parsed.value;
+      commit(next, { text, caret: event.target.selectionStart ?? text.length }, offerFor(text));
+    },
+    [commit, refuse],
+  );
+
+  const handlePaste = useCallback(
+    (event: ClipboardEvent<HTMLInputElement>) => {
+      latest.current.onPaste?.(event);
+      if (event.defaultPrevented) return;
+      event.preventDefault();
+      const text = event.clipboardData.getData("text");
+      const parsed = parsePastedAmount(text);
+      if (parsed.status === "error") return refuse(text, parsed.message);
+      commit(parsed.status === "empty" ? "" : parsed.value);
+    },
+    [commit, refuse],
+  );
+
+  /** Backspace/Delete next to a separator; true when it handled the key. */
+  const handleSeparatorJump = useCallback(
+    (event: KeyboardEvent<HTMLInputElement>, offerFor: (text: string) => boolean): boolean => {
+      if (event.key !== "Backspace" && event.key !== "Delete") return false;
+      if (event.ctrlKey || event.altKey || event.metaKey) return false;
+      const input = event.currentTarget;
+      const jumped = separatorJump(input.value, input.selectionStart ?? 0, input.selectionEnd ?? 0, event.key);
+      if (!jumped) return false;
+      event.preventDefault();
+      const parsed = parseTypedAmount(jumped.text);
+      if (parsed.status === "error") return true;
+      const next = parsed.status === "empty" ? "" : parsed.value;
+      commit(next, { text: jumped.text, caret: jumped.caret }, next !== "" && offerFor(jumped.text));
+      return true;
+    },
+    [commit],
+  );
+
+  const handleFocus = useCallback((event: FocusEvent<HTMLInputElement>) => {
+    latest.current.onFocus?.(event);
+    const input = event.currentTarget;
+    window.setTimeout(() => {
+      if (document.activeElement === input) input.select();
+    }, 0);
+  }, []);
+
+  const focusNextFrame = useCallback(() => {
+    requestAnimationFrame(() => inputRef.current?.focus());
+  }, []);
+
+  return {
+    inputRef,
+    rawText,
+    ownError,
+    shownText,
+    commit,
+    handleChange,
+    handlePaste,
+    handleSeparatorJump,
+    handleFocus,
+    focusNextFrame,
+  };
+}
+
+/** Joins the page's ref with the component's own. */
+export function assignRef<T>(ref: React.Ref<T> | undefined, node: T | null) {
+  if (typeof ref === "function") ref(node);
+  else if (ref) (ref as React.MutableRefObject<T | null>).current = node;
+}
+
+export function joinIds(...ids: (string | undefined | false | null)[]): string | undefined {
+  const joined = ids.filter(Boolean).join(" ");
+  return joined === "" ? undefined : joined;
+}

@@ -1,0 +1,65 @@
+import { useEffect, useRef } from "react";
+import { CircleHelp, Command, X } from "lucide-react";
+import { helpGroups, type RegistryEntry } from "./registry";
+import { ShortcutKey } from "./ShortcutKey";
+
+interface Props {
+  entries: readonly RegistryEntry[];
+  /** Changes whenever the registry does, so the list follows it while open. */
+  registryVersion: number;
+  contextLabel: string;
+  onClose: () => void;
+}
+
+export function ShortcutHelpDialog({ entries, contextLabel, onClose }: Props) {
+  const closeButton = useRef<HTMLButtonElement>(null);
+  useEffect(() => closeButton.current?.focus(), []);
+  const groups = helpGroups(entries, contextLabel);
+  return (
+    <div
+      className="shortcut-help-backdrop"
+      role="presentation"
+      onMouseDown={(event) => {
+        if (event.target === event.currentTarget) onClose();
+      }}
+    >
+      <section className="shortcut-help-dialog" role="dialog" aria-modal="true" aria-labelledby="shortcut-help-title">
+        <header className="shortcut-help-header">
+          <span className="shortcut-help-icon" aria-hidden="true">
+            <Command size={22} />
+          </span>
+          <div>
+            <small>PHÍM TẮT THEO NGỮ CẢNH</small>
+            <h2 id="shortcut-help-title">{contextLabel}</h2>
+            <p>Chỉ các phím đang dùng được trên màn hình này được hiển thị.</p>
+          </div>
+          <button ref={closeButton} type="button" className="shortcut-help-close" aria-label="Đóng hướng dẫn phím tắt" onClick={onClose}>
+            <X size={20} />
+          </button>
+        </header>
+        <div className="shortcut-help-content">
+          {groups.map((group) => (
+            <div className="shortcut-help-group" key={group.section}>
+              <h3>{group.section}</h3>
+              {group.entries.map((entry) => (
+                <div className="shortcut-help-row" key={`${entry.registrationId}:${entry.definition.id}`}>
+                  <span>{entry.definition.label}</span>
+                  <span className="shortcut-help-keys">
+                    {entry.writtenKeys.map((key) => (
+                      <ShortcutKey key={key} shortcut={key} />
+                    ))}
+                  </span>
+                </div>
+              ))}
+            </div>
+          ))}
+        </div>
+        <footer className="shortcut-help-footer">
+          <CircleHelp size={18} aria-hidden="true" />
+          <span>Trong ô nhập liệu, ứng dụng ưu tiên nội dung bạn đang gõ.</span>
+          <ShortcutKey shortcut="Esc" />
+        </footer>
+      </section>
+    </div>
+  );
+}
