@@ -168,3 +168,14 @@ TEST_F(ProductCreateTest, FailureAtCommitIsReportedAndLeavesNoTrace)
     input.images = {jpeg_upload()};
     expect_nothing_left(product_create(db, input), internal(""));
 }
+
+// The answer is read on the writing connection before COMMIT: when it cannot
+// be read, nothing is stored, so a failure answer never hides a stored
+// product (a retry would otherwise create a second one).
+TEST_F(ProductCreateTest, AnAnswerThatCannotBeReadStoresNothing)
+{
+    exec_sql(db, "CREATE TRIGGER spoil_row AFTER INSERT ON products BEGIN UPDATE products SET emoji = X'00' WHERE id = NEW.id; END");
+    CreateProductInput input = new_product();
+    input.images = {jpeg_upload()};
+    expect_nothing_left(product_create(db, input), internal(""));
+}
