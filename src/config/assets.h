@@ -69,3 +69,7 @@ AssetResponse serve_app_asset(AssetSource const& source, std::string_view policy
 
 // The policy with the page's script hashes added to script-src.
 std::string policy_with_hashes(std::string_view policy, std::span<std::string const> script_hashes);
+
+// The page's table, generated from its build output by tools/embed-assets;
+// linked into the program only (the tests build their own tables).
+EmbeddedAssetTable embedded_asset_table();
