@@ -2,6 +2,7 @@
 
 #include "lib/error.h"
 #include "lib/paths.h"
+#include "update/completion.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,15 +19,16 @@ SetupOutcome setup_core(AppHandle const& app)
         return SetupFailure{messages::setup_unknown_path};
     std::filesystem::path const data_dir = *app.data_dir;
 
-    // Update journal, before the database is opened: a journal in phase
-    // install_requested for app.version moves to migrating here; its failure
-    // stops start-up with setup_journal_read_failed + debug form.
+    // Before the database is opened: a journal in phase install_requested
+    // for this version moves to migrating.
+    if (auto marked = mark_update_migrating(data_dir, app.version); marked.is_error())
+        return SetupFailure{messages::setup_journal_read_failed + debug_form(marked.error())};
 
     auto db = init_database(data_dir);
     if (db.is_error()) {
         std::string debug = debug_form(db.error());
-        // Update journal: a migrating journal is marked recovery_required
-        // with `debug` here; the outcome of that write is ignored.
+        // The database message is what stops the start, whatever this write does.
+        (void)mark_update_recovery_required(data_dir, debug);
         return SetupFailure{messages::setup_database_failed + debug};
     }
 
@@ -34,9 +36,9 @@ SetupOutcome setup_core(AppHandle const& app)
     if (!app.data_dir)
         return SetupFailure{messages::setup_unknown_path};
 
-    // Update journal: a pending update is finished here (health check,
-    // history row, journal phase); its failure drops the Database and stops
-    // start-up with setup_finish_update_failed + debug form.
+    // A failure here drops the Database: it is never registered.
+    if (auto finished = finish_pending_update(*app.data_dir, app.version, db.value()); finished.is_error())
+        return SetupFailure{messages::setup_finish_update_failed + debug_form(finished.error())};
 
     return db.release_value();
 }
