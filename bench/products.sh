@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Catalogue figures through the headless driver: products_list at 5,000 and
+# 50,000 products, product_image_read of a 5 MiB picture, product_create with
+# four 5 MiB pictures (time and peak memory).
+set -euo pipefail
+build=${VELM_BUILD:-build}
+"$build/products_bench" "$build/velm-cmd"

@@ -1,0 +1,301 @@
+// Benchmark of the catalogue commands through the headless driver: fills a
+// data folder with a synthetic catalogue, then times calls of velm-cmd over
+// its pipes (a reply line counts as done when its line feed arrives).
+//
+//   products_bench <path to velm-cmd>
+//
+// Prints one line per figure. Not a test: figures depend on the machine.
+#include "db/connection.h"
+#include "db/database.h"
+#include "products/product_images.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void fail(std::string const& what)
+{
+    std::cerr << "products_bench: " << what << "\n";
+    std::exit(1);
+}
+
+template<typename T>
+T must(Result<T> result, char const* what)
+{
+    if (result.is_error())
+        fail(std::string(what) + ": " + result.error().message);
+    if constexpr (!std::is_void_v<T>)
+        return result.release_value();
+}
+
+double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+
+std::vector<uint8_t> jpeg_content(size_t size)
+{
+    std::vector<uint8_t> bytes(size);
+    std::mt19937 random(42);
+    for (auto& b : bytes)
+        b = static_cast<uint8_t>(random());
+    bytes[0] = 0xFF, bytes[1] = 0xD8, bytes[2] = 0xFF;
+    return bytes;
+}
+
+// n products in the seed unit "Chai", each with two conversion units and one
+// picture row; the newest product's picture also gets a real 5 MiB file.
+// Answers that picture's id.
+int64_t fill_catalogue(Database const& db, int n)
+{
+    Connection conn = must(open_connection(db.database_path), "open");
+    WriteTransaction tx = must(WriteTransaction::begin_immediate(conn.get()), "begin");
+    Statement product = must(Statement::prepare(conn.get(),
+        "INSERT INTO products(name, code, barcode, sale_price, latest_cost, stock, unit_name, low_stock) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'Chai', 5)"), "prepare");
+    Statement unit = must(Statement::prepare(conn.get(),
+        "INSERT INTO product_conversion_units(product_id, position, unit_name, conversion_factor, sale_price) "
+        "VALUES (?1, ?2, ?3, ?4, ?5)"), "prepare");
+    Statement image = must(Statement::prepare(conn.get(),
+        "INSERT INTO product_images(product_id, storage_name, original_name, mime_type, position, is_cover) "
+        "VALUES (?1, ?2, 'anh.jpg', 'image/jpeg', 0, 1)"), "prepare");
+    std::string last_storage_name;
+    for (int i = 1; i <= n; ++i) {
+        product.reset();
+        std::string const name = "Sản phẩm thử nghiệm số " + std::to_string(i);
+        std::string const code = "SPTN-" + std::to_string(i);
+        std::string const barcode = "89" + std::to_string(100000000000LL + i);
+        must(product.bind(1, std::string_view(name)), "bind");
+        must(product.bind(2, std::string_view(code)), "bind");
+        must(product.bind(3, std::string_view(barcode)), "bind");
+        must(product.bind(4, int64_t{1000} * (i % 500 + 1)), "bind");
+        must(product.bind(5, int64_t{800} * (i % 500 + 1)), "bind");
+        must(product.bind(6, int64_t{i % 1000}), "bind");
+        must(product.exec(), "insert product");
+        int64_t id = conn.last_insert_rowid();
+        for (int64_t position = 0; position < 2; ++position) {
+            unit.reset();
+            must(unit.bind(1, id), "bind");
+            must(unit.bind(2, position), "bind");
+            must(unit.bind(3, position == 0 ? "Lốc" : "Thùng"), "bind");
+            must(unit.bind(4, position == 0 ? int64_t{6} : int64_t{24}), "bind");
+            must(unit.bind(5, int64_t{6000} * (position + 1) * (i % 500 + 1)), "bind");
+            must(unit.exec(), "insert unit");
+        }
+        last_storage_name = new_storage_name("jpg");
+        image.reset();
+        must(image.bind(1, id), "bind");
+        must(image.bind(2, std::string_view(last_storage_name)), "bind");
+        must(image.exec(), "insert image");
+    }
+    int64_t image_id = conn.last_insert_rowid();
+    must(tx.commit(), "commit");
+
+    std::vector<uint8_t> bytes = jpeg_content(limits::image_file_max_bytes);
+    std::ofstream out(db.product_images_dir / last_storage_name, std::ios::binary);
+    out.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return image_id;
+}
+
+// One velm-cmd process on its own data folder, driven line by line.
+class Driver {
+public:
+    Driver(std::string const& program, std::string const& xdg_data_home)
+    {
+        int to_child[2], from_child[2];
+        if (pipe(to_child) != 0 || pipe(from_child) != 0)
+            fail("pipe");
+        m_start = Clock::now();
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(to_child[0], 0);
+            dup2(from_child[1], 1);
+            close(to_child[1]);
+            close(from_child[0]);
+            setenv("XDG_DATA_HOME", xdg_data_home.c_str(), 1);
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(to_child[0]);
+        close(from_child[1]);
+        m_in = to_child[1];
+        m_out = from_child[0];
+    }
+
+    // Sends one line, waits for the reply line; answers it.
+    std::string call(std::string const& line)
+    {
+        write_all(line + "\n");
+        std::string reply;
+        for (;;) {
+            size_t newline = m_buffer.find('\n');
+            if (newline != std::string::npos) {
+                reply = m_buffer.substr(0, newline);
+                m_buffer.erase(0, newline + 1);
+                return reply;
+            }
+            char chunk[1 << 16];
+            ssize_t n = read(m_out, chunk, sizeof chunk);
+            if (n <= 0)
+                fail("the driver closed its output");
+            m_buffer.append(chunk, static_cast<size_t>(n));
+        }
+    }
+
+    // Closes the driver's input and waits: wall time since the start and
+    // the process's peak resident memory in MiB.
+    std::pair<double, double> finish()
+    {
+        close(m_in);
+        struct rusage usage {};
+        int status = 0;
+        wait4(m_pid, &status, 0, &usage);
+        close(m_out);
+        return {ms_since(m_start), static_cast<double>(usage.ru_maxrss) / 1024.0};
+    }
+
+private:
+    void write_all(std::string const& text)
+    {
+        size_t sent = 0;
+        while (sent < text.size()) {
+            ssize_t n = write(m_in, text.data() + sent, text.size() - sent);
+            if (n <= 0)
+                fail("write to the driver");
+            sent += static_cast<size_t>(n);
+        }
+    }
+
+    pid_t m_pid = -1;
+    int m_in = -1, m_out = -1;
+    std::string m_buffer;
+    Clock::time_point m_start;
+};
+
+struct Timing {
+    double median = 0, best = 0;
+    size_t reply_bytes = 0;
+};
+
+Timing time_calls(Driver& driver, std::string const& line, int runs)
+{
+    std::vector<double> times;
+    size_t bytes = 0;
+    driver.call(line);  // warm the page cache and the connection setup code
+    for (int i = 0; i < runs; ++i) {
+        auto start = Clock::now();
+        std::string reply = driver.call(line);
+        times.push_back(ms_since(start));
+        if (!reply.starts_with("ok "))
+            fail("reply to " + line.substr(0, 40) + ": " + reply.substr(0, 300));
+        bytes = reply.size();
+    }
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.front(), bytes};
+}
+
+std::string bytes_json(std::vector<uint8_t> const& bytes)
+{
+    std::string out = "[";
+    out.reserve(bytes.size() * 4 + 2);
+    char number[4];
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i)
+            out += ',';
+        int len = std::snprintf(number, sizeof number, "%u", static_cast<unsigned>(bytes[i]));
+        out.append(number, static_cast<size_t>(len));
+    }
+    out += ']';
+    return out;
+}
+
+std::string create_line(std::vector<uint8_t> const& picture)
+{
+    std::string pictures;
+    std::string bytes = bytes_json(picture);
+    for (int i = 0; i < 4; ++i) {
+        if (i)
+            pictures += ',';
+        pictures += R"({"originalName":"anh-)" + std::to_string(i) + R"(.jpg","mimeType":"image/jpeg","bytes":)" + bytes + "}";
+    }
+    return R"(product_create {"input":{"product":{"name":"Bánh quy bơ hộp thiếc 500g","barcode":"","salePrice":85000,)"
+           R"("latestCost":70000,"stock":10,"unit":"Hộp","lowStock":2,"status":"active","conversionUnits":[{"unit":"Thùng",)"
+           R"("factor":12,"salePrice":1000000}]},"images":[)" + pictures + R"(],"coverImageIndex":0}})";
+}
+
+std::string make_folder(std::string const& root, std::string const& name)
+{
+    std::string path = root + "/" + name;
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+        fail("usage: products_bench <velm-cmd>");
+    std::string const program = argv[1];
+    signal(SIGPIPE, SIG_IGN);
+    char root_template[] = "/tmp/velm-bench-XXXXXX";
+    if (!mkdtemp(root_template))
+        fail("mkdtemp");
+    std::string const root = root_template;
+
+    double list_5k = 0;
+    for (int n : {5'000, 50'000}) {
+        std::string xdg = make_folder(root, "list-" + std::to_string(n));
+        Database db = must(init_database(std::filesystem::path(xdg) / "com.orvan.velm"), "init");
+        auto fill_start = Clock::now();
+        int64_t image_id = fill_catalogue(db, n);
+        std::printf("fill %d products: %.0f ms\n", n, ms_since(fill_start));
+
+        Driver driver(program, xdg);
+        Timing list = time_calls(driver, "products_list {}", 10);
+        std::printf("products_list at %d products: median %.1f ms, best %.1f ms (reply %.1f MB)\n", n, list.median,
+            list.best, static_cast<double>(list.reply_bytes) / 1e6);
+        if (n == 5'000) {
+            list_5k = list.median;
+            Timing image = time_calls(driver, "product_image_read {\"imageId\":" + std::to_string(image_id) + "}", 10);
+            std::printf("product_image_read of 5 MiB: median %.1f ms, best %.1f ms (reply %.1f MB)\n", image.median,
+                image.best, static_cast<double>(image.reply_bytes) / 1e6);
+        } else {
+            std::printf("products_list growth from 5,000 to 50,000: x%.1f for x10 the products\n", list.median / list_5k);
+        }
+        driver.finish();
+    }
+
+    {
+        std::string xdg = make_folder(root, "create");
+        Database db = must(init_database(std::filesystem::path(xdg) / "com.orvan.velm"), "init");
+        fill_catalogue(db, 5'000);
+        std::string line = create_line(jpeg_content(limits::image_upload_max_bytes));
+        Driver driver(program, xdg);
+        auto start = Clock::now();
+        std::string reply = driver.call(line);
+        double call_ms = ms_since(start);
+        if (!reply.starts_with("ok "))
+            fail("product_create: " + reply.substr(0, 300));
+        auto [total_ms, peak_mib] = driver.finish();
+        std::printf("product_create with four 5 MiB pictures (request %.1f MB): call %.0f ms, process start to exit %.0f ms, "
+                    "peak memory %.0f MiB\n",
+            static_cast<double>(line.size()) / 1e6, call_ms, total_ms, peak_mib);
+    }
+
+    std::filesystem::remove_all(root);
+    return 0;
+}
