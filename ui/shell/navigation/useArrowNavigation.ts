@@ -136,21 +136,31 @@ export function useArrowNavigation<T extends Id>(options: ArrowNavigationOptions
     return () => cancelAnimationFrame(frame);
   }, [activeId, disabled, idsKey, focusItem]);
 
+  // One stable callback per id, so a detach means the item really left.
+  const refCallbacks = useRef(new Map<T, (node: HTMLElement | null) => void>());
+  const refFor = (id: T) => {
+    let callback = refCallbacks.current.get(id);
+    if (!callback) {
+      callback = (node: HTMLElement | null) => {
+        if (node) {
+          elements.current.set(id, node);
+          return;
+        }
+        const previous = elements.current.get(id);
+        if (previous && previous.contains(document.activeElement)) focusedRemoved.current = true;
+        elements.current.delete(id);
+        refCallbacks.current.delete(id);
+      };
+      refCallbacks.current.set(id, callback);
+    }
+    return callback;
+  };
+
   const getItemProps = (id: T, own: ItemHandlers = {}) => ({
     className: [own.className, focusStyle === "row" ? "arrow-navigation-row" : "arrow-navigation-item"].filter(Boolean).join(" "),
     "data-arrow-navigation-item": "",
     tabIndex: id === tabStopId ? 0 : -1,
-    ref: (node: HTMLElement | null) => {
-      const previous = elements.current.get(id);
-      if (node) elements.current.set(id, node);
-      else if (previous) {
-        // An item redrawn or removed while it had the focus.
-        if (document.activeElement === previous || !previous.isConnected) {
-          if (previous.contains(document.activeElement) || document.activeElement === document.body) focusedRemoved.current = true;
-        }
-        elements.current.delete(id);
-      }
-    },
+    ref: refFor(id),
     onFocus: (event: FocusEvent<HTMLElement>) => {
       own.onFocus?.(event);
       const o = latest.current;
