@@ -64,7 +64,7 @@ Result<Connection> open_connection(std::filesystem::path const& path)
     Connection conn(raw);  // owns the handle even when opening failed
     if (rc != SQLITE_OK) {
         if (!raw)
-            return internal(sqlite3_errstr(rc));
+            return app_error_from_sqlite(nullptr, rc);
         sqlite3_extended_result_codes(raw, 1);
         return app_error_from_sqlite(raw, sqlite3_extended_errcode(raw));
     }
@@ -122,7 +122,7 @@ Result<Statement> Statement::prepare(sqlite3* conn, std::string_view sql)
     if (rest.find_first_not_of(" \t\r\n;") != std::string_view::npos)
         return internal("Multiple statements provided");
     if (!stmt)
-        return internal("Multiple statements provided");
+        return internal("The statement text holds no statement");
     return statement;
 }
 
