@@ -1,0 +1,86 @@
+// The command table: the only place where a command's name meets its body.
+// A command enters the table together with its body; until then its name is
+// answered like any unknown name. Each line takes the arguments in the
+// command's own order (the first refusal ends the call before the command
+// runs), calls the body and hands its outcome to the reply step.
+#include "commands/dispatcher.h"
+
+#include "commands/arguments.h"
+#include "commands/backup_commands.h"
+#include "commands/reply.h"
+
+#include <array>
+#include <variant>
+
+namespace {
+
+using Serve = CommandReply (*)(CommandContext const&);
+
+struct CommandLine {
+    std::string_view name;
+    Serve serve;
+};
+
+// clang-format off
+constexpr CommandLine command_table[] = {
+    {"backups_list", [](CommandContext const& c) { auto db = TAKE(c.database()); return reply_with_list(backups_list(*db)); }},
+    {"backup_create", [](CommandContext const& c) { auto db = TAKE(c.database()); return reply_with_record(backup_create(*db)); }},
+};
+// clang-format on
+
+}
+
+std::string state_not_managed_text(std::string_view key, std::string_view command)
+{
+    std::string out = "state not managed for field `";
+    out += key;
+    out += "` on command `";
+    out += command;
+    out += "`. The state must be registered before this command is used.";
+    return out;
+}
+
+DecodedArgument<std::shared_ptr<Database const>> CommandContext::database() const
+{
+    // Any `database` key that the page sends is ignored.
+    if (auto db = m_state.database())
+        return {std::move(db), {}};
+    return {std::nullopt, state_not_managed_text("database", m_name)};
+}
+
+CommandReply command_not_found_reply(std::string_view name)
+{
+    std::string text = "Command ";
+    text += name;
+    text += " not found";
+    return refusal_reply(text);
+}
+
+std::optional<CommandReply> dispatch_command(CommandCall const& call, AppState const& state, AppHandle const& app)
+{
+    CommandLine const* line = nullptr;
+    for (auto const& candidate : command_table) {
+        if (candidate.name == call.name) {
+            line = &candidate;
+            break;
+        }
+    }
+    if (!line)
+        return std::nullopt;
+
+    // The argument object is read once per call.
+    CommandArguments args;
+    std::optional<JsonValue> parsed;
+    if (!call.args_json) {
+        args.bytes_payload = true;
+    } else {
+        auto outcome = parse_json(*call.args_json);
+        if (auto const* error = std::get_if<JsonParseError>(&outcome))
+            return refusal_reply("command " + std::string(call.name) + " received arguments that are not valid JSON: " + error->message
+                                 + " at byte " + std::to_string(error->offset));
+        parsed = std::move(std::get<JsonValue>(outcome));
+        args.value = &*parsed;
+    }
+    CommandContext context(line->name, state, app, args);
+    return line->serve(context);
+}

@@ -1,0 +1,165 @@
+#include "commands/json_writer.h"
+
+#include <array>
+#include <charconv>
+
+namespace {
+
+// Length of the well-formed UTF-8 sequence at the start of text, 0 if none.
+size_t utf8_sequence_length(std::string_view text)
+{
+    auto byte = [&](size_t i) { return i < text.size() ? uint8_t(text[i]) : uint8_t(0); };
+    auto continuation = [&](size_t i) { return (byte(i) & 0xC0) == 0x80; };
+    uint8_t b0 = byte(0);
+    if (b0 >= 0xC2 && b0 <= 0xDF)
+        return continuation(1) ? 2 : 0;
+    if (b0 >= 0xE0 && b0 <= 0xEF) {
+        uint8_t b1 = byte(1);
+        if ((b0 == 0xE0 && b1 < 0xA0) || (b0 == 0xED && b1 > 0x9F))
+            return 0;
+        return continuation(1) && continuation(2) ? 3 : 0;
+    }
+    if (b0 >= 0xF0 && b0 <= 0xF4) {
+        uint8_t b1 = byte(1);
+        if ((b0 == 0xF0 && b1 < 0x90) || (b0 == 0xF4 && b1 > 0x8F))
+            return 0;
+        return continuation(1) && continuation(2) && continuation(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+struct ByteTexts {
+    std::array<std::array<char, 4>, 256> text {};  // digits, then a comma
+    std::array<uint8_t, 256> length {};
+    ByteTexts()
+    {
+        for (unsigned i = 0; i < 256; ++i) {
+            auto [end, error] = std::to_chars(text[i].data(), text[i].data() + 3, i);
+            (void)error;
+            *end = ',';
+            length[i] = uint8_t(end - text[i].data());
+        }
+    }
+};
+
+ByteTexts const byte_texts;
+
+}
+
+void JsonWriter::key(std::string_view name)
+{
+    text(name);
+    m_out += ':';
+    m_needs_comma = false;
+}
+
+void JsonWriter::null()
+{
+    separate();
+    m_out += "null";
+}
+
+void JsonWriter::boolean(bool value)
+{
+    separate();
+    m_out += value ? "true" : "false";
+}
+
+void JsonWriter::integer(int64_t value)
+{
+    separate();
+    char buffer[24];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    (void)error;
+    m_out.append(buffer, end);
+}
+
+void JsonWriter::unsigned_integer(uint64_t value)
+{
+    separate();
+    char buffer[24];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    (void)error;
+    m_out.append(buffer, end);
+}
+
+void JsonWriter::optional_integer(std::optional<int64_t> const& value)
+{
+    if (value)
+        integer(*value);
+    else
+        null();
+}
+
+void JsonWriter::text(std::string_view value)
+{
+    separate();
+    static constexpr char hex[] = "0123456789abcdef";
+    m_out += '"';
+    size_t i = 0;
+    while (i < value.size()) {
+        size_t run = i;
+        while (run < value.size()) {
+            unsigned char c = static_cast<unsigned char>(value[run]);
+            if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80)
+                break;
+            ++run;
+        }
+        m_out.append(value.data() + i, run - i);
+        i = run;
+        if (i >= value.size())
+            break;
+        unsigned char c = static_cast<unsigned char>(value[i]);
+        if (c >= 0x80) {
+            size_t length = utf8_sequence_length(value.substr(i));
+            if (length == 0) {
+                if (!m_failure)
+                    m_failure = "invalid UTF-8 in a text at byte " + std::to_string(i);
+                m_out += "\xEF\xBF\xBD";
+                ++i;
+                continue;
+            }
+            m_out.append(value.data() + i, length);
+            i += length;
+            continue;
+        }
+        ++i;
+        switch (c) {
+        case '"': m_out += "\\\""; break;
+        case '\\': m_out += "\\\\"; break;
+        case '\b': m_out += "\\b"; break;
+        case '\t': m_out += "\\t"; break;
+        case '\n': m_out += "\\n"; break;
+        case '\f': m_out += "\\f"; break;
+        case '\r': m_out += "\\r"; break;
+        default:
+            m_out += "\\u00";
+            m_out += hex[c >> 4];
+            m_out += hex[c & 0xF];
+        }
+    }
+    m_out += '"';
+}
+
+void JsonWriter::bytes(std::span<uint8_t const> value)
+{
+    separate();
+    m_out += '[';
+    if (!value.empty()) {
+        size_t start = m_out.size();
+        m_out.resize(start + value.size() * 4);
+        char* out = m_out.data() + start;
+        for (uint8_t b : value) {
+            auto const& t = byte_texts.text[b];
+            // Always copy four: digits and comma, the tail overwritten next.
+            out[0] = t[0];
+            out[1] = t[1];
+            out[2] = t[2];
+            out[3] = t[3];
+            out += byte_texts.length[b] + 1;
+        }
+        m_out.resize(size_t(out - m_out.data()) - 1);  // drops the last comma
+    }
+    m_out += ']';
+    m_needs_comma = true;
+}

@@ -1,0 +1,49 @@
+// Writes compact UTF-8 JSON straight into one growing buffer, the way every
+// reply body is written: no document tree, numbers through std::to_chars so
+// the process locale (which may use "," as the decimal mark) never matters.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+class JsonWriter {
+public:
+    JsonWriter() { m_out.reserve(128); }
+
+    void begin_object() { separate(); m_out += '{'; m_needs_comma = false; }
+    void end_object() { m_out += '}'; m_needs_comma = true; }
+    void begin_array() { separate(); m_out += '['; m_needs_comma = false; }
+    void end_array() { m_out += ']'; m_needs_comma = true; }
+
+    // A member's key; its value follows with one of the value calls.
+    void key(std::string_view name);
+
+    void null();
+    void boolean(bool value);
+    void integer(int64_t value);
+    void unsigned_integer(uint64_t value);
+    void text(std::string_view value);
+    void optional_integer(std::optional<int64_t> const& value);
+    // One decimal integer 0..255 per byte.
+    void bytes(std::span<uint8_t const> value);
+
+    // The first failure met while writing (a text that is not UTF-8), if any.
+    std::optional<std::string> const& failure() const { return m_failure; }
+    std::string release() { return std::move(m_out); }
+    std::string const& buffer() const { return m_out; }
+
+private:
+    void separate()
+    {
+        if (m_needs_comma)
+            m_out += ',';
+        m_needs_comma = true;
+    }
+
+    std::string m_out;
+    bool m_needs_comma = false;
+    std::optional<std::string> m_failure;
+};

@@ -1,0 +1,254 @@
+#include "today/backup_files.h"
+
+#include <sqlite3.h>
+#include <uuid/uuid.h>
+
+#include <iostream>
+#include <system_error>
+
+namespace {
+
+// The path as UTF-8 text; bytes that are not UTF-8 become U+FFFD.
+std::string path_text(std::filesystem::path const& path)
+{
+    std::string const& raw = path.native();
+    std::string out;
+    out.reserve(raw.size());
+    size_t i = 0;
+    auto byte = [&](size_t k) { return k < raw.size() ? uint8_t(raw[k]) : uint8_t(0); };
+    while (i < raw.size()) {
+        uint8_t b0 = byte(i);
+        size_t length = 0;
+        auto cont = [&](size_t k) { return (byte(i + k) & 0xC0) == 0x80; };
+        if (b0 < 0x80)
+            length = 1;
+        else if (b0 >= 0xC2 && b0 <= 0xDF)
+            length = cont(1) ? 2 : 0;
+        else if (b0 >= 0xE0 && b0 <= 0xEF) {
+            uint8_t b1 = byte(i + 1);
+            bool ok = !(b0 == 0xE0 && b1 < 0xA0) && !(b0 == 0xED && b1 > 0x9F);
+            length = ok && cont(1) && cont(2) ? 3 : 0;
+        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+            uint8_t b1 = byte(i + 1);
+            bool ok = !(b0 == 0xF0 && b1 < 0x90) && !(b0 == 0xF4 && b1 > 0x8F);
+            length = ok && cont(1) && cont(2) && cont(3) ? 4 : 0;
+        }
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(raw, i, length);
+            i += length;
+        }
+    }
+    return out;
+}
+
+std::string short_identifier()
+{
+    uuid_t id;
+    uuid_generate_random(id);  // version 4
+    char text[37];
+    uuid_unparse_lower(id, text);
+    return std::string(text, 8);
+}
+
+Result<std::string> backup_stamp(std::filesystem::path const& database_path)
+{
+    Connection conn = TRY(open_connection(database_path));
+    auto query = [&]() -> Result<std::string> {
+        Statement statement = TRY(Statement::prepare(conn.get(), "SELECT strftime('%Y%m%d-%H%M%S', 'now', 'localtime')"));
+        if (!TRY(statement.step()))
+            return internal("Query returned no rows");
+        return statement.text(0);
+    };
+    Result<std::string> stamp = query();
+    if (stamp.is_error())
+        return internal(stamp.error().message);
+    return stamp;
+}
+
+Result<void> vacuum_into(std::filesystem::path const& database_path, std::string const& location)
+{
+    Connection conn = TRY(open_connection(database_path));
+    Statement statement = TRY(Statement::prepare(conn.get(), "VACUUM INTO ?1"));
+    TRY(statement.bind(1, std::string_view(location)));
+    TRY(statement.exec());
+    return {};
+}
+
+void remove_quietly(std::filesystem::path const& path)
+{
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+// Opens, runs "BEGIN IMMEDIATE", hands the connection to work, commits; any
+// failure rolls back an open transaction and becomes Internal.
+template<typename Work>
+auto in_write_transaction(std::filesystem::path const& database_path, Work work) -> decltype(work(std::declval<Connection&>()))
+{
+    Connection conn = TRY(open_connection(database_path));  // declared first, so it closes last
+    auto run = [&]() -> decltype(work(conn)) {
+        WriteTransaction tx = TRY(WriteTransaction::begin_immediate(conn.get()));
+        auto outcome = work(conn);
+        if (outcome.is_error())
+            return outcome;
+        TRY(tx.commit());
+        return outcome;
+    };
+    auto outcome = run();
+    if (outcome.is_error())
+        return internal(outcome.error().message);
+    return outcome;
+}
+
+}
+
+std::string backup_file_prefix(std::string_view operation, std::optional<BackupVersions> const& versions)
+{
+    if (operation == "safety_backup")
+        return "velm-truoc-phuc-hoi";
+    if (operation == "before_update" && versions)
+        return "velm-truoc-cap-nhat-" + versions->source + "-sang-" + versions->target;
+    return "velm-sao-luu";
+}
+
+Result<BackupRecord> backup_record_from_row(Statement const& row)
+{
+    BackupRecord record;
+    record.id = TRY(row.integer(0));
+    record.file_name = TRY(row.text(1));
+    record.location = TRY(row.text(2));
+    record.status = TRY(row.text(3));
+    record.operation = TRY(row.text(4));
+    record.error_message = TRY(row.text(5));
+    record.created_at = TRY(row.text(6));
+    return record;
+}
+
+Result<BackupRecord> query_backup_by_id(Connection const& conn, std::string_view select_text, int64_t id)
+{
+    Statement statement = TRY(Statement::prepare(conn.get(), select_text));
+    TRY(statement.bind(1, id));
+    if (!TRY(statement.step()))
+        return internal("Query returned no rows");
+    return backup_record_from_row(statement);
+}
+
+Result<std::vector<BackupRecord>> list_backups(Connection const& conn, int64_t limit)
+{
+    auto collect = [&]() -> Result<std::vector<BackupRecord>> {
+        Statement statement = TRY(Statement::prepare(conn.get(),
+                                                     "SELECT id, file_name, location, status, operation, error_message, created_at\n"
+                                                     "         FROM backup_history ORDER BY created_at DESC, id DESC LIMIT ?1"));
+        TRY(statement.bind(1, limit));
+        std::vector<BackupRecord> rows;
+        while (TRY(statement.step()))
+            rows.push_back(TRY(backup_record_from_row(statement)));  // a failed row drops the partial list
+        return rows;
+    };
+    auto rows = collect();
+    if (rows.is_error())
+        return internal(rows.error().message);
+    return rows;
+}
+
+Result<void> verify_backup_file(std::filesystem::path const& path)
+{
+    // Read-only and without the PRAGMAs of a working connection: the file
+    // is only looked at, never created.
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    Connection conn(raw);  // closes on every path, a failed open included
+    if (rc != SQLITE_OK || !raw)
+        return validation(messages::backup_unreadable);
+    sqlite3_busy_timeout(raw, 5000);
+
+    {
+        auto check = Statement::prepare(raw, "PRAGMA quick_check");
+        if (check.is_error())
+            return validation(messages::backup_check_failed);
+        Statement statement = check.release_value();
+        auto has_row = statement.step();
+        if (has_row.is_error() || !has_row.value() || statement.column_type(0) != ColumnType::Text)
+            return validation(messages::backup_check_failed);
+        auto answer = statement.text(0);
+        if (answer.is_error())
+            return validation(messages::backup_check_failed);
+        if (answer.value() != "ok")
+            return validation(messages::backup_corrupt);
+    }
+
+    for (char const* table : {"products", "sales_orders", "expenses", "schema_migrations"}) {
+        auto count = [&]() -> Result<int64_t> {
+            Statement statement = TRY(Statement::prepare(raw, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?1"));
+            TRY(statement.bind(1, table));
+            if (!TRY(statement.step()))
+                return internal("Query returned no rows");
+            return statement.integer(0);
+        }();
+        if (count.is_error())
+            return validation(messages::backup_format_unreadable);
+        if (count.value() != 1)
+            return validation(messages::backup_not_ours);
+    }
+    return {};
+}
+
+Result<BackupRecord> record_backup_success(std::filesystem::path const& database_path, std::string_view file_name,
+                                           std::string_view location, std::string_view operation)
+{
+    return in_write_transaction(database_path, [&](Connection& conn) -> Result<BackupRecord> {
+        Statement insert = TRY(Statement::prepare(conn.get(), "INSERT INTO backup_history\n"
+                                                              "                (file_name, location, status, operation, error_message)\n"
+                                                              "             VALUES (?1, ?2, 'success', ?3, '')"));
+        TRY(insert.bind(1, file_name));
+        TRY(insert.bind(2, location));
+        TRY(insert.bind(3, operation));
+        TRY(insert.exec());
+        return query_backup_by_id(conn, backup_by_id_select, conn.last_insert_rowid());
+    });
+}
+
+Result<void> record_backup_failure(std::filesystem::path const& database_path, std::string_view file_name,
+                                   std::string_view location, std::string_view operation, std::string_view error_message)
+{
+    return in_write_transaction(database_path, [&](Connection& conn) -> Result<void> {
+        Statement insert = TRY(Statement::prepare(conn.get(), "INSERT INTO backup_history\n"
+                                                              "                    (file_name, location, status, operation, error_message)\n"
+                                                              "                 VALUES (?1, ?2, 'failed', ?3, ?4)"));
+        TRY(insert.bind(1, file_name));
+        TRY(insert.bind(2, location));
+        TRY(insert.bind(3, operation));
+        TRY(insert.bind(4, error_message));
+        TRY(insert.exec());
+        return {};
+    });
+}
+
+Result<BackupRecord> create_backup(Database const& db, std::string_view operation, std::optional<BackupVersions> const& versions)
+{
+    std::string stamp = TRY(backup_stamp(db.database_path));
+    std::string file_name = backup_file_prefix(operation, versions) + "-" + stamp + "-" + short_identifier() + ".sqlite3";
+    std::string location = path_text(db.backups_dir / file_name);
+    // The text handed to VACUUM INTO names the file that is verified and, on failure, removed.
+    std::filesystem::path file = std::filesystem::path(location);
+
+    Result<void> written = vacuum_into(db.database_path, location);
+    if (!written.is_error()) {
+        if (auto verified = verify_backup_file(file); verified.is_error()) {
+            remove_quietly(file);
+            return verified.release_error();
+        }
+        if (operation != "before_update" && db.update_preparing->load())
+            return conflict(messages::update_in_progress);  // the verified copy stays
+        return record_backup_success(db.database_path, file_name, location, operation);
+    }
+
+    remove_quietly(file);
+    if (operation == "before_update" || !db.update_preparing->load())
+        (void)record_backup_failure(db.database_path, file_name, location, operation, messages::backup_write_failed);
+    std::cerr << "Backup failed: " << debug_form(written.error()) << "\n";
+    return validation(messages::backup_write_failed);
+}

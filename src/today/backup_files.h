@@ -1,0 +1,59 @@
+// Backups: complete copies of the live database written by VACUUM INTO into
+// the backups folder, verified by reopening them, and logged in
+// backup_history, the only index of the backups. A copy that passed
+// verification is never deleted; history rows are only ever added.
+#pragma once
+
+#include "commands/records.h"
+#include "db/connection.h"
+#include "db/database.h"
+#include "lib/error.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace messages {
+inline constexpr char const* backup_write_failed = "Không thể ghi tệp sao lưu. Hãy kiểm tra dung lượng và quyền ghi thư mục dữ liệu.";
+inline constexpr char const* backup_unreadable = "Không thể đọc tệp sao lưu đã chọn.";
+inline constexpr char const* backup_check_failed = "Không thể kiểm tra bản sao lưu.";
+inline constexpr char const* backup_corrupt = "Bản sao lưu bị lỗi và không thể dùng để phục hồi.";
+inline constexpr char const* backup_format_unreadable = "Bản sao lưu không đúng định dạng.";
+inline constexpr char const* backup_not_ours = "Bản sao lưu không đúng định dạng VELM Compact.";
+}
+
+// The plain read of one history row; the id is ?1.
+inline constexpr char const* backup_by_id_select = "SELECT id, file_name, location, status, operation, error_message, created_at\n"
+                                                   "             FROM backup_history WHERE id = ?1";
+
+struct BackupVersions {
+    std::string source;
+    std::string target;
+};
+
+// operation: "backup", "safety_backup" or "before_update" (with versions).
+// The update-preparation flag is read once, after the copy was written and
+// verified (or failed), and never for "before_update".
+Result<BackupRecord> create_backup(Database const& db, std::string_view operation, std::optional<BackupVersions> const& versions);
+
+// The newest rows first (created_at, then id, descending), at most limit.
+Result<std::vector<BackupRecord>> list_backups(Connection const& conn, int64_t limit);
+
+// Nothing when the file is a usable database of this program, else Validation.
+Result<void> verify_backup_file(std::filesystem::path const& path);
+
+Result<BackupRecord> record_backup_success(std::filesystem::path const& database_path, std::string_view file_name,
+                                           std::string_view location, std::string_view operation);
+Result<void> record_backup_failure(std::filesystem::path const& database_path, std::string_view file_name,
+                                   std::string_view location, std::string_view operation, std::string_view error_message);
+
+// The seven columns of backup_history in table order, from select_text with
+// the id as ?1. No row is the database's "Query returned no rows".
+Result<BackupRecord> query_backup_by_id(Connection const& conn, std::string_view select_text, int64_t id);
+Result<BackupRecord> backup_record_from_row(Statement const& row);
+
+// The file-name prefix of an operation.
+std::string backup_file_prefix(std::string_view operation, std::optional<BackupVersions> const& versions);
