@@ -1,0 +1,58 @@
+// The dispatcher's own answers: matching names, the state refusal, the
+// argument object, and the shell's refusal texts.
+#include "commands/dispatcher.h"
+
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::optional<CommandReply> call(AppState const& state, std::string_view name, std::optional<std::string_view> args = "{}")
+{
+    AppHandle app {std::nullopt, "0.1.5"};
+    return dispatch_command(CommandCall {name, args}, state, app);
+}
+
+}
+
+TEST(Dispatcher, NamesMatchWholeAndByteForByte)
+{
+    AppState state;
+    for (std::string_view name : {"BACKUPS_LIST", "backups_list ", "backups_lis", " backups_list", "", "units_list_"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(call(state, name).has_value());
+    }
+    CommandReply refusal = command_not_found_reply("Units_List");
+    EXPECT_FALSE(refusal.ok);
+    EXPECT_EQ(refusal.json, R"("Command Units_List not found")");
+    EXPECT_EQ(command_not_found_reply("a\"b").json, R"("Command a\"b not found")");
+}
+
+TEST(Dispatcher, RefusesWithoutTheRegisteredState)
+{
+    AppState state;
+    auto reply = call(state, "backup_create");
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_FALSE(reply->ok);
+    EXPECT_EQ(reply->json,
+              R"("state not managed for field `database` on command `backup_create`. The state must be registered before this command is used.")");
+}
+
+TEST(Dispatcher, ServesTheBackupCommandsWhateverExtraKeysOrPayloadCame)
+{
+    TempDataFolder folder;
+    AppState state;
+    ASSERT_TRUE(state.register_database(must(init_database(folder.path()))));
+    for (auto args : {std::optional<std::string_view>("{}"), std::optional<std::string_view>(R"({"database":5,"x":[1.5]})"),
+                      std::optional<std::string_view>("[]"), std::optional<std::string_view>()}) {
+        auto reply = call(state, "backups_list", args);
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_TRUE(reply->ok);
+        EXPECT_EQ(reply->json, "[]");
+    }
+    auto refused = call(state, "backups_list", "{\"a\":");
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_FALSE(refused->ok);
+    EXPECT_EQ(refused->json.rfind("\"command backups_list received arguments that are not valid JSON: ", 0), 0u) << refused->json;
+}
