@@ -8,6 +8,7 @@
 #include "commands/arguments.h"
 #include "commands/backup_commands.h"
 #include "commands/reply.h"
+#include "products/catalogue_commands.h"
 
 #include <array>
 #include <variant>
@@ -25,6 +26,14 @@ struct CommandLine {
 constexpr CommandLine command_table[] = {
     {"backups_list", [](CommandContext const& c) { auto db = TAKE(c.database()); return reply_with_list(backups_list(*db)); }},
     {"backup_create", [](CommandContext const& c) { auto db = TAKE(c.database()); return reply_with_record(backup_create(*db)); }},
+    {"units_list", [](CommandContext const& c) { auto db = TAKE(c.database()); return reply_with_list(units_list(*db)); }},
+    {"unit_create", [](CommandContext const& c) { auto db = TAKE(c.database()); auto name = TAKE(c.text("name")); return reply_with_record(unit_create(*db, name)); }},
+    {"products_list", [](CommandContext const& c) { auto db = TAKE(c.database()); return reply_with_list(products_list(*db)); }},
+    {"product_create", [](CommandContext const& c) { auto db = TAKE(c.database()); auto input = TAKE(c.input<CreateProductInput>("input")); return reply_with_record(product_create(*db, input)); }},
+    {"product_update", [](CommandContext const& c) { auto db = TAKE(c.database()); auto input = TAKE(c.input<UpdateProductInput>("input")); return reply_with_record(product_update(*db, input)); }},
+    {"product_adjust_stock", [](CommandContext const& c) { auto db = TAKE(c.database()); auto input = TAKE(c.input<StockAdjustmentInput>("input")); return reply_with_record(product_adjust_stock(*db, input)); }},
+    {"products_set_status", [](CommandContext const& c) { auto db = TAKE(c.database()); auto input = TAKE(c.input<ProductStatusInput>("input")); return reply_with_record(products_set_status(*db, input)); }},
+    {"product_image_read", [](CommandContext const& c) { auto db = TAKE(c.database()); auto image_id = TAKE(c.integer("imageId")); return reply_with_record(product_image_read(*db, image_id)); }},
 };
 // clang-format on
 
