@@ -6,7 +6,15 @@
 #include "lib/app_state.h"
 #include "lib/startup.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +36,66 @@ void print(CommandReply const& reply)
     std::cout.flush();
 }
 
+// Splits standard input into lines. The buffer grows with realloc, which
+// for large blocks moves pages instead of copying them: an argument line may
+// carry tens of megabytes of picture bytes.
+class LineReader {
+public:
+    LineReader() = default;
+    LineReader(LineReader const&) = delete;
+    LineReader& operator=(LineReader const&) = delete;
+    ~LineReader() { std::free(m_data); }
+
+    // The next line without its line feed; none at the end of the input.
+    std::optional<std::string_view> next()
+    {
+        // Drop the line handed out last time.
+        if (m_consumed) {
+            std::memmove(m_data, m_data + m_consumed, m_size - m_consumed);
+            m_size -= m_consumed;
+            m_consumed = 0;
+        }
+        size_t scanned = 0;
+        while (true) {
+            if (void const* found = std::memchr(m_data + scanned, '\n', m_size - scanned)) {
+                size_t length = size_t(static_cast<char const*>(found) - m_data);
+                m_consumed = length + 1;
+                return std::string_view(m_data, length);
+            }
+            scanned = m_size;
+            if (m_eof) {
+                if (m_size == 0)
+                    return std::nullopt;
+                m_consumed = m_size;
+                return std::string_view(m_data, m_size);
+            }
+            if (m_capacity - m_size < block) {
+                size_t capacity = std::max(m_capacity * 2, m_size + block);
+                char* grown = static_cast<char*>(std::realloc(m_data, capacity));
+                if (!grown)
+                    throw std::bad_alloc();
+                m_data = grown;
+                m_capacity = capacity;
+            }
+            ssize_t n = ::read(STDIN_FILENO, m_data + m_size, m_capacity - m_size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                m_eof = true;
+            else
+                m_size += size_t(n);
+        }
+    }
+
+private:
+    static constexpr size_t block = 1 << 20;
+    char* m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+    size_t m_consumed = 0;
+    bool m_eof = false;
+};
+
 }
 
 int main(int argc, char** argv)
@@ -48,13 +116,13 @@ int main(int argc, char** argv)
         print(reply);
         return reply.ok ? 0 : 1;
     }
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty())
+    LineReader input;
+    while (auto next = input.next()) {
+        std::string_view text = *next;
+        if (!text.empty() && text.back() == '\r')
+            text.remove_suffix(1);
+        if (text.empty())
             continue;
-        std::string_view text(line);
         size_t space = text.find(' ');
         std::string_view name = text.substr(0, space);
         std::string_view args = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);

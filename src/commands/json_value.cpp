@@ -355,6 +355,19 @@ private:
         }
     }
 
+    // The commas up to the next ']', plus one, when the array starts with a
+    // digit: exact for an array of numbers, a mere hint otherwise.
+    size_t estimate_elements() const
+    {
+        if (at_end() || peek() < '0' || peek() > '9')
+            return 0;
+        char const* begin = m_text.data() + m_pos;
+        char const* close = static_cast<char const*>(std::memchr(begin, ']', m_text.size() - m_pos));
+        if (!close)
+            return 0;
+        return size_t(std::count(begin, close, ',')) + 1;
+    }
+
     bool parse_array(JsonValue& out, int depth)
     {
         if (depth > max_depth)
@@ -367,7 +380,9 @@ private:
             out = JsonValue::array({});
             return true;
         }
-        // Byte form while every element is an integer 0..255.
+        // Byte form while every element is an integer 0..255. Counting the
+        // elements first spares the regrowth of a picture-sized buffer.
+        bytes.reserve(estimate_elements());
         while (true) {
             skip_white_space();
             if (at_end())

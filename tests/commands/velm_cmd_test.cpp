@@ -61,7 +61,7 @@ DriverRun run_driver(fs::path const& data_home, std::string const& arguments, st
 TEST(VelmCmd, UnknownNamesAreRefusedAsJsonStrings)
 {
     TempDataFolder home;
-    DriverRun run = run_driver(home.path(), "", "UNITS_LIST {}\nbackups_list \nbackups_lis\nnot_a_command {\"x\":1}\n");
+    DriverRun run = run_driver(home.path(), "", "UNITS_LIST {}\r\n\nbackups_list \nbackups_lis\nnot_a_command {\"x\":1}");
     ASSERT_EQ(run.exit_code, 0);
     std::vector<std::string> expected = {
         R"(err "Command UNITS_LIST not found")",
