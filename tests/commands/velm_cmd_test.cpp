@@ -108,3 +108,53 @@ TEST(VelmCmd, ArgumentsThatAreNotJsonAreRefused)
     ASSERT_EQ(run.lines.size(), 1u);
     EXPECT_EQ(run.lines[0].rfind("err \"command backups_list received arguments that are not valid JSON: ", 0), 0u) << run.lines[0];
 }
+
+// Refusals end the call before the command runs: nothing is written.
+TEST(VelmCmd, ArgumentRefusalsAreJsonStringsWithTheExactTexts)
+{
+    TempDataFolder home;
+    struct Case {
+        std::string line;
+        std::string reply;
+    };
+    std::vector<Case> cases = {
+        {"unit_create {}", R"(err "invalid args `name` for command `unit_create`: command unit_create missing required key name")"},
+        {"unit_create {\"Name\":\"Hộp\"}", R"(err "invalid args `name` for command `unit_create`: command unit_create missing required key name")"},
+        {"unit_create {\"name\":5}", R"(err "invalid args `name` for command `unit_create`: invalid type: integer `5`, expected a string")"},
+        {"unit_create {\"name\":null}", R"(err "invalid args `name` for command `unit_create`: invalid type: null, expected a string")"},
+        {"unit_create [\"Hộp\"]", R"(err "invalid args `name` for command `unit_create`: command unit_create missing required key name")"},
+        {"product_image_read {\"imageId\":\"7\"}",
+         R"(err "invalid args `imageId` for command `product_image_read`: invalid type: string \"7\", expected int64_t")"},
+        {"product_image_read {\"imageId\":1.0}",
+         R"(err "invalid args `imageId` for command `product_image_read`: invalid type: floating point `1.0`, expected int64_t")"},
+        {"product_image_read {\"imageId\":9223372036854775808}",
+         R"(err "invalid args `imageId` for command `product_image_read`: invalid value: integer `9223372036854775808`, expected int64_t")"},
+        {"product_adjust_stock {}",
+         R"(err "invalid args `input` for command `product_adjust_stock`: command product_adjust_stock missing required key input")"},
+        {"product_adjust_stock {\"input\":{\"productId\":\"1\",\"actualStock\":1.5}}",
+         R"(err "invalid args `input` for command `product_adjust_stock`: invalid type: floating point `1.5`, expected int64_t")"},
+        {"products_set_status {\"input\":[[1,2]]}",
+         R"(err "invalid args `input` for command `products_set_status`: invalid length 1, expected struct ProductStatusInput with 2 elements")"},
+        {"product_create {\"input\":null}",
+         R"(err "invalid args `input` for command `product_create`: invalid type: null, expected struct CreateProductInput")"},
+        {"product_create {\"input\":{\"product\":[\"n\",\"\",1,0,0,\"cái\",0,\"active\",[]],\"images\":[],\"coverImageIndex\":-1}}",
+         R"(err "invalid args `input` for command `product_create`: invalid value: integer `-1`, expected size_t")"},
+    };
+    fs::path file = home.path() / "com.orvan.velm" / "velm.sqlite3";
+    ASSERT_EQ(run_driver(home.path(), "units_list", "").exit_code, 0);
+    int64_t units_before = count_rows(file, "units");
+
+    std::string input;
+    for (auto const& c : cases)
+        input += c.line + "\n";
+    DriverRun run = run_driver(home.path(), "", input);
+    ASSERT_EQ(run.lines.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].line);
+        EXPECT_EQ(run.lines[i], cases[i].reply);
+    }
+    EXPECT_EQ(count_rows(file, "units"), units_before);
+
+    DriverRun one = run_driver(home.path(), "unit_create '{\"name\":5}'", "");
+    EXPECT_EQ(one.exit_code, 1);
+}
