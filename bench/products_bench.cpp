@@ -3,6 +3,7 @@
 // its pipes (a reply line counts as done when its line feed arrives).
 //
 //   products_bench <path to velm-cmd>
+//   products_bench fill <XDG_DATA_HOME> <n>   (a filled folder, to profile by hand)
 //
 // Prints one line per figure. Not a test: figures depend on the machine.
 #include "db/connection.h"
@@ -135,23 +136,27 @@ public:
         m_out = from_child[0];
     }
 
-    // Sends one line, waits for the reply line; answers it.
+    // Sends one line, waits for the reply line; answers it. Only the newly
+    // read bytes are searched for the line feed, so a long reply costs one
+    // pass.
     std::string call(std::string const& line)
     {
         write_all(line + "\n");
-        std::string reply;
+        size_t searched = 0;
         for (;;) {
-            size_t newline = m_buffer.find('\n');
+            size_t newline = m_buffer.find('\n', searched);
             if (newline != std::string::npos) {
-                reply = m_buffer.substr(0, newline);
+                std::string reply = m_buffer.substr(0, newline);
                 m_buffer.erase(0, newline + 1);
                 return reply;
             }
-            char chunk[1 << 16];
-            ssize_t n = read(m_out, chunk, sizeof chunk);
+            searched = m_buffer.size();
+            size_t old_size = m_buffer.size();
+            m_buffer.resize(old_size + (1 << 20));
+            ssize_t n = read(m_out, m_buffer.data() + old_size, 1 << 20);
             if (n <= 0)
                 fail("the driver closed its output");
-            m_buffer.append(chunk, static_cast<size_t>(n));
+            m_buffer.resize(old_size + static_cast<size_t>(n));
         }
     }
 
@@ -247,8 +252,14 @@ std::string make_folder(std::string const& root, std::string const& name)
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string_view(argv[1]) == "fill") {
+        // products_bench fill <XDG_DATA_HOME> <n>: a filled folder to profile by hand.
+        Database db = must(init_database(std::filesystem::path(argv[2]) / "com.orvan.velm"), "init");
+        std::printf("picture id %lld\n", static_cast<long long>(fill_catalogue(db, std::atoi(argv[3]))));
+        return 0;
+    }
     if (argc != 2)
-        fail("usage: products_bench <velm-cmd>");
+        fail("usage: products_bench <velm-cmd> | products_bench fill <XDG_DATA_HOME> <n>");
     std::string const program = argv[1];
     signal(SIGPIPE, SIG_IGN);
     char root_template[] = "/tmp/velm-bench-XXXXXX";
