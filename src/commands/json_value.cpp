@@ -368,6 +368,42 @@ private:
         return size_t(std::count(begin, close, ',')) + 1;
     }
 
+    // The fast path for the form the page sends, "12,0,255,": elements of one
+    // to three digits, each followed by a comma. Stops at the first element
+    // that is anything else (the last one, before ']', included), leaving it
+    // to the careful loop.
+    void take_compact_bytes(std::vector<uint8_t>& bytes)
+    {
+        char const* p = m_text.data() + m_pos;
+        char const* const end = m_text.data() + m_text.size();
+        while (end - p >= 4) {
+            unsigned d0 = unsigned(p[0] - '0');
+            if (d0 > 9)
+                break;
+            unsigned value = d0;
+            int length = 1;
+            unsigned d1 = unsigned(p[1] - '0');
+            if (d1 <= 9) {
+                if (d0 == 0)
+                    break;
+                value = value * 10 + d1;
+                length = 2;
+                unsigned d2 = unsigned(p[2] - '0');
+                if (d2 <= 9) {
+                    value = value * 10 + d2;
+                    length = 3;
+                    if (value > 255)
+                        break;
+                }
+            }
+            if (p[length] != ',')
+                break;
+            bytes.push_back(static_cast<uint8_t>(value));
+            p += length + 1;
+        }
+        m_pos = size_t(p - m_text.data());
+    }
+
     bool parse_array(JsonValue& out, int depth)
     {
         if (depth > max_depth)
@@ -383,6 +419,7 @@ private:
         // Byte form while every element is an integer 0..255. Counting the
         // elements first spares the regrowth of a picture-sized buffer.
         bytes.reserve(estimate_elements());
+        take_compact_bytes(bytes);
         while (true) {
             skip_white_space();
             if (at_end())
