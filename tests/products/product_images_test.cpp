@@ -84,6 +84,7 @@ TEST(ImageUploads, ChecksSizesTypesAndDeclaredTypes)
         {"one byte above 5 MiB", {jpeg_upload("a", 5 * mib + 1)}, messages::image_size_invalid},
         {"empty", {{"a", "image/jpeg", {}}}, messages::image_size_invalid},
         {"four of 5 MiB: exactly 20 MiB", {jpeg_upload("a", 5 * mib), jpeg_upload("b", 5 * mib), jpeg_upload("c", 5 * mib), jpeg_upload("d", 5 * mib)}, nullptr},
+        {"one byte above 20 MiB in all", {jpeg_upload("a", 5 * mib), jpeg_upload("b", 5 * mib), jpeg_upload("c", 5 * mib), jpeg_upload("d", 5 * mib), jpeg_upload("e", 1)}, messages::images_total_too_large},
         {"six of 4 MiB, total first", {jpeg_upload("a", 4 * mib), jpeg_upload("b", 4 * mib), jpeg_upload("c", 4 * mib), jpeg_upload("d", 4 * mib), jpeg_upload("e", 4 * mib), {"f", "x", std::vector<uint8_t>(4 * mib)}}, messages::images_total_too_large},
         {"PNG declared as JPEG", {png_as_jpeg}, messages::image_type_mismatch},
         {"JPEG declared image/jpg", {declared_jpg}, messages::image_type_mismatch},
