@@ -102,6 +102,7 @@ int main(int argc, char** argv)
 {
     // The program's start-up path minus the window; a failure ends the
     // process as the program's would.
+    keep_freed_memory_for_reuse();
     AppHandle app = headless_app_handle();
     AppState state;
     {

@@ -4,6 +4,7 @@
 #include "lib/paths.h"
 #include "update/completion.h"
 
+#include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -49,4 +50,10 @@ void exit_on_setup_failure(std::string const& text)
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
     std::exit(101);
+}
+
+void keep_freed_memory_for_reuse()
+{
+    mallopt(M_MMAP_THRESHOLD, 128 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
 }

@@ -48,3 +48,9 @@ SetupOutcome setup_core(AppHandle const& app);
 // Writes the setup-failure line to standard error and ends the process with
 // exit code 101, as a failed setup hook does.
 [[noreturn]] void exit_on_setup_failure(std::string const& text);
+
+// Picture payloads make replies of tens of megabytes. Keeping freed memory in
+// the heap for the next call, instead of handing it back to the kernel and
+// faulting fresh pages in again, makes a repeated large call several times
+// faster; the price is that the process keeps its peak heap.
+void keep_freed_memory_for_reuse();
