@@ -100,7 +100,7 @@ int main(int argc, char** argv)
     std::vector<std::string> script_keys;
     auto document = std::find_if(files.begin(), files.end(), [](File const& f) { return f.key == "/index.html"; });
     if (document != files.end()) {
-        std::regex script_src(R"(<script[^>]*\ssrc="([^"]+)")");
+        std::regex script_src(R"re(<script[^>]*\ssrc="([^"]+)")re");
         for (std::sregex_iterator it(document->bytes.begin(), document->bytes.end(), script_src), end; it != end; ++it) {
             std::string src = (*it)[1];
             if (src.rfind("./", 0) == 0)

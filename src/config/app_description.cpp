@@ -1,6 +1,6 @@
 #include "config/app_description.h"
 
-#include <cstdlib>
+#include <stdexcept>
 
 namespace {
 
@@ -23,15 +23,15 @@ SemanticVersion parse_version(std::string_view text)
     for (char c : text) {
         if (c == '.') {
             if (++part == 3)
-                std::abort();
+                throw std::runtime_error("malformed version constant");
         } else if (c >= '0' && c <= '9') {
             *parts[part] = *parts[part] * 10 + static_cast<uint64_t>(c - '0');
         } else {
-            std::abort();  // a malformed constant stops the description thread
+            throw std::runtime_error("malformed version constant");  // stops the description thread
         }
     }
     if (part != 2)
-        std::abort();
+        throw std::runtime_error("malformed version constant");
     return v;
 }
 

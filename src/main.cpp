@@ -1,0 +1,6 @@
+#include "shell/run.h"
+
+int main(int argc, char** argv)
+{
+    run(argc, argv);
+}

@@ -1,0 +1,129 @@
+#include "shell/channel.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+constexpr char const* updater_unavailable = "Tính năng cập nhật tự động chưa có trong phiên bản này.";
+
+std::optional<nlohmann::json> parse_args(std::optional<std::string_view> args_json)
+{
+    if (!args_json)
+        return nlohmann::json::object();
+    auto parsed = nlohmann::json::parse(args_json->begin(), args_json->end(), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object())
+        return std::nullopt;
+    return parsed;
+}
+
+std::optional<std::string> text_arg(nlohmann::json const& args, char const* key)
+{
+    auto found = args.find(key);
+    if (found == args.end() || !found->is_string())
+        return std::nullopt;
+    return found->get<std::string>();
+}
+
+}  // namespace
+
+std::string json_string(std::string_view text)
+{
+    return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void CommandChannel::handle(std::string_view name, std::optional<std::string_view> args_json, CallSource source, Responder respond)
+{
+    if (auto refusal = gate_refusal(name, source.context, source.window_label)) {
+        respond(false, json_string(*refusal));
+        return;
+    }
+    if (name.starts_with(service_prefix)) {
+        call_service(name, args_json, std::move(respond));
+        return;
+    }
+    CommandCall call{name, args_json};
+    std::optional<CommandReply> reply = dispatch_command(call, m_state, m_app);
+    if (!reply)
+        reply = command_not_found_reply(name);
+    respond(reply->ok, std::move(reply->json));
+}
+
+bool CommandChannel::deliver_close_request()
+{
+    bool heard = false;
+    for (auto const& [id, event] : m_listeners) {
+        if (event != close_requested_event)
+            continue;
+        heard = true;
+        m_platform.evaluate_in_page("window.dispatchEvent(new CustomEvent(\"velm:shell-event\", { detail: { event: "
+            + json_string(close_requested_event) + ", id: " + std::to_string(id) + ", payload: null } }));");
+    }
+    return heard;
+}
+
+void CommandChannel::call_service(std::string_view name, std::optional<std::string_view> args_json, Responder respond)
+{
+    auto refuse = [&](std::string const& text) { respond(false, json_string(text)); };
+    auto args = parse_args(args_json);
+    if (!args) {
+        refuse("invalid args for " + std::string(name) + ": expected a JSON object");
+        return;
+    }
+
+    if (name == "shell.event.listen") {
+        auto event = text_arg(*args, "event");
+        if (!event) {
+            refuse("invalid args for shell.event.listen: missing event");
+            return;
+        }
+        int64_t id = m_next_listener++;
+        m_listeners.emplace(id, *event);
+        respond(true, std::to_string(id));
+    } else if (name == "shell.event.unlisten") {
+        auto id = args->find("eventId");
+        if (id == args->end() || !id->is_number_integer()) {
+            refuse("invalid args for shell.event.unlisten: missing eventId");
+            return;
+        }
+        m_listeners.erase(id->get<int64_t>());
+        respond(true, "null");
+    } else if (name == "shell.window.destroy") {
+        auto label = text_arg(*args, "label").value_or(m_description.window.label);
+        if (label != m_description.window.label) {
+            refuse("window not found: " + label);
+            return;
+        }
+        respond(true, "null");
+        m_platform.destroy_window();
+    } else if (name == "shell.app.version") {
+        respond(true, json_string(m_description.version));
+    } else if (name == "shell.app.name") {
+        respond(true, json_string(m_description.product_name));
+    } else if (name == "shell.app.identifier") {
+        respond(true, json_string(m_description.identifier));
+    } else if (name == "shell.opener.reveal") {
+        auto paths = args->find("paths");
+        if (paths == args->end() || !paths->is_array() || paths->size() != 1 || !(*paths)[0].is_string()) {
+            refuse("invalid args for shell.opener.reveal: expected paths with one path");
+            return;
+        }
+        m_platform.reveal_in_file_manager((*paths)[0].get<std::string>(), [respond](std::optional<std::string> failure) {
+            if (failure)
+                respond(false, json_string(*failure));
+            else
+                respond(true, "null");
+        });
+    } else if (name == "shell.opener.open") {
+        // Granted without any allowed address: it opens none.
+        refuse("Not allowed to open url " + text_arg(*args, "url").value_or(""));
+    } else if (name == "shell.process.restart") {
+        respond(true, "null");
+        m_platform.restart();
+    } else if (name == "shell.resources.close") {
+        respond(true, "null");  // this shell hands out no resource handles
+    } else if (name.starts_with("shell.updater.")) {
+        refuse(updater_unavailable);
+    } else {
+        refuse("Operation " + std::string(name) + " is not provided by this shell");
+    }
+}

@@ -1,0 +1,65 @@
+// The command channel and the shell's services, apart from any web view:
+// every call from the page passes the gate, then goes to a service operation
+// or to the dispatcher. A web view backend supplies a ShellPlatform and
+// forwards each call with a Responder; nothing here includes GTK or WebKit.
+#pragma once
+
+#include "commands/dispatcher.h"
+#include "config/app_description.h"
+#include "lib/app_state.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// ok: `json` is the success value's JSON text; not ok: the failure value
+// (the error object, or a JSON string refusal).
+using Responder = std::function<void(bool ok, std::string json)>;
+
+// What a web view backend does for the services.
+class ShellPlatform {
+public:
+    virtual ~ShellPlatform() = default;
+    virtual void evaluate_in_page(std::string script) = 0;
+    // Later, on the event loop: the reply to the call goes out first.
+    virtual void destroy_window() = 0;
+    virtual void restart() = 0;
+    // Calls `done` once, with none on success or a failure text.
+    virtual void reveal_in_file_manager(std::string path, std::function<void(std::optional<std::string>)> done) = 0;
+};
+
+inline constexpr std::string_view close_requested_event = "shell://close-requested";
+
+struct CallSource {
+    CallContext context;
+    std::string_view window_label;
+};
+
+class CommandChannel {
+public:
+    CommandChannel(AppDescription const& description, AppState const& state, AppHandle app, ShellPlatform& platform)
+        : m_description(description), m_state(state), m_app(std::move(app)), m_platform(platform) {}
+
+    // `respond` is called exactly once, now or later on the same thread.
+    void handle(std::string_view name, std::optional<std::string_view> args_json, CallSource source, Responder respond);
+
+    // The window's close request: true when the page listens for it (the
+    // window stays and the page decides), false when the window may close.
+    bool deliver_close_request();
+
+private:
+    void call_service(std::string_view name, std::optional<std::string_view> args_json, Responder respond);
+
+    AppDescription const& m_description;
+    AppState const& m_state;
+    AppHandle m_app;
+    ShellPlatform& m_platform;
+    std::map<int64_t, std::string> m_listeners;  // listener id -> event name
+    int64_t m_next_listener = 1;
+};
+
+std::string json_string(std::string_view text);

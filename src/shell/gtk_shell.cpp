@@ -1,0 +1,408 @@
+#include "shell/gtk_shell.h"
+
+#include "lib/app_state.h"
+#include "lib/paths.h"
+#include "lib/startup.h"
+#include "shell/channel.h"
+#include "shell/link_click_script.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string g_text(gchar* owned)
+{
+    std::string text = owned ? owned : "";
+    g_free(owned);
+    return text;
+}
+
+bool is_own_page(char const* uri)
+{
+    if (!uri)
+        return false;
+    std::string_view u = uri;
+    return u == asset_origin || (u.starts_with(asset_origin) && u.size() > asset_origin.size()
+        && (u[asset_origin.size()] == '/' || u[asset_origin.size()] == '?' || u[asset_origin.size()] == '#'));
+}
+
+// One reply per call: sent by the first call of the responder, or with a
+// refusal text if the responder is dropped without answering.
+class PendingReply {
+public:
+    PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+        : m_reply(webkit_script_message_reply_ref(reply)), m_context(JSC_CONTEXT(g_object_ref(context))) {}
+    ~PendingReply()
+    {
+        if (m_reply)
+            send(false, json_string("no reply"));
+        g_object_unref(m_context);
+    }
+    PendingReply(PendingReply const&) = delete;
+    PendingReply& operator=(PendingReply const&) = delete;
+
+    void send(bool ok, std::string const& json)
+    {
+        if (!m_reply)
+            return;
+        std::string envelope = std::string(ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":") + json + "}";
+        JSCValue* value = jsc_value_new_from_json(m_context, envelope.c_str());
+        if (!value || jsc_context_get_exception(m_context)) {
+            jsc_context_clear_exception(m_context);
+            if (value)
+                g_object_unref(value);
+            std::string fallback = "{\"ok\":false,\"error\":" + json_string("the reply is not valid JSON") + "}";
+            value = jsc_value_new_from_json(m_context, fallback.c_str());
+        }
+        webkit_script_message_reply_return_value(m_reply, value);
+        g_object_unref(value);
+        webkit_script_message_reply_unref(m_reply);
+        m_reply = nullptr;
+    }
+
+private:
+    WebKitScriptMessageReply* m_reply;
+    JSCContext* m_context;
+};
+
+class GtkShell final : public ShellPlatform {
+public:
+    GtkShell(AppDescription const& description, ShellOptions const& options)
+        : m_description(description), m_options(options),
+          m_channel(description, m_state, headless_app_handle(), *this) {}
+
+    int run()
+    {
+        if (!gtk_init_check(&m_options.argc, &m_options.argv)) {
+            std::fputs("thread 'main' panicked: running the application failed: cannot open display\n", stderr);
+            return 101;
+        }
+        // gtk_init adopts the user's locale; numbers must not follow it.
+        std::setlocale(LC_NUMERIC, "C");
+        g_set_application_name(m_description.product_name.c_str());
+        g_idle_add_full(G_PRIORITY_HIGH_IDLE, on_first_ready, this, nullptr);
+        gtk_main();
+        return 0;
+    }
+
+    void evaluate_in_page(std::string script) override
+    {
+        if (m_view)
+            webkit_web_view_evaluate_javascript(m_view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+
+    void destroy_window() override
+    {
+        g_idle_add(
+            [](gpointer self) -> gboolean {
+                static_cast<GtkShell*>(self)->destroy_now();
+                return G_SOURCE_REMOVE;
+            },
+            this);
+    }
+
+    void restart() override
+    {
+        // The same executable with the same arguments, then this process ends normally.
+        std::string self = g_text(g_file_read_link("/proc/self/exe", nullptr));
+        std::vector<char*> argv;
+        argv.push_back(self.data());
+        for (int i = 1; i < m_options.argc; ++i)
+            argv.push_back(m_options.argv[i]);
+        argv.push_back(nullptr);
+        GError* error = nullptr;
+        if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error)) {
+            std::fprintf(stderr, "restart failed: %s\n", error->message);
+            g_error_free(error);
+        }
+        destroy_window();
+    }
+
+    void reveal_in_file_manager(std::string path, std::function<void(std::optional<std::string>)> done) override;
+
+private:
+    static gboolean on_first_ready(gpointer data)
+    {
+        auto* self = static_cast<GtkShell*>(data);
+        self->create_window();
+        self->run_setup_hook();
+        return G_SOURCE_REMOVE;
+    }
+
+    void run_setup_hook()
+    {
+        SetupOutcome outcome = setup_core(headless_app_handle());
+        if (outcome.is_error())
+            exit_on_setup_failure(outcome.failure_text());
+        (void)m_state.register_database(std::move(outcome.database()));
+    }
+
+    void destroy_now()
+    {
+        if (m_window)
+            gtk_widget_destroy(m_window);
+    }
+
+    WebKitWebContext* create_context()
+    {
+        WebKitWebsiteDataManager* data = nullptr;
+        if (auto data_dir = resolve_data_dir()) {
+            std::string cache_root = g_get_user_cache_dir();
+            std::string storage = (*data_dir / "webview").string();
+            std::string cache = cache_root + "/" + m_description.identifier + "/webview";
+            data = webkit_website_data_manager_new("base-data-directory", storage.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+        } else {
+            data = webkit_website_data_manager_new_ephemeral();  // start-up stops anyway: "unknown path"
+        }
+        WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+        g_object_unref(data);
+        webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+        webkit_web_context_register_uri_scheme(context, std::string(asset_scheme).c_str(), on_asset_request, this, nullptr);
+        if (m_options.automation) {
+            webkit_web_context_set_automation_allowed(context, TRUE);
+            g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), this);
+        }
+        return context;
+    }
+
+    void create_window()
+    {
+        WindowDescription const& w = m_description.window;
+        m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_window_set_title(GTK_WINDOW(m_window), w.title.c_str());
+        gtk_window_set_role(GTK_WINDOW(m_window), w.label.c_str());
+        gtk_window_set_default_size(GTK_WINDOW(m_window), w.width, w.height);
+        GdkGeometry hints{};
+        hints.min_width = w.min_width;
+        hints.min_height = w.min_height;
+        gtk_window_set_geometry_hints(GTK_WINDOW(m_window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+        GdkPixbuf* icon = gdk_pixbuf_new_from_data(m_description.window_icon.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+            window_icon_size, window_icon_size, window_icon_size * 4, nullptr, nullptr);
+        gtk_window_set_icon(GTK_WINDOW(m_window), icon);
+        g_object_unref(icon);
+        g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete_event), this);
+        g_signal_connect(m_window, "destroy", G_CALLBACK(on_window_destroyed), this);
+
+        WebKitWebContext* context = create_context();
+        WebKitUserContentManager* content = webkit_user_content_manager_new();
+        WebKitUserScript* links = webkit_user_script_new(link_click_script, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, links);
+        webkit_user_script_unref(links);
+        webkit_user_content_manager_register_script_message_handler_with_reply(content, "velm", nullptr);
+        g_signal_connect(content, "script-message-with-reply-received::velm", G_CALLBACK(on_script_message), this);
+
+        m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
+            "is-controlled-by-automation", m_options.automation ? TRUE : FALSE, nullptr));
+        g_object_unref(content);
+        g_object_unref(context);
+
+        WebKitSettings* settings = webkit_web_view_get_settings(m_view);
+        webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+        webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+        if (m_options.automation)
+            webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+
+        g_signal_connect(m_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+        g_signal_connect(m_view, "create", G_CALLBACK(on_create), this);
+        g_signal_connect(m_view, "close", G_CALLBACK(on_view_close), this);
+
+        gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
+        std::string url = std::string(asset_origin) + "/" + w.url;
+        webkit_web_view_load_uri(m_view, url.c_str());
+        gtk_widget_show_all(m_window);
+        gtk_widget_grab_focus(GTK_WIDGET(m_view));
+    }
+
+    static void on_asset_request(WebKitURISchemeRequest* request, gpointer data)
+    {
+        auto* self = static_cast<GtkShell*>(data);
+        AssetResponse response = serve_app_asset(self->m_description.assets, self->m_description.release_policy,
+            webkit_uri_scheme_request_get_uri(request));
+        auto* body = new std::vector<unsigned char>(std::move(response.body));
+        GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+            [](gpointer owned) { delete static_cast<std::vector<unsigned char>*>(owned); }, body);
+        GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+        WebKitURISchemeResponse* reply = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+        webkit_uri_scheme_response_set_status(reply, static_cast<guint>(response.status), nullptr);
+        SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        for (auto const& [name, value] : response.headers) {
+            soup_message_headers_append(headers, name.c_str(), value.c_str());
+            if (name == "Content-Type")
+                webkit_uri_scheme_response_set_content_type(reply, value.c_str());
+        }
+        webkit_uri_scheme_response_set_http_headers(reply, headers);
+        webkit_uri_scheme_request_finish_with_response(request, reply);
+        g_object_unref(reply);
+        g_object_unref(stream);
+        g_bytes_unref(bytes);
+    }
+
+    static gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data)
+    {
+        auto* self = static_cast<GtkShell*>(data);
+        auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
+        std::string name;
+        std::optional<std::string> args;
+        if (jsc_value_is_object(message)) {
+            JSCValue* name_value = jsc_value_object_get_property(message, "name");
+            if (jsc_value_is_string(name_value))
+                name = g_text(jsc_value_to_string(name_value));
+            g_object_unref(name_value);
+            JSCValue* args_value = jsc_value_object_get_property(message, "args");
+            if (jsc_value_is_string(args_value))
+                args = g_text(jsc_value_to_string(args_value));
+            g_object_unref(args_value);
+        }
+        if (name.empty()) {
+            pending->send(false, json_string("invalid call: expected {name, args}"));
+            return TRUE;
+        }
+        CallSource source{
+            is_own_page(webkit_web_view_get_uri(self->m_view)) ? CallContext::Local : CallContext::Remote,
+            self->m_description.window.label,
+        };
+        self->m_channel.handle(name, args ? std::optional<std::string_view>(*args) : std::nullopt, source,
+            [pending](bool ok, std::string json) { pending->send(ok, json); });
+        return TRUE;
+    }
+
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer)
+    {
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+            return FALSE;
+        // Only our own pages are shown; any other address is refused. New
+        // windows are never opened: links go through the link-opening service.
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        char const* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_own_page(uri))
+            webkit_policy_decision_use(decision);
+        else
+            webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+
+    static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+    // WebDriver's Close Window ends up here.
+    static void on_view_close(WebKitWebView*, gpointer data) { static_cast<GtkShell*>(data)->destroy_now(); }
+
+    static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data)
+    {
+        // The page's close flow decides when it listens; otherwise the window closes.
+        return static_cast<GtkShell*>(data)->m_channel.deliver_close_request() ? TRUE : FALSE;
+    }
+
+    static void on_window_destroyed(GtkWidget*, gpointer data)
+    {
+        auto* self = static_cast<GtkShell*>(data);
+        self->m_window = nullptr;
+        self->m_view = nullptr;
+        gtk_main_quit();
+    }
+
+    static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data)
+    {
+        auto* self = static_cast<GtkShell*>(data);
+        WebKitApplicationInfo* info = webkit_application_info_new();
+        webkit_application_info_set_name(info, self->m_description.product_name.c_str());
+        webkit_application_info_set_version(info, static_cast<guint64>(self->m_description.package.version.major),
+            static_cast<guint64>(self->m_description.package.version.minor), static_cast<guint64>(self->m_description.package.version.patch));
+        webkit_automation_session_set_application_info(session, info);
+        webkit_application_info_unref(info);
+        g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), self);
+    }
+
+    static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data)
+    {
+        return static_cast<GtkShell*>(data)->m_view;
+    }
+
+    AppDescription const& m_description;
+    ShellOptions m_options;
+    AppState m_state;
+    CommandChannel m_channel;
+    GtkWidget* m_window = nullptr;
+    WebKitWebView* m_view = nullptr;
+};
+
+struct RevealCall {
+    std::string path;
+    std::function<void(std::optional<std::string>)> done;
+};
+
+// The folder holding the file, in the default handler for folders.
+void reveal_with_folder_handler(std::unique_ptr<RevealCall> call)
+{
+    GFile* file = g_file_new_for_path(call->path.c_str());
+    GFile* parent = g_file_get_parent(file);
+    std::string folder_uri = g_text(g_file_get_uri(parent ? parent : file));
+    if (parent)
+        g_object_unref(parent);
+    g_object_unref(file);
+    GError* error = nullptr;
+    if (g_app_info_launch_default_for_uri(folder_uri.c_str(), nullptr, &error)) {
+        call->done(std::nullopt);
+    } else {
+        call->done(std::string("Không thể mở thư mục chứa tệp: ") + error->message);
+        g_error_free(error);
+    }
+}
+
+}  // namespace
+
+// The file manager's own interface first (it selects the file); else the
+// folder in its default handler. Never through a shell command line.
+void GtkShell::reveal_in_file_manager(std::string path, std::function<void(std::optional<std::string>)> done)
+{
+    if (!g_path_is_absolute(path.c_str())) {
+        done("Đường dẫn tệp không hợp lệ.");
+        return;
+    }
+    auto call = std::make_unique<RevealCall>(RevealCall{std::move(path), std::move(done)});
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (!bus) {
+        g_error_free(error);
+        reveal_with_folder_handler(std::move(call));
+        return;
+    }
+    GFile* file = g_file_new_for_path(call->path.c_str());
+    std::string uri = g_text(g_file_get_uri(file));
+    g_object_unref(file);
+    GVariantBuilder uris;
+    g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
+    g_variant_builder_add(&uris, "s", uri.c_str());
+    g_dbus_connection_call(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+        "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<RevealCall> call(static_cast<RevealCall*>(data));
+            GError* error = nullptr;
+            GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+            if (reply) {
+                g_variant_unref(reply);
+                call->done(std::nullopt);
+            } else {
+                g_error_free(error);
+                reveal_with_folder_handler(std::move(call));
+            }
+        },
+        call.release());
+    g_object_unref(bus);
+}
+
+int run_gtk_shell(AppDescription const& description, ShellOptions const& options)
+{
+    static GtkShell shell(description, options);  // lives until the process ends
+    return shell.run();
+}

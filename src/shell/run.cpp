@@ -1,0 +1,77 @@
+#include "shell/run.h"
+
+#include "config/app_description.h"
+#include "shell/gtk_shell.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <string_view>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t description_stack_bytes = 8 * 1024 * 1024;
+
+struct DescriptionThread {
+    std::optional<AppDescription> description;
+    bool panicked = false;
+};
+
+void write_stderr(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+void* context_thread_main(void* arg)
+{
+    auto* thread = static_cast<DescriptionThread*>(arg);
+    try {
+        thread->description.emplace(build_app_context(embedded_asset_table()));
+    } catch (std::exception const& error) {
+        write_stderr(std::string("thread 'app-description' panicked: ") + error.what() + "\n");
+        thread->panicked = true;
+    } catch (...) {
+        write_stderr("thread 'app-description' panicked\n");
+        thread->panicked = true;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void run(int argc, char** argv)
+{
+    ShellOptions options;
+    options.argc = argc;
+    options.argv = argv;
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--automation")
+            options.automation = true;
+
+    DescriptionThread thread;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    int rc = pthread_attr_setstacksize(&attributes, description_stack_bytes);
+    pthread_t handle;
+    if (rc == 0)
+        rc = pthread_create(&handle, &attributes, context_thread_main, &thread);
+    pthread_attr_destroy(&attributes);
+    if (rc != 0) {
+        write_stderr(std::string("thread 'main' panicked: unable to create thread with 8MiB stack: ") + std::strerror(rc) + "\n");
+        std::_Exit(101);
+    }
+    pthread_join(handle, nullptr);
+    if (thread.panicked || !thread.description) {
+        write_stderr("building the application description panicked\n");
+        std::_Exit(101);  // nothing is unwound
+    }
+
+    static AppDescription const description = std::move(*thread.description);
+    std::exit(run_gtk_shell(description, options));
+}

@@ -1,0 +1,210 @@
+// End-to-end harness: the real program (build/velm) in a private X server,
+// driven through WebKitWebDriver with selenium-webdriver.
+//
+//   import { startProgram } from "./harness.mjs";
+//   const app = await startProgram();          // Xvfb + driver + program, page loaded
+//   const el = await app.driver.findElement(By.css("#root h1"));
+//   await el.sendKeys("Xin chào", Key.ENTER);  // keys reach the page's keydown
+//   await app.driver.actions().keyDown(Key.CONTROL).sendKeys("1").keyUp(Key.CONTROL).perform();
+//   await app.screenshot("home");               // build/e2e-artifacts/home.png
+//   const value = await app.invoke("settings_get", {});   // a call from the page
+//   await app.stop();                           // always, in after()/finally
+//
+// Each startProgram() gets its own X server, driver and data folder
+// (XDG_DATA_HOME/XDG_CACHE_HOME under a temporary folder), so tests never
+// share a database or local storage. Pass { dataHome } to reuse a folder
+// across two starts (e.g. to test that something persists).
+// Notes: WebDriver key actions reach the page but bypass GTK; scripts run
+// through executeScript bypass the page's security policy.
+import { spawn } from "node:child_process";
+import { once } from "node:events";
+import fs from "node:fs";
+import net from "node:net";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { Capabilities, WebDriver, until, By } from "selenium-webdriver";
+import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const root = path.resolve(here, "../..");
+export const buildDir = process.env.VELM_BUILD ?? path.join(root, "build");
+export const programPath = path.join(buildDir, "velm");
+export const artifactsDir = path.join(buildDir, "e2e-artifacts");
+
+const SESSION_TIMEOUT_MS = 20000;
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.unref();
+    server.on("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+function withTimeout(promise, ms, describe) {
+  let timer;
+  const timeout = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(describe())), ms);
+  });
+  return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
+}
+
+// Its own X server; -displayfd picks a free display number.
+async function startXvfb() {
+  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"], {
+    stdio: ["ignore", "ignore", "pipe", "pipe"],
+    detached: true,
+  });
+  let log = "";
+  xvfb.stderr.on("data", (d) => (log += d));
+  let text = "";
+  const display = await withTimeout(
+    new Promise((resolve, reject) => {
+      xvfb.stdio[3].on("data", (d) => {
+        text += d;
+        if (text.includes("\n")) resolve(`:${text.trim()}`);
+      });
+      xvfb.on("exit", (code) => reject(new Error(`Xvfb exited with ${code}: ${log}`)));
+    }),
+    10000,
+    () => `Xvfb did not start: ${log}`,
+  );
+  return { display, stop: () => killGroup(xvfb) };
+}
+
+function killGroup(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
+  const exited = once(child, "exit");
+  try { process.kill(-child.pid, "SIGTERM"); } catch { /* already gone */ }
+  const timer = setTimeout(() => { try { process.kill(-child.pid, "SIGKILL"); } catch { /* gone */ } }, 3000);
+  return exited.finally(() => clearTimeout(timer));
+}
+
+async function waitForDriver(port, driver, log) {
+  const deadline = Date.now() + 10000;
+  while (Date.now() < deadline) {
+    if (driver.exitCode !== null) throw new Error(`WebKitWebDriver exited with ${driver.exitCode}:\n${log()}`);
+    try {
+      const response = await fetch(`http://127.0.0.1:${port}/status`);
+      if (response.ok) return;
+    } catch { /* not listening yet */ }
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error(`WebKitWebDriver did not listen on ${port}:\n${log()}`);
+}
+
+/**
+ * Starts Xvfb, WebKitWebDriver and the program, and waits until the page has
+ * rendered into #root. Options: dataHome (folder for XDG data/cache), env
+ * (extra environment), binary (what the driver starts, default the real
+ * program through run-program.sh), sessionTimeoutMs.
+ */
+export async function startProgram(options = {}) {
+  if (!fs.existsSync(programPath)) throw new Error(`${programPath} is missing: build first`);
+  const dataHome = options.dataHome ?? fs.mkdtempSync(path.join(os.tmpdir(), "velm-e2e-"));
+  const ownsDataHome = options.dataHome === undefined;
+  const exitFile = path.join(dataHome, `exit-code-${process.pid}-${Date.now()}`);
+  const xvfb = await startXvfb();
+  const port = await freePort();
+  let driverLog = "";
+  const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], {
+    stdio: ["ignore", "pipe", "pipe"],
+    detached: true,
+    env: {
+      ...process.env,
+      DISPLAY: xvfb.display,
+      XDG_DATA_HOME: path.join(dataHome, "data"),
+      XDG_CACHE_HOME: path.join(dataHome, "cache"),
+      XDG_CONFIG_HOME: path.join(dataHome, "config"),
+      WEBKIT_DISABLE_DMABUF_RENDERER: "1",
+      VELM_BIN: programPath,
+      VELM_EXIT_FILE: exitFile,
+      ...options.env,
+    },
+  });
+  driverProcess.stdout.on("data", (d) => (driverLog += d));
+  driverProcess.stderr.on("data", (d) => (driverLog += d));
+  const log = () => driverLog;
+
+  const stopAll = async () => {
+    await killGroup(driverProcess);
+    await xvfb.stop();
+    if (ownsDataHome) fs.rmSync(dataHome, { recursive: true, force: true });
+  };
+
+  let driver;
+  try {
+    await waitForDriver(port, driverProcess, log);
+    const binary = options.binary ?? path.join(here, "run-program.sh");
+    // No browserName: the driver then matches the program whatever it calls itself.
+    const executor = new Executor(new HttpClient(`http://127.0.0.1:${port}`));
+    const session = WebDriver.createSession(executor, new Capabilities({
+      // The explicit flag is what lets the program accept automation.
+      "webkitgtk:browserOptions": { binary, args: ["--automation", ...(options.args ?? [])] },
+    }));
+    driver = await withTimeout(session.getSession().then(() => session), options.sessionTimeoutMs ?? SESSION_TIMEOUT_MS,
+      () => `WebDriver session did not start within ${options.sessionTimeoutMs ?? SESSION_TIMEOUT_MS} ms. Driver log:\n${log()}`);
+    // The session is ready before the page is: wait for the first render.
+    await driver.wait(async () => driver.executeScript(
+      "return document.readyState === 'complete' && !!document.getElementById('root')?.firstElementChild"), 15000);
+  } catch (error) {
+    if (driver) await driver.quit().catch(() => {});
+    await stopAll();
+    if (!String(error.message).includes("Driver log")) error.message += `\nDriver log:\n${log()}`;
+    throw error;
+  }
+
+  return {
+    driver,
+    dataHome,
+    driverLog: log,
+    By,
+    until,
+    /** Calls a command or service operation from the page; resolves with the envelope. */
+    async call(name, args = {}) {
+      return driver.executeAsyncScript(
+        `const [name, args, done] = arguments;
+         window.webkit.messageHandlers.velm.postMessage({ name, args }).then(done, (e) => done({ thrown: String(e) }));`,
+        name, JSON.stringify(args));
+    },
+    /** Saves a PNG of the window and returns its path. */
+    async screenshot(name) {
+      fs.mkdirSync(artifactsDir, { recursive: true });
+      const file = path.join(artifactsDir, `${name}.png`);
+      // A screenshot waits for the page's next frame, and a page at rest
+      // draws none: keep an invisible pixel changing while it is taken.
+      await driver.executeScript(`
+        const tick = document.createElement("div");
+        tick.id = "velm-e2e-tick";
+        tick.style.cssText = "position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none;opacity:0.01";
+        document.documentElement.appendChild(tick);
+        let n = 0;
+        const step = () => { if (!tick.isConnected) return; tick.style.opacity = n++ % 2 ? "0.01" : "0.02"; requestAnimationFrame(step); };
+        requestAnimationFrame(step);`);
+      try {
+        fs.writeFileSync(file, await withTimeout(driver.takeScreenshot(), 10000, () => "screenshot timed out"), "base64");
+      } finally {
+        await driver.executeScript('document.getElementById("velm-e2e-tick")?.remove()').catch(() => {});
+      }
+      return file;
+    },
+    /** The program's exit code once it has ended (null if it does not end in time). */
+    async exitCode(timeoutMs = 10000) {
+      const deadline = Date.now() + timeoutMs;
+      while (Date.now() < deadline) {
+        if (fs.existsSync(exitFile)) return Number(fs.readFileSync(exitFile, "utf8").trim());
+        await new Promise((r) => setTimeout(r, 50));
+      }
+      return null;
+    },
+    async stop() {
+      await withTimeout(driver.quit(), 5000, () => "quit timed out").catch(() => {});
+      await stopAll();
+    },
+  };
+}

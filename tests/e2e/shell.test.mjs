@@ -1,0 +1,103 @@
+// The window, the embedded page, the command channel and the security
+// policy, against the real program.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import { startProgram } from "./harness.mjs";
+
+describe("the program's window", () => {
+  let app;
+  before(async () => { app = await startProgram(); });
+  after(async () => { await app?.stop(); });
+
+  test("has the title, the size and the minimum size", { timeout: 30000 }, async () => {
+    assert.equal(await app.driver.getTitle(), "VELM Compact");
+    const inner = await app.driver.executeScript("return [window.innerWidth, window.innerHeight]");
+    assert.deepEqual(inner, [1366, 820]);
+    await app.driver.manage().window().setRect({ width: 800, height: 600 });
+    const shrunk = await app.driver.manage().window().getRect();
+    assert.deepEqual([shrunk.width, shrunk.height], [1024, 768]);
+    await app.driver.manage().window().setRect({ width: 1366, height: 820 });
+  });
+
+  test("renders the embedded page", { timeout: 30000 }, async () => {
+    const file = await app.screenshot("window");
+    assert.ok(fs.statSync(file).size > 2000);
+    const origin = await app.driver.executeScript("return location.origin + location.pathname");
+    assert.equal(origin, "velm://localhost/index.html");
+    const text = await app.driver.executeScript("return document.getElementById('root').innerText");
+    assert.ok(text.trim().length > 0);
+  });
+
+  test("carries a command call and its answer", { timeout: 30000 }, async () => {
+    const created = await app.call("unit_create", { name: "  Thùng 24 lon " });
+    assert.deepEqual(created, { ok: true, value: "Thùng 24 lon" });
+    const units = await app.call("units_list", {});
+    assert.equal(units.ok, true, JSON.stringify(units));
+    assert.ok(units.value.includes("Thùng 24 lon"), JSON.stringify(units.value));
+    const refused = await app.call("unit_create", { name: "   " });
+    assert.equal(refused.ok, false);
+    assert.equal(typeof refused.error, "object");  // a command's error is the error object, not text
+    const version = await app.call("shell.app.version", {});
+    assert.deepEqual(version, { ok: true, value: "0.1.5" });
+  });
+
+  test("an unknown command and a refused operation reach the page as text", { timeout: 30000 }, async () => {
+    assert.deepEqual(await app.call("no_such_command", {}), { ok: false, error: "Command no_such_command not found" });
+    assert.deepEqual(await app.call("shell.window.close", {}), { ok: false, error: "Command shell.window.close not allowed by ACL" });
+    assert.deepEqual(await app.call("shell.process.exit", {}), { ok: false, error: "Command shell.process.exit not allowed by ACL" });
+  });
+
+  test("an external request is blocked by the page's policy", { timeout: 30000 }, async () => {
+    // The request must come from the page itself: scripts run through the
+    // driver are not bound by the policy. An <img> added by the page is.
+    const violation = await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      document.addEventListener("securitypolicyviolation", (e) => done(e.violatedDirective + " " + e.blockedURI), { once: true });
+      const img = document.createElement("img");
+      img.src = "https://example.com/pixel.png";
+      document.body.appendChild(img);
+      setTimeout(() => done("no violation"), 3000);`);
+    assert.match(violation, /^img-src https:\/\/example\.com/);
+  });
+
+  test("navigation to another origin is refused", { timeout: 30000 }, async () => {
+    await app.driver.executeScript("location.href = 'https://example.com/'");
+    await new Promise((r) => setTimeout(r, 300));
+    const now = await app.driver.executeScript("return location.origin");
+    assert.equal(now, "velm://localhost");
+  });
+});
+
+describe("closing", () => {
+  test("closing the window ends the program with exit code 0", { timeout: 30000 }, async () => {
+    const app = await startProgram();
+    try {
+      await app.driver.close();
+      assert.equal(await app.exitCode(), 0);
+    } finally {
+      await app.stop();
+    }
+  });
+
+  test("destroying the window from the page ends the program with exit code 0", { timeout: 30000 }, async () => {
+    const app = await startProgram();
+    try {
+      await app.driver.executeScript(
+        "window.webkit.messageHandlers.velm.postMessage({ name: 'shell.window.destroy', args: JSON.stringify({ label: 'main' }) })");
+      assert.equal(await app.exitCode(), 0);
+    } finally {
+      await app.stop();
+    }
+  });
+});
+
+describe("a session that cannot start", () => {
+  test("fails within a bounded time and shows the driver's log", { timeout: 30000 }, async () => {
+    const started = Date.now();
+    await assert.rejects(
+      startProgram({ binary: "/bin/false", sessionTimeoutMs: 4000 }),
+      (error) => /Driver log/.test(error.message));
+    assert.ok(Date.now() - started < 15000);
+  });
+});
