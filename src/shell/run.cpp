@@ -53,6 +53,12 @@ void run(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         if (std::string_view(argv[i]) == "--automation")
             options.automation = true;
+    // These make any WebKit program open a remote-control port on the
+    // machine; only a WebDriver session may have one.
+    if (!options.automation) {
+        unsetenv("WEBKIT_INSPECTOR_SERVER");
+        unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
+    }
 
     DescriptionThread thread;
     pthread_attr_t attributes;

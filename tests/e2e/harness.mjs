@@ -55,7 +55,7 @@ function withTimeout(promise, ms, describe) {
 }
 
 // Its own X server; -displayfd picks a free display number.
-async function startXvfb() {
+export async function startXvfb() {
   const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"], {
     stdio: ["ignore", "ignore", "pipe", "pipe"],
     detached: true,

@@ -1,0 +1,117 @@
+// How the program starts and stops outside a WebDriver session, and what it
+// keeps across a restart.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { programPath, startProgram, startXvfb } from "./harness.mjs";
+
+function runProgram(env, ms = 15000) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(programPath, [], { env: { ...process.env, ...env }, stdio: ["ignore", "ignore", "pipe"] });
+    let stderr = "";
+    child.stderr.on("data", (d) => (stderr += d));
+    const timer = setTimeout(() => { child.kill("SIGKILL"); reject(new Error(`still running after ${ms} ms: ${stderr}`)); }, ms);
+    child.on("exit", (code) => { clearTimeout(timer); resolve({ code, stderr }); });
+  });
+}
+
+test("a failing setup hook ends the program with 101 and the setup line", { timeout: 30000 }, async () => {
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), "velm-e2e-"));
+  const xvfb = await startXvfb();
+  try {
+    const updates = path.join(home, "data", "com.orvan.velm", "updates");
+    fs.mkdirSync(updates, { recursive: true });
+    fs.writeFileSync(path.join(updates, "update-journal.json"), "{");
+    const { code, stderr } = await runProgram({ DISPLAY: xvfb.display, XDG_DATA_HOME: path.join(home, "data"), XDG_CACHE_HOME: path.join(home, "cache") });
+    assert.equal(code, 101);
+    assert.match(stderr, /^Failed to setup app: error encountered during setup hook: Không thể đọc trạng thái cập nhật: Internal\(/m);
+  } finally {
+    await xvfb.stop();
+    fs.rmSync(home, { recursive: true, force: true });
+  }
+});
+
+test("without a display the program ends with 101", { timeout: 30000 }, async () => {
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), "velm-e2e-"));
+  try {
+    const env = { XDG_DATA_HOME: home, DISPLAY: "", WAYLAND_DISPLAY: "" };
+    const { code, stderr } = await runProgram(env);
+    assert.equal(code, 101);
+    assert.match(stderr, /running the application failed/);
+  } finally {
+    fs.rmSync(home, { recursive: true, force: true });
+  }
+});
+
+test("the page's local storage survives a restart", { timeout: 60000 }, async () => {
+  const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), "velm-e2e-"));
+  try {
+    const first = await startProgram({ dataHome });
+    try {
+      await first.driver.executeScript("localStorage.setItem('velm.e2e', 'còn đây')");
+      await first.driver.close();
+      assert.equal(await first.exitCode(), 0);
+    } finally {
+      await first.stop();
+    }
+    const second = await startProgram({ dataHome });
+    try {
+      assert.equal(await second.driver.executeScript("return localStorage.getItem('velm.e2e')"), "còn đây");
+      assert.ok(fs.existsSync(path.join(dataHome, "data", "com.orvan.velm", "velm.sqlite3")));
+    } finally {
+      await second.stop();
+    }
+  } finally {
+    fs.rmSync(dataHome, { recursive: true, force: true });
+  }
+});
+
+test("a link that would open a new window is handed to the link-opening service", { timeout: 30000 }, async () => {
+  const app = await startProgram();
+  try {
+    const { driver } = app;
+    await driver.executeScript(`
+      const a = document.createElement("a");
+      a.id = "e2e-link"; a.href = "https://example.com/"; a.target = "_blank"; a.textContent = "liên kết";
+      a.style.cssText = "position:fixed;left:400px;top:400px;z-index:99999;font-size:24px;background:#fff";
+      document.body.appendChild(a);
+      window.__e2eCancelled = null;
+      window.addEventListener("click", (e) => { window.__e2eCancelled = e.defaultPrevented; });`);
+    await driver.findElement(app.By.id("e2e-link")).click();
+    await new Promise((r) => setTimeout(r, 300));
+    assert.equal(await driver.executeScript("return window.__e2eCancelled"), true);
+    assert.equal((await driver.getAllWindowHandles()).length, 1);
+    assert.equal(await driver.executeScript("return location.origin"), "velm://localhost");
+  } finally {
+    await app.stop();
+  }
+});
+
+test("without --automation no inspector port is opened", { timeout: 30000 }, async () => {
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), "velm-e2e-"));
+  const xvfb = await startXvfb();
+  const net = await import("node:net");
+  const port = await new Promise((resolve) => {
+    const s = net.createServer().listen(0, "127.0.0.1", () => { const p = s.address().port; s.close(() => resolve(p)); });
+  });
+  const child = spawn(programPath, [], {
+    env: { ...process.env, DISPLAY: xvfb.display, XDG_DATA_HOME: home, XDG_CACHE_HOME: home, WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${port}` },
+    stdio: "ignore",
+  });
+  try {
+    await new Promise((r) => setTimeout(r, 2500));
+    assert.equal(child.exitCode, null, "the program should still run");
+    const connected = await new Promise((resolve) => {
+      const socket = net.connect(port, "127.0.0.1", () => { socket.destroy(); resolve(true); });
+      socket.on("error", () => resolve(false));
+    });
+    assert.equal(connected, false);
+  } finally {
+    child.kill("SIGTERM");
+    await xvfb.stop();
+    fs.rmSync(home, { recursive: true, force: true });
+  }
+});
