@@ -49,23 +49,33 @@ describe("the program's window", () => {
   });
 
   test("an external request is blocked by the page's policy", { timeout: 30000 }, async () => {
-    // The request must come from the page itself: scripts run through the
-    // driver are not bound by the policy. An <img> added by the page is.
-    const violation = await app.driver.executeAsyncScript(`
+    // Each request must fail with a policy violation, not a network error.
+    const blocked = (trigger) => app.driver.executeAsyncScript(`
       const done = arguments[0];
-      document.addEventListener("securitypolicyviolation", (e) => done(e.violatedDirective + " " + e.blockedURI), { once: true });
-      const img = document.createElement("img");
-      img.src = "https://example.com/pixel.png";
-      document.body.appendChild(img);
-      setTimeout(() => done("no violation"), 3000);`);
-    assert.match(violation, /^img-src https:\/\/example\.com/);
+      const seen = [];
+      document.addEventListener("securitypolicyviolation", (e) => seen.push(e.violatedDirective + " " + e.blockedURI));
+      const finish = (outcome) => setTimeout(() => done(outcome + " | " + seen.join(",")), 200);
+      ${trigger}`);
+    assert.match(await blocked(`fetch("https://example.com/data.json").then(() => finish("fetched"), () => finish("rejected"));`),
+      /^rejected \| connect-src https:\/\/example\.com\/data\.json/);
+    assert.match(await blocked(`const img = new Image(); img.onerror = () => finish("error"); img.onload = () => finish("loaded");
+      img.src = "https://example.com/pixel.png"; document.body.appendChild(img);`),
+      /^error \| img-src https:\/\/example\.com\/pixel\.png/);
+    // A data: image is allowed.
+    assert.match(await blocked(`const img = new Image(); img.onload = () => finish("loaded"); img.onerror = () => finish("error");
+      img.src = "data:image/gif;base64,R0lGODlhAQABAAAAACw="; document.body.appendChild(img);`), /^loaded \| $/);
   });
 
   test("navigation to another origin is refused", { timeout: 30000 }, async () => {
-    await app.driver.executeScript("location.href = 'https://example.com/'");
-    await new Promise((r) => setTimeout(r, 300));
-    const now = await app.driver.executeScript("return location.origin");
-    assert.equal(now, "velm://localhost");
+    // about:blank would load at once if it were allowed; the remote address
+    // fails here anyway for want of a network, so it alone would prove little.
+    const before = await app.driver.executeScript("return location.href");
+    for (const address of ["about:blank", "https://example.com/"]) {
+      await app.driver.executeScript(`window.__e2eStillHere = true; location.href = ${JSON.stringify(address)}`);
+      await new Promise((r) => setTimeout(r, 500));
+      const now = await app.driver.executeScript("return [location.href, window.__e2eStillHere === true]");
+      assert.deepEqual(now, [before, true], address);
+    }
   });
 });
 
