@@ -94,7 +94,8 @@ describe("closing", () => {
     const app = await startProgram();
     try {
       await app.driver.executeScript(
-        "window.webkit.messageHandlers.velm.postMessage({ name: 'shell.window.destroy', args: JSON.stringify({ label: 'main' }) })");
+        // Later, so the driver has its answer before the window is gone.
+        "setTimeout(() => window.webkit.messageHandlers.velm.postMessage({ name: 'shell.window.destroy', args: JSON.stringify({ label: 'main' }) }), 100)");
       assert.equal(await app.exitCode(), 0);
     } finally {
       await app.stop();
