@@ -1,7 +1,7 @@
 #include "commands/decode.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
+#include "lib/error.h"
+
 
 #include <array>
 #include <charconv>
@@ -63,69 +63,11 @@ std::string float_text(double value)
     return out;
 }
 
-namespace {
-
-bool is_printable(UChar32 c)
-{
-    if (c == ' ')
-        return true;
-    switch (u_charType(c)) {
-    case U_CONTROL_CHAR:
-    case U_FORMAT_CHAR:
-    case U_LINE_SEPARATOR:
-    case U_PARAGRAPH_SEPARATOR:
-    case U_PRIVATE_USE_CHAR:
-    case U_UNASSIGNED:
-    case U_SURROGATE:
-    case U_SPACE_SEPARATOR:
-        return false;
-    default:
-        return true;
-    }
-}
-
-void append_hex_escape(std::string& out, uint32_t c)
-{
-    char buffer[16];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, c, 16);
-    (void)error;
-    out += "\\u{";
-    out.append(buffer, end);
-    out += '}';
-}
-
-}
-
 std::string quoted_text(std::string_view text)
 {
-    std::string out = "\"";
-    int32_t i = 0;
-    int32_t length = int32_t(text.size());
-    while (i < length) {
-        int32_t start = i;
-        UChar32 c;
-        U8_NEXT(text.data(), i, length, c);
-        if (c < 0) {
-            // Texts come from the JSON reader and are UTF-8; guard all the same.
-            out += "\\u{fffd}";
-            continue;
-        }
-        switch (c) {
-        case '"': out += "\\\""; continue;
-        case '\\': out += "\\\\"; continue;
-        case '\t': out += "\\t"; continue;
-        case '\r': out += "\\r"; continue;
-        case '\n': out += "\\n"; continue;
-        case 0: out += "\\0"; continue;
-        default: break;
-        }
-        if (!is_printable(c) || u_hasBinaryProperty(c, UCHAR_GRAPHEME_EXTEND))
-            append_hex_escape(out, uint32_t(c));
-        else
-            out.append(text.data() + start, size_t(i - start));
-    }
-    out += '"';
-    return out;
+    // The same quoting as an error's debug form, so a found string reads
+    // alike in every refusal and start-up message.
+    return quoted_debug_text(text);
 }
 
 std::string describe_unexpected(JsonValue const& value)

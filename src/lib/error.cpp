@@ -88,6 +88,13 @@ void append_quoted(std::string& out, std::string_view text)
 
 }
 
+std::string quoted_debug_text(std::string_view text)
+{
+    std::string out;
+    append_quoted(out, text);
+    return out;
+}
+
 std::string debug_form(AppError const& error)
 {
     std::string out(kind_name(error.kind));

@@ -32,6 +32,11 @@ std::string_view kind_name(ErrorKind kind);
 // combining marks are escaped; a byte that is not UTF-8 shows as \xNN.
 std::string debug_form(AppError const& error);
 
+// The message part of the debug form: the text between double quotes, with
+// quotes, backslashes, controls, invisible characters and combining marks
+// escaped.
+std::string quoted_debug_text(std::string_view text);
+
 // The page's generic text for every Internal error.
 inline constexpr std::string_view internal_error_reply_message = "Không thể xử lý yêu cầu. Vui lòng thử lại.";
 
