@@ -1,0 +1,158 @@
+// The page shell in the real window: navigation by keyboard, the shortcut
+// help, the money input, the backup shortcut and the close confirmation.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { Key } from "selenium-webdriver";
+import { startProgram } from "./harness.mjs";
+
+const chord = (app, modifiers, key) => {
+  let actions = app.driver.actions();
+  for (const modifier of modifiers) actions = actions.keyDown(modifier);
+  actions = actions.sendKeys(key);
+  for (const modifier of [...modifiers].reverse()) actions = actions.keyUp(modifier);
+  return actions.perform();
+};
+
+const text = (app, selector) =>
+  app.driver.executeScript(`return document.querySelector(arguments[0])?.textContent ?? null`, selector);
+
+async function waitForText(app, selector, expected, timeout = 5000) {
+  await app.driver.wait(async () => {
+    const value = await text(app, selector);
+    return typeof expected === "string" ? value === expected : expected.test(value ?? "");
+  }, timeout, `${selector} never showed ${expected}`);
+  return text(app, selector);
+}
+
+/** Nothing in the frame is wider than its box or sticks out of the window. */
+async function clippedElements(app) {
+  return app.driver.executeScript(`
+    const out = [];
+    const vw = window.innerWidth, vh = window.innerHeight;
+    if (document.documentElement.scrollWidth > vw) out.push("page wider than window");
+    for (const el of document.querySelectorAll(".nav-item, .topbar, .topbar-actions > button, .page-heading h1, .store-switcher, .brand, .search-box, .shortcut-help-row, .app-confirm-dialog button, .app-confirm-dialog h2")) {
+      const r = el.getBoundingClientRect();
+      if (r.width === 0) continue;
+      if (r.right > vw + 0.5 || r.bottom > vh + 0.5 || r.left < -0.5) out.push("outside: " + el.className + " " + el.textContent);
+      if (el.scrollWidth > el.clientWidth + 1 && getComputedStyle(el).textOverflow !== "ellipsis") out.push("overflow: " + el.className + " " + el.textContent);
+    }
+    return out;`);
+}
+
+describe("page shell", () => {
+  let app;
+  before(async () => {
+    app = await startProgram();
+  });
+  after(async () => {
+    await app?.stop();
+  });
+
+  test("starts on the sales frame, drawn in Be Vietnam Pro with its Vietnamese faces", async () => {
+    assert.equal(await waitForText(app, ".page-heading h1", "Bán hàng"), "Bán hàng");
+    await app.driver.wait(() => app.driver.executeScript("return document.fonts.status === 'loaded'"), 5000);
+    const faces = await app.driver.executeScript(`
+      return [...document.fonts].filter((f) => f.status === "loaded").map((f) => f.family + " " + f.weight + " " + f.unicodeRange);`);
+    // The engine writes ranges its own way ("U+102-103"): look for the Vietnamese block.
+    assert.ok(faces.some((f) => /Be Vietnam Pro"? 400 /.test(f) && /u\+102-103/i.test(f)), faces.join("\n"));
+    const family = await app.driver.executeScript("return getComputedStyle(document.querySelector('.page-heading h1')).fontFamily");
+    assert.match(family, /Be Vietnam Pro/);
+    for (const [width, height] of [[1366, 820], [1024, 768]]) {
+      await app.driver.manage().window().setRect({ width, height });
+      await app.driver.wait(async () => (await app.driver.executeScript("return window.innerWidth")) === width, 3000);
+      assert.deepEqual(await clippedElements(app), [], `at ${width}x${height}`);
+      await app.screenshot(`page-shell-sales-${width}x${height}`);
+    }
+    await app.driver.manage().window().setRect({ width: 1366, height: 820 });
+  });
+
+  test("Ctrl+1 to Ctrl+7 and Ctrl+, switch pages and the heading follows", async () => {
+    const pages = [
+      ["2", "Hàng hóa"], ["3", "Nhập hàng"], ["4", "Sổ nợ"], ["5", "Hôm nay"], ["6", "Báo cáo"],
+      ["7", "Bàn làm việc"], [",", "Cài đặt"], ["1", "Bán hàng"],
+    ];
+    for (const [key, title] of pages) {
+      await chord(app, [Key.CONTROL], key);
+      await waitForText(app, ".page-heading h1", title);
+      assert.equal(await text(app, ".nav-item.active .nav-label"), title);
+    }
+  });
+
+  test("F1 opens the help grouped and headed by the current page; Esc closes it", async () => {
+    await chord(app, [Key.CONTROL], "4");
+    await waitForText(app, ".page-heading h1", "Sổ nợ");
+    await app.driver.actions().sendKeys(Key.F1).perform();
+    await waitForText(app, "#shortcut-help-title", "Sổ nợ");
+    const groups = await app.driver.executeScript(
+      "return [...document.querySelectorAll('.shortcut-help-group h3')].map((h) => h.textContent)");
+    assert.deepEqual(groups, ["Chung", "Điều hướng"]);
+    assert.deepEqual(await clippedElements(app), []);
+    await app.screenshot("page-shell-help");
+    await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+    await app.driver.wait(async () => (await text(app, ".shortcut-help-dialog")) === null, 3000);
+    await chord(app, [Key.CONTROL], "1");
+    await waitForText(app, ".page-heading h1", "Bán hàng");
+  });
+
+  test("the money input formats what is typed, K and the suggestion multiply by 1.000", async () => {
+    const field = await app.driver.findElement(app.By.id("sales-cash-received"));
+    await field.click();
+    await field.sendKeys("1250000");
+    assert.equal(await field.getAttribute("value"), "1.250.000");
+    await waitForText(app, ".numeric-input__reading", "Một triệu hai trăm năm mươi nghìn đồng");
+    const clear = async () => {
+      // Separate calls: a chord inside a longer sequence keeps Ctrl held here.
+      await field.sendKeys(Key.chord(Key.CONTROL, "a"));
+      await field.sendKeys(Key.BACK_SPACE);
+    };
+    await clear();
+    await field.sendKeys("150");
+    await waitForText(app, ".numeric-input__suggestion", /150 → 150\.000 ₫/);
+    await field.sendKeys(Key.TAB);
+    assert.equal(await field.getAttribute("value"), "150.000");
+    await clear();
+    await field.sendKeys("25k");
+    assert.equal(await field.getAttribute("value"), "25.000");
+    await field.sendKeys("x");
+    await waitForText(app, ".numeric-input__error", "Chỉ được nhập chữ số và dấu phân cách hàng nghìn.");
+  });
+
+  test("Ctrl+Shift+B makes a backup and the toast shows its time", async () => {
+    await chord(app, [Key.CONTROL, Key.SHIFT], "b");
+    const toast = await waitForText(app, '.app-global-toast[role="status"] span', /^Sao lưu thành công lúc \d{2}:\d{2}\.$/, 15000);
+    const now = new Date();
+    const shown = toast.match(/(\d{2}):(\d{2})/);
+    const minutes = Number(shown[1]) * 60 + Number(shown[2]);
+    const expected = now.getHours() * 60 + now.getMinutes();
+    assert.ok(Math.abs(minutes - expected) <= 1 || Math.abs(minutes - expected) >= 1439, `${toast} at ${now}`);
+    const backups = await app.call("backups_list", {});
+    assert.equal(backups.ok, true, JSON.stringify(backups));
+    assert.equal(backups.value[0].status, "success");
+  });
+
+  test("Alt+F4 asks first: Enter and Esc both go back, confirming ends the program with 0", async () => {
+    await app.driver.findElement(app.By.id("sales-product-search")).click();
+    await chord(app, [Key.ALT], Key.F4);
+    await waitForText(app, "#close-app-title", "Đóng VELM Compact?");
+    assert.equal(await app.driver.executeScript("return document.activeElement.textContent"), "Quay lại");
+    assert.deepEqual(await clippedElements(app), []);
+    await app.screenshot("page-shell-close-dialog");
+    await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+    await app.driver.wait(async () => (await text(app, "#close-app-title")) === null, 3000);
+
+    // Enter presses the focused "Quay lại" and nothing underneath.
+    await chord(app, [Key.ALT], Key.F4);
+    await waitForText(app, "#close-app-title", "Đóng VELM Compact?");
+    await app.driver.actions().sendKeys(Key.ENTER).perform();
+    await app.driver.wait(async () => (await text(app, "#close-app-title")) === null, 3000);
+    assert.equal(await text(app, ".page-heading h1"), "Bán hàng");
+
+    await chord(app, [Key.ALT], Key.F4);
+    await waitForText(app, "#close-app-title", "Đóng VELM Compact?");
+    // Clicked after the script has answered: the window is gone right after.
+    await app.driver.executeScript(`
+      const button = [...document.querySelectorAll(".app-confirm-dialog button")].find((b) => b.textContent === "Đóng ứng dụng");
+      setTimeout(() => button.click(), 50);`);
+    assert.equal(await app.exitCode(10000), 0);
+  });
+});
