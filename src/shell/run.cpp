@@ -31,6 +31,7 @@ void write_stderr(std::string_view text)
 void* context_thread_main(void* arg)
 {
     auto* thread = static_cast<DescriptionThread*>(arg);
+    pthread_setname_np(pthread_self(), "app-description");
     try {
         thread->description.emplace(build_app_context(embedded_asset_table()));
     } catch (std::exception const& error) {
