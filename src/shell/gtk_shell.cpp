@@ -6,6 +6,7 @@
 #include "shell/channel.h"
 #include "shell/link_click_script.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -189,6 +190,15 @@ private:
         gtk_window_set_icon(GTK_WINDOW(m_window), icon);
         g_object_unref(icon);
         g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete_event), this);
+        if (m_options.automation) {
+            // WebDriver cannot press the window's close button; under
+            // automation SIGUSR2 asks the window to close the same way.
+            g_unix_signal_add(SIGUSR2, [](gpointer self) -> gboolean {
+                if (auto* window = static_cast<GtkShell*>(self)->m_window)
+                    gtk_window_close(GTK_WINDOW(window));
+                return G_SOURCE_CONTINUE;
+            }, this);
+        }
         g_signal_connect(m_window, "destroy", G_CALLBACK(on_window_destroyed), this);
 
         WebKitWebContext* context = create_context();

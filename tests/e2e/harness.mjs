@@ -8,6 +8,7 @@
 //   await app.driver.actions().keyDown(Key.CONTROL).sendKeys("1").keyUp(Key.CONTROL).perform();
 //   await app.screenshot("home");               // build/e2e-artifacts/home.png
 //   const value = await app.invoke("settings_get", {});   // a call from the page
+//   app.requestClose();                         // as the window's close button does
 //   await app.stop();                           // always, in after()/finally
 //
 // Each startProgram() gets its own X server, driver and data folder
@@ -109,6 +110,7 @@ export async function startProgram(options = {}) {
   const dataHome = options.dataHome ?? fs.mkdtempSync(path.join(os.tmpdir(), "velm-e2e-"));
   const ownsDataHome = options.dataHome === undefined;
   const exitFile = path.join(dataHome, `exit-code-${process.pid}-${Date.now()}`);
+  const pidFile = `${exitFile}.pid`;
   const xvfb = await startXvfb();
   const port = await freePort();
   let driverLog = "";
@@ -124,6 +126,7 @@ export async function startProgram(options = {}) {
       WEBKIT_DISABLE_DMABUF_RENDERER: "1",
       VELM_BIN: programPath,
       VELM_EXIT_FILE: exitFile,
+      VELM_PID_FILE: pidFile,
       ...options.env,
     },
   });
@@ -201,6 +204,10 @@ export async function startProgram(options = {}) {
         await new Promise((r) => setTimeout(r, 50));
       }
       return null;
+    },
+    /** A close request as the window manager's close button makes it (delete-event). */
+    requestClose() {
+      process.kill(Number(fs.readFileSync(pidFile, "utf8").trim()), "SIGUSR2");
     },
     async stop() {
       await withTimeout(driver.quit(), 5000, () => "quit timed out").catch(() => {});

@@ -112,3 +112,29 @@ describe("a session that cannot start", () => {
     assert.ok(Date.now() - started < 15000);
   });
 });
+
+describe("the close request", () => {
+  test("reaches each listener of the page and keeps the window", { timeout: 30000 }, async () => {
+    const app = await startProgram();
+    try {
+      const { driver } = app;
+      await driver.executeScript(`window.__e2eEvents = [];
+        window.addEventListener("velm:shell-event", (e) => window.__e2eEvents.push(e.detail));`);
+      const listen = await app.call("shell.event.listen", { event: "shell://close-requested", target: { kind: "WebviewWindow", label: "main" } });
+      assert.equal(listen.ok, true, JSON.stringify(listen));
+      const mine = () => driver.executeScript(`return window.__e2eEvents.filter((d) => d.id === ${listen.value})`);
+      app.requestClose();
+      await driver.wait(async () => (await mine()).length > 0, 5000);
+      assert.deepEqual(await mine(), [{ event: "shell://close-requested", id: listen.value, payload: null }]);
+      assert.equal(await driver.getTitle(), "VELM Compact");  // the window stays: the page decides
+
+      assert.deepEqual(await app.call("shell.event.unlisten", { event: "shell://close-requested", eventId: listen.value }), { ok: true, value: null });
+      await driver.executeScript("window.__e2eEvents = []");
+      app.requestClose();
+      await new Promise((r) => setTimeout(r, 500));
+      assert.deepEqual(await mine(), []);
+    } finally {
+      await app.stop();
+    }
+  });
+});

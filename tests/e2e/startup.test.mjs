@@ -52,6 +52,8 @@ test("the page's local storage survives a restart", { timeout: 60000 }, async ()
     const first = await startProgram({ dataHome });
     try {
       await first.driver.executeScript("localStorage.setItem('velm.e2e', 'còn đây')");
+      // WebKit writes local storage to disk shortly after the change.
+      await new Promise((r) => setTimeout(r, 1500));
       await first.driver.close();
       assert.equal(await first.exitCode(), 0);
     } finally {
