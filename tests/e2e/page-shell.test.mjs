@@ -24,6 +24,17 @@ async function waitForText(app, selector, expected, timeout = 5000) {
   return text(app, selector);
 }
 
+/** Checks the current view at both window sizes and keeps a screenshot of each. */
+async function checkAtBothSizes(app, name) {
+  for (const [width, height] of [[1366, 820], [1024, 768]]) {
+    await app.driver.manage().window().setRect({ width, height });
+    await app.driver.wait(async () => (await app.driver.executeScript("return window.innerWidth")) === width, 3000);
+    assert.deepEqual(await clippedElements(app), [], `${name} at ${width}x${height}`);
+    await app.screenshot(`${name}-${width}x${height}`);
+  }
+  await app.driver.manage().window().setRect({ width: 1366, height: 820 });
+}
+
 /** Nothing in the frame is wider than its box or sticks out of the window. */
 async function clippedElements(app) {
   return app.driver.executeScript(`
@@ -57,13 +68,7 @@ describe("page shell", () => {
     assert.ok(faces.some((f) => /Be Vietnam Pro"? 400 /.test(f) && /u\+102-103/i.test(f)), faces.join("\n"));
     const family = await app.driver.executeScript("return getComputedStyle(document.querySelector('.page-heading h1')).fontFamily");
     assert.match(family, /Be Vietnam Pro/);
-    for (const [width, height] of [[1366, 820], [1024, 768]]) {
-      await app.driver.manage().window().setRect({ width, height });
-      await app.driver.wait(async () => (await app.driver.executeScript("return window.innerWidth")) === width, 3000);
-      assert.deepEqual(await clippedElements(app), [], `at ${width}x${height}`);
-      await app.screenshot(`page-shell-sales-${width}x${height}`);
-    }
-    await app.driver.manage().window().setRect({ width: 1366, height: 820 });
+    await checkAtBothSizes(app, "page-shell-sales");
   });
 
   test("Ctrl+1 to Ctrl+7 and Ctrl+, switch pages and the heading follows", async () => {
@@ -86,8 +91,7 @@ describe("page shell", () => {
     const groups = await app.driver.executeScript(
       "return [...document.querySelectorAll('.shortcut-help-group h3')].map((h) => h.textContent)");
     assert.deepEqual(groups, ["Chung", "Điều hướng"]);
-    assert.deepEqual(await clippedElements(app), []);
-    await app.screenshot("page-shell-help");
+    await checkAtBothSizes(app, "page-shell-help");
     await app.driver.actions().sendKeys(Key.ESCAPE).perform();
     await app.driver.wait(async () => (await text(app, ".shortcut-help-dialog")) === null, 3000);
     await chord(app, [Key.CONTROL], "1");
@@ -135,8 +139,7 @@ describe("page shell", () => {
     await chord(app, [Key.ALT], Key.F4);
     await waitForText(app, "#close-app-title", "Đóng VELM Compact?");
     assert.equal(await app.driver.executeScript("return document.activeElement.textContent"), "Quay lại");
-    assert.deepEqual(await clippedElements(app), []);
-    await app.screenshot("page-shell-close-dialog");
+    await checkAtBothSizes(app, "page-shell-close-dialog");
     await app.driver.actions().sendKeys(Key.ESCAPE).perform();
     await app.driver.wait(async () => (await text(app, "#close-app-title")) === null, 3000);
 
