@@ -379,6 +379,12 @@ void GtkShell::reveal_in_file_manager(std::string path, std::function<void(std::
         return;
     }
     auto call = std::make_unique<RevealCall>(RevealCall{std::move(path), std::move(done)});
+    // Only a running session bus: GLib would otherwise try to start one.
+    std::string runtime_bus = std::string(g_get_user_runtime_dir()) + "/bus";
+    if (!g_getenv("DBUS_SESSION_BUS_ADDRESS") && !g_file_test(runtime_bus.c_str(), G_FILE_TEST_EXISTS)) {
+        reveal_with_folder_handler(std::move(call));
+        return;
+    }
     GError* error = nullptr;
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
     if (!bus) {

@@ -117,3 +117,16 @@ test("without --automation no inspector port is opened", { timeout: 30000 }, asy
     fs.rmSync(home, { recursive: true, force: true });
   }
 });
+
+test("revealing a file answers once, without a file manager too", { timeout: 30000 }, async () => {
+  const app = await startProgram({ env: { DBUS_SESSION_BUS_ADDRESS: "" } });
+  try {
+    const file = path.join(app.dataHome, "data", "com.orvan.velm", "velm.sqlite3");
+    const reply = await app.call("shell.opener.reveal", { paths: [file] });
+    // With no file manager on this machine the refusal is a text for the page.
+    assert.ok(reply.ok === true || typeof reply.error === "string", JSON.stringify(reply));
+    assert.deepEqual(await app.call("shell.opener.reveal", { paths: ["relative/path"] }), { ok: false, error: "Đường dẫn tệp không hợp lệ." });
+  } finally {
+    await app.stop();
+  }
+});
