@@ -232,11 +232,35 @@ private:
         gtk_widget_grab_focus(GTK_WIDGET(m_view));
     }
 
+    // Each request is resolved (looked up, decompressed) on a worker thread,
+    // several at once; the table is immutable. The answer is handed to
+    // WebKit back on the main thread, the only one allowed to touch it.
+    struct AssetJob {
+        AppDescription const* description;
+        std::string uri;
+        WebKitURISchemeRequest* request;
+        AssetResponse response;
+    };
+
     static void on_asset_request(WebKitURISchemeRequest* request, gpointer data)
     {
         auto* self = static_cast<GtkShell*>(data);
-        AssetResponse response = serve_app_asset(self->m_description.assets, self->m_description.release_policy,
-            webkit_uri_scheme_request_get_uri(request));
+        auto* job = new AssetJob{&self->m_description, webkit_uri_scheme_request_get_uri(request),
+            WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), {}};
+        GTask* task = g_task_new(nullptr, nullptr, on_asset_resolved, job);
+        g_task_set_task_data(task, job, nullptr);
+        g_task_run_in_thread(task, [](GTask* task, gpointer, gpointer task_data, GCancellable*) {
+            auto* job = static_cast<AssetJob*>(task_data);
+            job->response = serve_app_asset(job->description->assets, job->description->release_policy, job->uri);
+            g_task_return_boolean(task, TRUE);
+        });
+        g_object_unref(task);
+    }
+
+    static void on_asset_resolved(GObject*, GAsyncResult*, gpointer data)
+    {
+        std::unique_ptr<AssetJob> job(static_cast<AssetJob*>(data));
+        AssetResponse& response = job->response;
         auto* body = new std::vector<unsigned char>(std::move(response.body));
         GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
             [](gpointer owned) { delete static_cast<std::vector<unsigned char>*>(owned); }, body);
@@ -250,10 +274,11 @@ private:
                 webkit_uri_scheme_response_set_content_type(reply, value.c_str());
         }
         webkit_uri_scheme_response_set_http_headers(reply, headers);
-        webkit_uri_scheme_request_finish_with_response(request, reply);
+        webkit_uri_scheme_request_finish_with_response(job->request, reply);
         g_object_unref(reply);
         g_object_unref(stream);
         g_bytes_unref(bytes);
+        g_object_unref(job->request);
     }
 
     static gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data)
