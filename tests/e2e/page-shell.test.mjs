@@ -134,6 +134,14 @@ describe("page shell", () => {
     assert.equal(backups.value[0].status, "success");
   });
 
+  test("a close request of the window opens the close confirmation instead of closing", async () => {
+    app.requestClose();
+    await waitForText(app, "#close-app-title", "Đóng VELM Compact?");
+    await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+    await app.driver.wait(async () => (await text(app, "#close-app-title")) === null, 3000);
+    assert.equal(await text(app, ".page-heading h1"), "Bán hàng");
+  });
+
   test("Alt+F4 asks first: Enter and Esc both go back, confirming ends the program with 0", async () => {
     await app.driver.findElement(app.By.id("sales-product-search")).click();
     await chord(app, [Key.ALT], Key.F4);
