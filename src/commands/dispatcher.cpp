@@ -9,6 +9,7 @@
 #include "commands/backup_commands.h"
 #include "commands/reply.h"
 #include "products/catalogue_commands.h"
+#include "update/update_runtime_info.h"
 
 #include <array>
 #include <variant>
@@ -34,6 +35,7 @@ constexpr CommandLine command_table[] = {
     {"product_adjust_stock", [](CommandContext const& c) { auto db = TAKE(c.database()); auto input = TAKE(c.input<StockAdjustmentInput>("input")); return reply_with_record(product_adjust_stock(*db, input)); }},
     {"products_set_status", [](CommandContext const& c) { auto db = TAKE(c.database()); auto input = TAKE(c.input<ProductStatusInput>("input")); return reply_with_record(products_set_status(*db, input)); }},
     {"product_image_read", [](CommandContext const& c) { auto db = TAKE(c.database()); auto image_id = TAKE(c.integer("imageId")); return reply_with_record(product_image_read(*db, image_id)); }},
+    {"update_runtime_info", [](CommandContext const& c) { auto const& app = c.app(); auto db = TAKE(c.database()); return reply_with_record(update_runtime_info(app, *db)); }},
 };
 // clang-format on
 

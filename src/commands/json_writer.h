@@ -27,6 +27,8 @@ public:
     void unsigned_integer(uint64_t value);
     void text(std::string_view value);
     void optional_integer(std::optional<int64_t> const& value);
+    // A value that is already compact JSON text, written as it stands.
+    void raw(std::string_view json) { separate(); m_out += json; }
     // One decimal integer 0..255 per byte.
     void bytes(std::span<uint8_t const> value);
 
