@@ -1,6 +1,7 @@
 #include "shell/run.h"
 
 #include "config/app_description.h"
+#include "lib/startup.h"
 #include "shell/gtk_shell.h"
 
 #include <pthread.h>
@@ -48,6 +49,7 @@ void* context_thread_main(void* arg)
 
 void run(int argc, char** argv)
 {
+    keep_freed_memory_for_reuse();
     ShellOptions options;
     options.argc = argc;
     options.argv = argv;
