@@ -80,6 +80,20 @@ Result<Connection> open_connection(std::filesystem::path const& path)
     return conn;
 }
 
+Result<Connection> open_read_only_connection(std::filesystem::path const& path)
+{
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    Connection conn(raw);  // closes on every path, a failed open included
+    if (rc != SQLITE_OK)
+        return raw ? app_error_from_sqlite(raw, sqlite3_extended_errcode(raw)) : app_error_from_sqlite(nullptr, rc);
+    sqlite3_extended_result_codes(raw, 1);
+    rc = sqlite3_busy_timeout(raw, 5000);
+    if (rc != SQLITE_OK)
+        return app_error_from_sqlite(raw, rc);
+    return conn;
+}
+
 Result<void> exec_script(sqlite3* conn, std::string_view sql)
 {
     char const* next = sql.data();
@@ -273,6 +287,23 @@ Result<int64_t> query_integer(sqlite3* conn, std::string_view sql)
     if (!TRY(statement.step()))
         return internal("Query returned no rows");
     return statement.integer(0);
+}
+
+Result<std::string> query_text(sqlite3* conn, std::string_view sql)
+{
+    Statement statement = TRY(Statement::prepare(conn, sql));
+    if (!TRY(statement.step()))
+        return internal("Query returned no rows");
+    return statement.text(0);
+}
+
+Result<bool> table_exists(sqlite3* conn, std::string_view name)
+{
+    Statement statement = TRY(Statement::prepare(conn, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?1"));
+    TRY(statement.bind(1, name));
+    if (!TRY(statement.step()))
+        return internal("Query returned no rows");
+    return TRY(statement.integer(0)) == 1;
 }
 
 Result<WriteTransaction> WriteTransaction::begin_immediate(sqlite3* conn)

@@ -44,6 +44,10 @@ private:
 // codes, 5 s busy timeout, then the four PRAGMAs in their fixed order.
 Result<Connection> open_connection(std::filesystem::path const& path);
 
+// Read-only, never creating the file, 5 s busy timeout and none of the
+// working PRAGMAs: for looking at a file that is not the live database.
+Result<Connection> open_read_only_connection(std::filesystem::path const& path);
+
 // Runs a script of statements, ignoring any rows they yield.
 Result<void> exec_script(sqlite3* conn, std::string_view sql);
 
@@ -89,6 +93,10 @@ private:
 
 // A single-row query's one integer; no row is "Query returned no rows".
 Result<int64_t> query_integer(sqlite3* conn, std::string_view sql);
+Result<std::string> query_text(sqlite3* conn, std::string_view sql);
+
+// Whether the file holds a table of that name.
+Result<bool> table_exists(sqlite3* conn, std::string_view name);
 
 // BEGIN IMMEDIATE on construction; leaving scope without commit() rolls back.
 class [[nodiscard]] WriteTransaction {

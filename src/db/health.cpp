@@ -40,11 +40,7 @@ Result<void> check_version(sqlite3* conn)
 Result<void> check_required_tables(sqlite3* conn)
 {
     for (std::string_view table : required_tables) {
-        Statement count = TRY(Statement::prepare(conn, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?1"));
-        TRY(count.bind(1, table));
-        if (!TRY(count.step()))
-            return internal("Query returned no rows");
-        if (TRY(count.integer(0)) != 1)
+        if (!TRY(table_exists(conn, table)))
             return validation(fill(messages::health_missing_table_template, table));
     }
     return {};

@@ -3,9 +3,9 @@
 #include "db/connection.h"
 #include "db/rows.h"
 #include "lib/text.h"
+#include "lib/uuid.h"
 #include "products/catalogue_messages.h"
 
-#include <uuid/uuid.h>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -156,11 +156,7 @@ bool is_safe_storage_name(std::string_view name)
 
 std::string new_storage_name(std::string_view extension)
 {
-    uuid_t id;
-    uuid_generate_random(id);
-    char text[37];
-    uuid_unparse_lower(id, text);
-    std::string name(text, 36);
+    std::string name = new_uuid_v4();
     name += '.';
     name += extension;
     return name;

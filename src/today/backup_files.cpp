@@ -1,7 +1,6 @@
 #include "today/backup_files.h"
 
-#include <sqlite3.h>
-#include <uuid/uuid.h>
+#include "lib/uuid.h"
 
 #include <iostream>
 #include <system_error>
@@ -46,26 +45,13 @@ std::string path_text(std::filesystem::path const& path)
 
 std::string short_identifier()
 {
-    uuid_t id;
-    uuid_generate_random(id);  // version 4
-    char text[37];
-    uuid_unparse_lower(id, text);
-    return std::string(text, 8);
+    return new_uuid_v4().substr(0, 8);
 }
 
 Result<std::string> backup_stamp(std::filesystem::path const& database_path)
 {
     Connection conn = TRY(open_connection(database_path));
-    auto query = [&]() -> Result<std::string> {
-        Statement statement = TRY(Statement::prepare(conn.get(), "SELECT strftime('%Y%m%d-%H%M%S', 'now', 'localtime')"));
-        if (!TRY(statement.step()))
-            return internal("Query returned no rows");
-        return statement.text(0);
-    };
-    Result<std::string> stamp = query();
-    if (stamp.is_error())
-        return internal(stamp.error().message);
-    return stamp;
+    return query_text(conn.get(), "SELECT strftime('%Y%m%d-%H%M%S', 'now', 'localtime')");
 }
 
 Result<void> vacuum_into(std::filesystem::path const& database_path, std::string const& location)
@@ -158,12 +144,11 @@ Result<void> verify_backup_file(std::filesystem::path const& path)
 {
     // Read-only and without the PRAGMAs of a working connection: the file
     // is only looked at, never created.
-    sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    Connection conn(raw);  // closes on every path, a failed open included
-    if (rc != SQLITE_OK || !raw)
+    auto opened = open_read_only_connection(path);
+    if (opened.is_error())
         return validation(messages::backup_unreadable);
-    sqlite3_busy_timeout(raw, 5000);
+    Connection conn = opened.release_value();
+    sqlite3* raw = conn.get();
 
     {
         auto check = Statement::prepare(raw, "PRAGMA quick_check");
@@ -181,16 +166,10 @@ Result<void> verify_backup_file(std::filesystem::path const& path)
     }
 
     for (char const* table : {"products", "sales_orders", "expenses", "schema_migrations"}) {
-        auto count = [&]() -> Result<int64_t> {
-            Statement statement = TRY(Statement::prepare(raw, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?1"));
-            TRY(statement.bind(1, table));
-            if (!TRY(statement.step()))
-                return internal("Query returned no rows");
-            return statement.integer(0);
-        }();
-        if (count.is_error())
+        auto exists = table_exists(raw, table);
+        if (exists.is_error())
             return validation(messages::backup_format_unreadable);
-        if (count.value() != 1)
+        if (!exists.value())
             return validation(messages::backup_not_ours);
     }
     return {};

@@ -1,0 +1,12 @@
+#include "lib/uuid.h"
+
+#include <uuid/uuid.h>
+
+std::string new_uuid_v4()
+{
+    uuid_t id;
+    uuid_generate_random(id);
+    char text[37];
+    uuid_unparse_lower(id, text);
+    return std::string(text, 36);
+}
