@@ -218,6 +218,11 @@ private:
         WebKitSettings* settings = webkit_web_view_get_settings(m_view);
         webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
         webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+        // A form-and-list page needs no GPU compositing. Without it the first
+        // start does not compile shaders into an empty cache (seconds under
+        // software GL), every start paints sooner and the web process needs
+        // about 100 MB less.
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
         if (m_options.automation)
             webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 
