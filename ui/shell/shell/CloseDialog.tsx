@@ -15,10 +15,11 @@ interface Props {
 export function CloseDialog({ updateVariant, targetVersion, onCancel, onConfirm }: Props) {
   const backButton = useRef<HTMLButtonElement>(null);
   const dialog = useRef<HTMLElement>(null);
-  useEffect(() => backButton.current?.focus(), []);
   // The dialog owns the keyboard: the focus stays inside it, so Enter can only
-  // ever press one of its own two buttons.
+  // ever press one of its own two buttons. (Trapped before the first focus, so
+  // a dialog underneath never pulls that focus back.)
   useFocusTrap(dialog);
+  useEffect(() => backButton.current?.focus(), []);
 
   return (
     <div className="app-confirm-backdrop" role="presentation">

@@ -15,11 +15,11 @@ interface Props {
 export function ShortcutHelpDialog({ entries, contextLabel, onClose }: Props) {
   const closeButton = useRef<HTMLButtonElement>(null);
   const dialog = useRef<HTMLElement>(null);
-  useEffect(() => closeButton.current?.focus(), []);
   // Like the close confirmation, the help owns the keyboard: the focus stays
   // inside, so no key reaches the page behind it (the provider runs only the
   // help's own Esc and F1 meanwhile).
   useFocusTrap(dialog);
+  useEffect(() => closeButton.current?.focus(), []);
   const groups = helpGroups(entries, contextLabel);
   return (
     <div
