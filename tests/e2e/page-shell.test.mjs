@@ -50,6 +50,32 @@ async function clippedElements(app) {
     return out;`);
 }
 
+/**
+ * The shell's own texts that are shown whole or not at all: each one's text
+ * must lie inside the box that holds it, and a navigation label on one line.
+ */
+async function cutTexts(app) {
+  return app.driver.executeScript(`
+    const out = [];
+    const check = (el, holder, oneLine) => {
+      const range = document.createRange();
+      range.selectNodeContents(el);
+      const text = range.getBoundingClientRect(), box = holder.getBoundingClientRect();
+      if (text.width === 0) return;
+      // Texts are never clipped sideways by their own box either.
+      const own = el.getBoundingClientRect();
+      if (text.left < box.left - 0.5 || text.right > Math.min(box.right, own.right) + 0.5 || text.top < box.top - 0.5 || text.bottom > box.bottom + 0.5)
+        out.push("cut: " + el.textContent);
+      if (oneLine && text.height > 1.5 * parseFloat(getComputedStyle(el).lineHeight)) out.push("two lines: " + el.textContent);
+    };
+    for (const label of document.querySelectorAll(".nav-label")) check(label, label.closest(".nav-item"), true);
+    check(document.querySelector(".store-copy small"), document.querySelector(".store-switcher"), false);
+    check(document.querySelector(".page-heading p"), document.querySelector(".page-heading"), true);
+    check(document.querySelector(".page-heading h1"), document.querySelector(".page-heading"), true);
+    check(document.querySelector(".global-search-text"), document.querySelector(".global-search"), false);
+    return out;`);
+}
+
 describe("page shell", () => {
   let app;
   before(async () => {
@@ -98,12 +124,59 @@ describe("page shell", () => {
     await waitForText(app, ".page-heading h1", "Bán hàng");
   });
 
+  test("the help keeps the focus inside: Tab and Enter reach nothing behind it", async () => {
+    await app.driver.actions().sendKeys(Key.F1).perform();
+    await waitForText(app, "#shortcut-help-title", "Bán hàng");
+    const focusInHelp = () => app.driver.executeScript(
+      "return document.querySelector('.shortcut-help-dialog')?.contains(document.activeElement) ?? false");
+    for (let i = 0; i < 4; i++) {
+      await app.driver.actions().sendKeys(Key.TAB).perform();
+      assert.equal(await focusInHelp(), true, `after Tab ${i + 1}`);
+    }
+    await chord(app, [Key.SHIFT], Key.TAB);
+    assert.equal(await focusInHelp(), true, "after Shift+Tab");
+    // Enter presses the help's own close button, never a sidebar item behind it.
+    await app.driver.actions().sendKeys(Key.ENTER).perform();
+    await app.driver.wait(async () => (await text(app, ".shortcut-help-dialog")) === null, 3000);
+    assert.equal(await text(app, ".page-heading h1"), "Bán hàng");
+  });
+
+  test("no page's heading, search box, sidebar label or store line is cut at either size", async () => {
+    await app.driver.wait(() => app.driver.executeScript("return document.fonts.status === 'loaded'"), 5000);
+    const titles = await app.driver.executeScript("return [...document.querySelectorAll('.nav-label')].map((l) => l.textContent)");
+    for (const [width, height] of [[1366, 820], [1024, 768]]) {
+      await app.driver.manage().window().setRect({ width, height });
+      await app.driver.wait(async () => (await app.driver.executeScript("return window.innerWidth")) === width, 3000);
+      for (const [index, title] of titles.entries()) {
+        await app.driver.executeScript("document.querySelectorAll('.nav-item')[arguments[0]].click()", index);
+        await waitForText(app, ".page-heading h1", title);
+        assert.deepEqual(await cutTexts(app), [], `${title} at ${width}x${height}`);
+        if (["Cài đặt", "Bàn làm việc"].includes(title)) await app.screenshot(`page-shell-${index}-${width}x${height}`);
+      }
+    }
+    await app.driver.manage().window().setRect({ width: 1366, height: 820 });
+    await app.driver.executeScript("document.querySelector('.nav-item').click()");
+    await waitForText(app, ".page-heading h1", "Bán hàng");
+  });
+
+  test("the document declares Vietnamese", async () => {
+    assert.equal(await app.driver.executeScript("return document.documentElement.lang"), "vi");
+  });
+
   test("the money input formats what is typed, K and the suggestion multiply by 1.000", async () => {
     const field = await app.driver.findElement(app.By.id("sales-cash-received"));
     await field.click();
     await field.sendKeys("1250000");
     assert.equal(await field.getAttribute("value"), "1.250.000");
     await waitForText(app, ".numeric-input__reading", "Một triệu hai trăm năm mươi nghìn đồng");
+    // The reading is italic, and drawn in the font's own italic face of its weight.
+    await app.driver.wait(() => app.driver.executeScript("return document.fonts.status === 'loaded'"), 5000);
+    const [style, weight, italicFaces] = await app.driver.executeScript(`
+      const s = getComputedStyle(document.querySelector(".numeric-input__reading"));
+      const faces = [...document.fonts].filter((f) => f.style === "italic" && f.status === "loaded").map((f) => f.weight);
+      return [s.fontStyle, s.fontWeight, faces];`);
+    assert.equal(style, "italic");
+    assert.ok(italicFaces.includes(String(weight)), `weight ${weight}, loaded italic faces: ${italicFaces}`);
     const clear = async () => {
       // Separate calls: a chord inside a longer sequence keeps Ctrl held here.
       await field.sendKeys(Key.chord(Key.CONTROL, "a"));

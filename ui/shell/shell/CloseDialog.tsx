@@ -1,5 +1,6 @@
-import { useEffect, useRef, type KeyboardEvent } from "react";
+import { useEffect, useRef } from "react";
 import { Store } from "lucide-react";
+import { useFocusTrap } from "../shortcuts/useFocusTrap";
 
 /** The owner name of the close dialog: while it is open, only its own shortcuts run. */
 export const CLOSE_DIALOG_OWNER = "app-close";
@@ -14,19 +15,11 @@ interface Props {
 export function CloseDialog({ updateVariant, targetVersion, onCancel, onConfirm }: Props) {
   const backButton = useRef<HTMLButtonElement>(null);
   const dialog = useRef<HTMLElement>(null);
+  // The dialog owns the keyboard: the focus stays inside it, so Enter can only
+  // ever press one of its own two buttons. (Trapped before the first focus, so
+  // a dialog underneath never pulls that focus back.)
+  useFocusTrap(dialog);
   useEffect(() => backButton.current?.focus(), []);
-
-  // The dialog owns the keyboard: Tab cycles inside it, so Enter can only
-  // ever press one of its own two buttons.
-  function keepFocusInside(event: KeyboardEvent<HTMLElement>) {
-    if (event.key !== "Tab") return;
-    const buttons = Array.from(dialog.current?.querySelectorAll("button") ?? []);
-    if (buttons.length === 0) return;
-    const index = buttons.indexOf(document.activeElement as HTMLButtonElement);
-    const next = event.shiftKey ? (index <= 0 ? buttons.length - 1 : index - 1) : (index + 1) % buttons.length;
-    event.preventDefault();
-    buttons[next].focus();
-  }
 
   return (
     <div className="app-confirm-backdrop" role="presentation">
@@ -37,7 +30,7 @@ export function CloseDialog({ updateVariant, targetVersion, onCancel, onConfirm 
         aria-modal="true"
         aria-labelledby="close-app-title"
         data-shortcut-owner={CLOSE_DIALOG_OWNER}
-        onKeyDown={keepFocusInside}
+        tabIndex={-1}
       >
         <span className="app-confirm-icon" aria-hidden="true">
           <Store size={26} />

@@ -134,6 +134,34 @@ describe("help", () => {
   });
 });
 
+describe("the shortcut help owns the keyboard", () => {
+  const helpOpen = () => document.querySelector(".shortcut-help-dialog") !== null;
+  const inHelp = () => document.querySelector(".shortcut-help-dialog")?.contains(document.activeElement) ?? false;
+
+  it("Tab and Shift+Tab stay inside; a focus that leaves is brought back; Enter switches nothing", async () => {
+    renderShell();
+    press("F1", {}, document.body);
+    for (const shiftKey of [false, false, true, true]) {
+      press("Tab", { shiftKey });
+      expect(inHelp()).toBe(true);
+    }
+    const productsItem = Array.from(document.querySelectorAll<HTMLElement>(".nav-item"))[1];
+    act(() => productsItem.focus());
+    expect(inHelp()).toBe(true);
+    press("Enter");
+    await settle();
+    expect(heading()).toBe("Bán hàng");
+  });
+
+  it("runs only its own keys: Alt+F4 opens no close dialog under it", () => {
+    renderShell();
+    press("F1", {}, document.body);
+    press("F4", { altKey: true });
+    expect(closeDialog()).toBeNull();
+    expect(helpOpen()).toBe(true);
+  });
+});
+
 describe("close outside the program's window", () => {
   it("confirming says the browser cannot close the tab", async () => {
     renderShell();

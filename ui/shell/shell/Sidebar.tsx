@@ -47,7 +47,9 @@ export function Sidebar({ current, storeName, onNavigate }: Props) {
         </span>
         <span className="store-copy">
           <strong>{storeName}</strong>
-          <small>Người dùng: Chủ cửa hàng</small>
+          <small>
+            Người dùng: <span className="store-role">Chủ cửa hàng</span>
+          </small>
         </span>
         <ChevronDown size={16} aria-hidden="true" />
       </button>

@@ -2,6 +2,7 @@ import { useEffect, useRef } from "react";
 import { CircleHelp, Command, X } from "lucide-react";
 import { helpGroups, type RegistryEntry } from "./registry";
 import { ShortcutKey } from "./ShortcutKey";
+import { useFocusTrap } from "./useFocusTrap";
 
 interface Props {
   entries: readonly RegistryEntry[];
@@ -13,6 +14,11 @@ interface Props {
 
 export function ShortcutHelpDialog({ entries, contextLabel, onClose }: Props) {
   const closeButton = useRef<HTMLButtonElement>(null);
+  const dialog = useRef<HTMLElement>(null);
+  // Like the close confirmation, the help owns the keyboard: the focus stays
+  // inside, so no key reaches the page behind it (the provider runs only the
+  // help's own Esc and F1 meanwhile).
+  useFocusTrap(dialog);
   useEffect(() => closeButton.current?.focus(), []);
   const groups = helpGroups(entries, contextLabel);
   return (
@@ -23,7 +29,14 @@ export function ShortcutHelpDialog({ entries, contextLabel, onClose }: Props) {
         if (event.target === event.currentTarget) onClose();
       }}
     >
-      <section className="shortcut-help-dialog" role="dialog" aria-modal="true" aria-labelledby="shortcut-help-title">
+      <section
+        ref={dialog}
+        className="shortcut-help-dialog"
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="shortcut-help-title"
+        tabIndex={-1}
+      >
         <header className="shortcut-help-header">
           <span className="shortcut-help-icon" aria-hidden="true">
             <Command size={22} />

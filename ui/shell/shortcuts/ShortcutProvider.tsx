@@ -51,14 +51,16 @@ export function ShortcutProvider({ children }: { children: ReactNode }) {
   useEffect(() => {
     function onKeyDown(event: KeyboardEvent) {
       const combination = shortcutFromEvent(event);
-      if (helpOpenRef.current) {
+      const keyboardOwner = keyboardOwnerOf(document);
+      // The help owns the keyboard unless a dialog opened over it (the close
+      // confirmation on a close request) owns it in turn.
+      if (helpOpenRef.current && !keyboardOwner) {
         if (combination === "escape" || combination === "f1") {
           event.preventDefault();
           setHelpOpen(false);
         }
         return;
       }
-      const keyboardOwner = keyboardOwnerOf(document);
       if (combination === "f1") {
         event.preventDefault();
         // A dialog that owns the keyboard keeps it: no help underneath it.
