@@ -57,3 +57,8 @@ void keep_freed_memory_for_reuse()
     mallopt(M_MMAP_THRESHOLD, 128 << 20);
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
 }
+
+void return_freed_memory()
+{
+    malloc_trim(0);
+}

@@ -53,3 +53,7 @@ SetupOutcome setup_core(AppHandle const& app);
 // faulting fresh pages in again, makes a repeated large call several times
 // faster; the price is that the process keeps its peak heap.
 void keep_freed_memory_for_reuse();
+
+// Hands the kept free heap back to the kernel; the program calls it once its
+// commands have been quiet for a moment, so an idle window holds no peak.
+void return_freed_memory();

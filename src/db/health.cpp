@@ -3,7 +3,10 @@
 #include "db/connection.h"
 #include "db/schema.h"
 
+#include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <string_view>
 
 namespace {
@@ -65,15 +68,46 @@ Result<void> check_first_reads(sqlite3* conn)
     return {};
 }
 
+// The page scan and the reference check read the whole file, which on a
+// large shop is most of the start-up: their connections map the file
+// instead of copying every page through a small cache, and the scan runs on
+// its own connection beside the other checks. The first failing check in
+// the order integrity, version, tables, references, first reads decides.
+constexpr std::string_view whole_file_reads = "PRAGMA mmap_size = 2147418112; PRAGMA cache_size = -65536;";
+
+Result<void> check_pages(std::filesystem::path const& path)
+{
+    Connection conn = TRY(open_connection(path));
+    TRY(exec_script(conn.get(), whole_file_reads));
+    return check_integrity(conn.get());
 }
 
-Result<void> check_database_health(Database const& db)
+Result<void> check_the_rest(std::filesystem::path const& path)
 {
-    Connection conn = TRY(open_connection(db.database_path));
-    TRY(check_integrity(conn.get()));
+    Connection conn = TRY(open_connection(path));
+    TRY(exec_script(conn.get(), whole_file_reads));
     TRY(check_version(conn.get()));
     TRY(check_required_tables(conn.get()));
     TRY(check_references(conn.get()));
     TRY(check_first_reads(conn.get()));
     return {};
+}
+
+}
+
+Result<void> check_database_health(Database const& db)
+{
+    std::optional<Result<void>> pages;
+    std::thread scan;
+    try {
+        scan = std::thread([&] { pages = check_pages(db.database_path); });
+    } catch (std::system_error const&) {
+        pages = check_pages(db.database_path);  // no thread to spare: one after the other
+    }
+    Result<void> rest = check_the_rest(db.database_path);
+    if (scan.joinable())
+        scan.join();
+    if (pages->is_error())
+        return pages->release_error();
+    return rest;
 }

@@ -312,7 +312,22 @@ private:
         };
         self->m_channel.handle(name, args ? std::optional<std::string_view>(*args) : std::nullopt, source,
             [pending](bool ok, std::string json) { pending->send(ok, json); });
+        self->trim_memory_when_quiet();
         return TRUE;
+    }
+
+    // Commands keep their freed heap for the next call (a burst of large
+    // pictures stays fast); two quiet seconds after the last one, it goes
+    // back to the kernel.
+    void trim_memory_when_quiet()
+    {
+        if (m_trim_timer)
+            g_source_remove(m_trim_timer);
+        m_trim_timer = g_timeout_add_seconds(2, [](gpointer data) -> gboolean {
+            static_cast<GtkShell*>(data)->m_trim_timer = 0;
+            return_freed_memory();
+            return G_SOURCE_REMOVE;
+        }, this);
     }
 
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer)
@@ -373,6 +388,7 @@ private:
     CommandChannel m_channel;
     GtkWidget* m_window = nullptr;
     WebKitWebView* m_view = nullptr;
+    guint m_trim_timer = 0;
 };
 
 struct RevealCall {
