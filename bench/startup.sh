@@ -69,3 +69,6 @@ print(f"first paint, second start: velm {med('velm-second',0):.0f} ms, bare {med
 print(f"first start minus second start: velm {med('velm-first',0)-med('velm-second',0):.0f} ms, bare {med('bare-first',0)-med('bare-second',0):.0f} ms")
 print(f"PSS after 10 s idle: velm {med('velm-second',1):.0f} MB, bare {med('bare-second',1):.0f} MB, ratio {med('velm-second',1)/med('bare-second',1):.2f}")
 PY
+
+# Memory after large picture calls, through the real window.
+VELM_BUILD=$build node "$here/startup_memory.mjs"
