@@ -1,9 +1,10 @@
 // Benchmark of the Today page's reads, the period report and the backup
 // commands, called in-process on a synthetic shop: 300,000 orders over ten
-// years (about 900,000 lines) padded to a 200 MB database file.
+// years (600,000 lines) in a database file of about 200 MB.
 //
 //   today_bench            fills a temporary folder, prints one line per figure
 //   today_bench <folder>   the same in a given data folder (kept afterwards)
+//   today_bench <folder> reads   only the dashboard and the report
 //
 // Not a test: figures depend on the machine. Each figure is the median of
 // its runs; the backup floor and the commands run side by side, in turn.
@@ -58,26 +59,27 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// 300,000 orders spread over the ten years before today, three lines each,
-// a note of 420 characters on each order to bring the file to about 200 MB.
+// 300,000 orders spread over the ten years before today, two lines each;
+// expenses with long descriptions bring the file to about 200 MB.
 void fill(Database const& db)
 {
     Connection conn = must(open_connection(db.database_path), "open");
     must(exec_script(conn.get(), R"sql(
 BEGIN;
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000)
-INSERT INTO sales_orders(code, note, subtotal, total, payment_method, status, created_at)
-SELECT 'B-' || i, printf('%.420c', 'x'), 60000, 60000,
+INSERT INTO sales_orders(code, customer_name, subtotal, total, payment_method, status, created_at)
+SELECT 'DH-' || printf('%06d', i), CASE WHEN i % 4 = 0 THEN 'Chị Lan' ELSE '' END, 40000, 40000,
        CASE i % 3 WHEN 0 THEN 'cash' WHEN 1 THEN 'transfer' ELSE 'debt' END, 'completed',
-       strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime', '-' || (i * 3650 / 300000) || ' days', '-' || (i % 36000) || ' seconds')
+       strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime', '-' || ((300000 - i) * 3650 / 300000) || ' days', '-' || (i % 36000) || ' seconds')
 FROM n;
 INSERT INTO sales_order_items(sale_order_id, product_id, product_name, product_code, unit_name, quantity, unit_price, line_total,
                               returned_quantity, unit_cost)
-SELECT so.id, 1, 'Hàng thử', 'HT-1', 'Chai', k.q, 20000 / k.q, 20000, CASE WHEN so.id % 50 = 0 THEN 1 ELSE 0 END, 12000 / k.q
-FROM sales_orders so CROSS JOIN (SELECT 1 AS q UNION ALL SELECT 2 UNION ALL SELECT 4) k;
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000)
+SELECT so.id, 1, 'Nước suối tinh khiết 500ml', 'NSTK500-1', 'Chai', k.q, 20000 / k.q, 20000,
+       CASE WHEN so.id % 50 = 0 THEN 1 ELSE 0 END, 12000 / k.q
+FROM sales_orders so CROSS JOIN (SELECT 1 AS q UNION ALL SELECT 2) k;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 160000)
 INSERT INTO expenses(amount, category, description, created_at)
-SELECT 1000 + i, 'other', 'chi phí ' || i, strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime', '-' || (i % 3650) || ' days')
+SELECT 1000 + i, 'other', printf('%.500c', 'x'), strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime', '-' || (i % 3650) || ' days')
 FROM n;
 COMMIT;
 )sql"), "fill");
@@ -85,7 +87,7 @@ COMMIT;
 
 void report(char const* name, double ms, char const* target)
 {
-    std::cout << name << ": " << ms << " ms (" << target << ")\n";
+    std::cout << name << ": " << ms << " ms (" << target << ")" << std::endl;
 }
 
 }
@@ -122,6 +124,9 @@ int main(int argc, char** argv)
         report(name.c_str(), median(runs), years == 1 ? "< 100 ms" : "< 500 ms");
     }
 
+    if (argc > 2 && std::string(argv[2]) == "reads")
+        return 0;
+
     // The floor: a bare copy and the same verification, no name or history.
     std::vector<double> floor_runs, backup_runs, restore_runs;
     int64_t chosen = must(create_backup(db, "backup", std::nullopt), "backup").id;
@@ -141,7 +146,7 @@ int main(int argc, char** argv)
     double floor = median(floor_runs);
     std::cout << "VACUUM INTO + verification (floor): " << floor << " ms\n";
     std::cout << "backup_create: " << median(backup_runs) << " ms = " << median(backup_runs) / floor << " x floor (<= 1.2)\n";
-    std::cout << "backup_restore: " << median(restore_runs) << " ms = " << median(restore_runs) / floor << " x floor (<= 2.5)\n";
+    std::cout << "backup_restore: " << median(restore_runs) << " ms = " << median(restore_runs) / floor << " x floor (<= 2.5)" << std::endl;
 
     if (!keep)
         fs::remove_all(data);

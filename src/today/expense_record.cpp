@@ -17,6 +17,7 @@ Result<std::vector<Expense>> list_today_expenses(Connection const& conn, std::st
 {
     auto prepared = Statement::prepare(conn.get(), "SELECT id, amount, category, description, created_at FROM expenses\n"
                                                    "         WHERE substr(created_at, 1, 10) = ?1\n"
+                                                   "           AND created_at >= ?1 AND created_at < ?1 || char(1114111)\n"
                                                    "         ORDER BY created_at DESC, id DESC LIMIT 20");
     if (prepared.is_error())
         return internal(prepared.error().message);

@@ -1,18 +1,22 @@
-// The sales of a date range, from one common table expression over the
-// order lines, so that the totals and the daily rows always agree.
+// The sales of a date range: revenue net of returned units, orders, the
+// split by payment method and the estimated profit, over the range and per
+// calendar day. Two plain reads (the orders of the range by the index on
+// their time, then their lines in one pass) are summed here: several times
+// faster than SQLite's grouped join over every line, and the totals are the
+// sums of the same orders as the days, so the two always agree.
 //
-// Sums are taken with sat_sum and sat_mul: a line may legally cost 10^9 x
-// 10^12, past the 64-bit range, and SQLite would then turn the cost into a
-// REAL and fail the whole report. Every sum stops at the 64-bit limit
-// instead, so the report always answers; a saturated figure is far beyond
-// any real shop's money and is shown as the limit.
+// A line may legally cost 10^9 x 10^12, past the 64-bit range. Every
+// product and sum stops at the 64-bit limit instead of failing the report;
+// a saturated figure is far beyond any real shop's money and is shown as
+// the limit.
 #include "today/today_commands.h"
 #include "today/today_messages.h"
 
-#include "db/rows.h"
-#include "db/saturating_sum.h"
-
+#include <algorithm>
+#include <cstdio>
+#include <limits>
 #include <string>
+#include <unordered_map>
 
 namespace limits {
 // Ten years and a few days: a longer range would build millions of days.
@@ -20,6 +24,9 @@ inline constexpr int64_t report_range_days_max = 3660;
 }
 
 namespace {
+
+constexpr int64_t max_value = std::numeric_limits<int64_t>::max();
+constexpr int64_t min_value = std::numeric_limits<int64_t>::min();
 
 constexpr int month_length(int year, int month)
 {
@@ -36,7 +43,7 @@ int digits(std::string_view text, size_t from, size_t count)
     return value;
 }
 
-// Days since 1970-01-01 of a valid date (the proleptic Gregorian count).
+// Days since 1970-01-01 of a valid date (proleptic Gregorian), and back.
 int64_t day_number(std::string_view date)
 {
     int64_t y = digits(date, 0, 4);
@@ -50,113 +57,190 @@ int64_t day_number(std::string_view date)
     return era * 146097 + day_of_era - 719468;
 }
 
-constexpr char const* common_part = R"sql(
-WITH RECURSIVE order_values AS (
-    SELECT
-        so.id,
-        substr(so.created_at, 1, 10) AS sale_date,
-        so.payment_method,
-        sat_sum(sat_mul(soi.quantity - soi.returned_quantity, soi.unit_price)) AS revenue,
-        sat_sum(sat_mul(soi.quantity - soi.returned_quantity, soi.unit_cost)) AS cost,
-        SUM(CASE
-            WHEN soi.quantity > soi.returned_quantity AND soi.unit_cost <= 0 THEN 1
-            ELSE 0
-        END) AS missing_cost
-    FROM sales_orders so
-    JOIN sales_order_items soi ON soi.sale_order_id = so.id
-    WHERE substr(so.created_at, 1, 10) BETWEEN ?1 AND ?2
-    GROUP BY so.id
-    HAVING sat_sum(sat_mul(soi.quantity - soi.returned_quantity, soi.unit_price)) > 0
-)
-)sql";
-
-constexpr char const* summary_select = R"sql(
-             SELECT
-                COALESCE(sat_sum(revenue), 0),
-                COUNT(*),
-                COALESCE(sat_sum(CASE WHEN payment_method = 'cash' THEN revenue ELSE 0 END), 0),
-                COALESCE(sat_sum(CASE WHEN payment_method = 'transfer' THEN revenue ELSE 0 END), 0),
-                COALESCE(sat_sum(CASE WHEN payment_method = 'debt' THEN revenue ELSE 0 END), 0),
-                COALESCE(sat_sum(revenue - cost), 0),
-                COALESCE(SUM(missing_cost), 0),
-                strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime')
-             FROM order_values)sql";
-
-constexpr char const* daily_part = R"sql(,
-         calendar(day) AS (
-            SELECT ?1
-            UNION ALL
-            SELECT date(day, '+1 day') FROM calendar WHERE day < ?2
-         )
-         SELECT
-            calendar.day,
-            COALESCE(sat_sum(order_values.revenue), 0),
-            COUNT(order_values.id),
-            COALESCE(sat_sum(CASE WHEN payment_method = 'cash' THEN revenue ELSE 0 END), 0),
-            COALESCE(sat_sum(CASE WHEN payment_method = 'transfer' THEN revenue ELSE 0 END), 0),
-            COALESCE(sat_sum(CASE WHEN payment_method = 'debt' THEN revenue ELSE 0 END), 0),
-            COALESCE(sat_sum(revenue - cost), 0),
-            COALESCE(SUM(missing_cost), 0)
-         FROM calendar
-         LEFT JOIN order_values ON order_values.sale_date = calendar.day
-         GROUP BY calendar.day
-         ORDER BY calendar.day)sql";
-
-Result<void> bind_range(Statement& query, ReportFilter const& filter)
+std::string date_text(int64_t days)
 {
+    days += 719468;
+    int64_t const era = days / 146097;  // dates from 1900 on: never negative
+    int64_t const day_of_era = days - era * 146097;
+    int64_t const year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+    int64_t const day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    int64_t const mp = (5 * day_of_year + 2) / 153;
+    int64_t const d = day_of_year - (153 * mp + 2) / 5 + 1;
+    int64_t const m = mp < 10 ? mp + 3 : mp - 9;
+    int64_t const y = year_of_era + era * 400 + (m <= 2);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", int(y), int(m), int(d));
+    return text;
+}
+
+int64_t saturating_add(int64_t a, int64_t b)
+{
+    int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? max_value : min_value;
+    return sum;
+}
+
+int64_t saturating_multiply(int64_t a, int64_t b)
+{
+    int64_t product = 0;
+    if (__builtin_mul_overflow(a, b, &product))
+        return (a < 0) != (b < 0) ? min_value : max_value;
+    return product;
+}
+
+// One order sold in the range, with the sums over its lines' kept units.
+struct OrderValue {
+    int64_t day = -1;  // index into the range's days; -1 for a date that is no calendar day
+    std::string payment_method;
+    bool has_lines = false;
+    int64_t revenue = 0;
+    int64_t cost = 0;
+    int64_t missing_cost = 0;  // lines with units kept and no cost
+};
+
+// Per day and over the range alike.
+struct Figures {
+    int64_t revenue = 0;
+    int64_t orders = 0;
+    int64_t cash = 0;
+    int64_t transfer = 0;
+    int64_t debt = 0;
+    int64_t profit = 0;
+    int64_t missing_cost = 0;
+
+    void add(OrderValue const& order)
+    {
+        revenue = saturating_add(revenue, order.revenue);
+        orders += 1;
+        if (order.payment_method == "cash")
+            cash = saturating_add(cash, order.revenue);
+        else if (order.payment_method == "transfer")
+            transfer = saturating_add(transfer, order.revenue);
+        else if (order.payment_method == "debt")
+            debt = saturating_add(debt, order.revenue);
+        profit = saturating_add(profit, order.revenue - order.cost);  // revenue > 0 and cost >= 0: no overflow
+        missing_cost += order.missing_cost;
+    }
+};
+
+using OrderValues = std::unordered_map<int64_t, OrderValue>;
+
+// The orders sold in the range by their local sale date. The bounds on
+// created_at follow from the date condition and let the index serve it.
+Result<OrderValues> read_orders(Connection const& conn, ReportFilter const& filter, int64_t first_day, int64_t day_count)
+{
+    Statement query = TRY(Statement::prepare(conn.get(),
+        "SELECT id, substr(created_at, 1, 10), payment_method FROM sales_orders\n"
+        "         WHERE substr(created_at, 1, 10) BETWEEN ?1 AND ?2\n"
+        "           AND created_at >= ?1 AND created_at < ?2 || char(1114111)"));
     TRY(query.bind(1, std::string_view(filter.from_date)));
     TRY(query.bind(2, std::string_view(filter.to_date)));
+    OrderValues orders;
+    while (TRY(query.step())) {
+        OrderValue order;
+        std::string date = TRY(query.text(1));
+        if (is_valid_date(date)) {
+            int64_t day = day_number(date) - first_day;
+            if (day >= 0 && day < day_count)
+                order.day = day;
+        }
+        order.payment_method = TRY(query.text(2));
+        orders.emplace(TRY(query.integer(0)), std::move(order));
+    }
+    return orders;
+}
+
+// The lines of those orders in one pass over the order ids they span: by
+// the index for a short span, over the whole table for a long one.
+Result<void> add_lines(Connection const& conn, OrderValues& orders)
+{
+    if (orders.empty())
+        return {};
+    int64_t low = max_value, high = min_value;
+    for (auto const& entry : orders) {
+        low = std::min(low, entry.first);
+        high = std::max(high, entry.first);
+    }
+    int64_t id_span = TRY(query_integer(conn.get(), "SELECT COALESCE((SELECT MAX(id) FROM sales_orders) - (SELECT MIN(id) FROM sales_orders) + 1, 0)"));
+    bool most_orders = (high - low + 1) * 4 > id_span;
+    Statement query = TRY(Statement::prepare(conn.get(), most_orders
+        ? "SELECT sale_order_id, quantity, returned_quantity, unit_price, unit_cost FROM sales_order_items NOT INDEXED\n"
+          "         WHERE sale_order_id BETWEEN ?1 AND ?2"
+        : "SELECT sale_order_id, quantity, returned_quantity, unit_price, unit_cost FROM sales_order_items\n"
+          "         WHERE sale_order_id BETWEEN ?1 AND ?2"));
+    TRY(query.bind(1, low));
+    TRY(query.bind(2, high));
+    while (TRY(query.step())) {
+        auto found = orders.find(TRY(query.integer(0)));
+        if (found == orders.end())
+            continue;
+        OrderValue& order = found->second;
+        int64_t quantity = TRY(query.integer(1));
+        int64_t returned = TRY(query.integer(2));
+        int64_t unit_price = TRY(query.integer(3));
+        int64_t unit_cost = TRY(query.integer(4));
+        int64_t kept = quantity - returned;
+        order.has_lines = true;
+        order.revenue = saturating_add(order.revenue, saturating_multiply(kept, unit_price));
+        order.cost = saturating_add(order.cost, saturating_multiply(kept, unit_cost));
+        if (quantity > returned && unit_cost <= 0)
+            order.missing_cost += 1;
+    }
     return {};
 }
 
-// Columns 6 and 7 first, then 0 to 5.
-Result<ReportDay> report_day_from_row(Statement const& row)
+ReportDay report_day(std::string date, Figures const& figures)
 {
-    int64_t profit = TRY(row.integer(6));
-    int64_t lines_without_cost = TRY(row.integer(7));
     ReportDay day;
-    day.date = TRY(row.text(0));
-    day.revenue = TRY(row.integer(1));
-    day.order_count = TRY(row.integer(2));
-    day.cash_received = TRY(row.integer(3));
-    day.transfer_received = TRY(row.integer(4));
-    day.debt_sales = TRY(row.integer(5));
-    day.cost_complete = lines_without_cost == 0;
+    day.date = std::move(date);
+    day.revenue = figures.revenue;
+    day.order_count = figures.orders;
+    day.cash_received = figures.cash;
+    day.transfer_received = figures.transfer;
+    day.debt_sales = figures.debt;
+    day.cost_complete = figures.missing_cost == 0;
     if (day.cost_complete)
-        day.estimated_profit = profit;
+        day.estimated_profit = figures.profit;
     return day;
 }
 
 Result<ReportSummary> compute(Connection const& conn, ReportFilter const& filter)
 {
-    TRY(register_saturating_sum(conn));
+    int64_t const first_day = day_number(filter.from_date);
+    int64_t const day_count = day_number(filter.to_date) - first_day + 1;
+    std::string updated_at = TRY(query_text(conn.get(), "SELECT strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime')"));
+    OrderValues orders = TRY(read_orders(conn, filter, first_day, day_count));
+    TRY(add_lines(conn, orders));
+
+    Figures total;
+    std::vector<Figures> days(static_cast<size_t>(day_count));
+    for (auto const& entry : orders) {
+        OrderValue const& order = entry.second;
+        // An order without lines, or returned in full, counts nowhere.
+        if (!order.has_lines || order.revenue <= 0)
+            continue;
+        total.add(order);
+        if (order.day >= 0)
+            days[size_t(order.day)].add(order);
+    }
+
     ReportSummary summary;
     summary.from_date = filter.from_date;
     summary.to_date = filter.to_date;
-    {
-        Statement query = TRY(Statement::prepare(conn.get(), std::string(common_part) + summary_select));
-        TRY(bind_range(query, filter));
-        if (!TRY(query.step()))
-            return internal("Query returned no rows");
-        summary.revenue = TRY(query.integer(0));
-        summary.order_count = TRY(query.integer(1));
-        summary.cash_received = TRY(query.integer(2));
-        summary.transfer_received = TRY(query.integer(3));
-        summary.debt_sales = TRY(query.integer(4));
-        int64_t profit = TRY(query.integer(5));
-        int64_t lines_without_cost = TRY(query.integer(6));
-        summary.updated_at = TRY(query.text(7));
-        int64_t collected = 0;
-        if (__builtin_add_overflow(summary.cash_received, summary.transfer_received, &collected))
-            collected = INT64_MAX;
-        summary.collected_total = collected;
-        summary.cost_complete = lines_without_cost == 0;
-        if (summary.cost_complete)
-            summary.estimated_profit = profit;
-    }
-    Statement daily = TRY(Statement::prepare(conn.get(), std::string(common_part) + daily_part));
-    TRY(bind_range(daily, filter));
-    summary.days = TRY(query_rows(daily, report_day_from_row));
+    summary.updated_at = std::move(updated_at);
+    summary.revenue = total.revenue;
+    summary.order_count = total.orders;
+    summary.cash_received = total.cash;
+    summary.transfer_received = total.transfer;
+    summary.debt_sales = total.debt;
+    summary.collected_total = saturating_add(total.cash, total.transfer);
+    summary.cost_complete = total.missing_cost == 0;
+    if (summary.cost_complete)
+        summary.estimated_profit = total.profit;
+    summary.days.reserve(days.size());
+    for (size_t i = 0; i < days.size(); ++i)
+        summary.days.push_back(report_day(date_text(first_day + int64_t(i)), days[i]));
     return summary;
 }
 

@@ -24,6 +24,10 @@ struct DayFigures {
     int64_t count = 0;
 };
 
+// The per-day conditions compare the first ten characters of a time stamp
+// with the day; the bounds on the whole text that follow from it let the
+// index on created_at find the day's rows instead of reading every row.
+
 // An order counts on the day it was sold, less all of its returns whatever
 // day they were made, and never below 0.
 Result<DayFigures> query_day_figures(sqlite3* conn, std::string_view today)
@@ -44,7 +48,8 @@ Result<DayFigures> query_day_figures(sqlite3* conn, std::string_view today)
         "                    COUNT(*)\n"
         "                 FROM sales_orders so\n"
         "                 LEFT JOIN returned r ON r.sale_order_id = so.id\n"
-        "                 WHERE substr(so.created_at, 1, 10) = ?1"));
+        "                 WHERE substr(so.created_at, 1, 10) = ?1\n"
+        "                   AND so.created_at >= ?1 AND so.created_at < ?1 || char(1114111)"));
     TRY(query.bind(1, today));
     if (!TRY(query.step()))
         return internal("Query returned no rows");
@@ -60,7 +65,8 @@ Result<DayFigures> query_day_figures(sqlite3* conn, std::string_view today)
 Result<int64_t> query_expense_total(sqlite3* conn, std::string_view today)
 {
     Statement query = TRY(Statement::prepare(conn, "SELECT COALESCE(SUM(amount), 0) FROM expenses\n"
-                                                   "             WHERE substr(created_at, 1, 10) = ?1"));
+                                                   "             WHERE substr(created_at, 1, 10) = ?1\n"
+                                                   "               AND created_at >= ?1 AND created_at < ?1 || char(1114111)"));
     TRY(query.bind(1, today));
     if (!TRY(query.step()))
         return internal("Query returned no rows");
@@ -94,16 +100,20 @@ Result<StockAlertProduct> stock_alert_product_from_row(Statement const& row)
     return product;
 }
 
-// The day's 8 newest orders with their line counts; an order without lines is left out.
+// The day's 8 newest orders with their line counts; an order without lines
+// is left out. Counting the lines per order, instead of grouping a join of
+// the day's orders with their lines, lets the index on created_at serve
+// both the day and the order.
 Result<std::vector<RecentOrder>> list_today_orders(sqlite3* conn, std::string_view today)
 {
     Statement query = TRY(Statement::prepare(conn,
-        "SELECT so.id, so.code, so.customer_name, so.total, so.payment_method,\n"
-        "                so.status, COUNT(soi.id), so.created_at\n"
+        "SELECT so.id, so.code, so.customer_name, so.total, so.payment_method, so.status,\n"
+        "                (SELECT COUNT(*) FROM sales_order_items soi WHERE soi.sale_order_id = so.id), so.created_at\n"
         "         FROM sales_orders so\n"
-        "         JOIN sales_order_items soi ON soi.sale_order_id = so.id\n"
         "         WHERE substr(so.created_at, 1, 10) = ?1\n"
-        "         GROUP BY so.id ORDER BY so.created_at DESC, so.id DESC LIMIT 8"));
+        "           AND so.created_at >= ?1 AND so.created_at < ?1 || char(1114111)\n"
+        "           AND EXISTS (SELECT 1 FROM sales_order_items soi WHERE soi.sale_order_id = so.id)\n"
+        "         ORDER BY so.created_at DESC, so.id DESC LIMIT 8"));
     TRY(query.bind(1, today));
     return query_rows(query, recent_order_from_row);
 }
