@@ -8,7 +8,7 @@
 //
 // Not a test: figures depend on the machine. Each figure is the median of
 // its runs; the backup floor and the commands run side by side, in turn.
-#include "commands/encode.h"
+#include "contract/encode.h"
 #include "db/connection.h"
 #include "db/database.h"
 #include "today/backup_files.h"

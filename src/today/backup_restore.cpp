@@ -19,11 +19,11 @@
 
 #include "db/health.h"
 #include "db/migrations.h"
+#include "lib/test_seam.h"
 #include "lib/text.h"
 #include "lib/uuid.h"
 #include "today/backup_files.h"
 #include "today/durable_files.h"
-#include "today/restore_leftovers.h"
 
 #include <cerrno>
 #include <iostream>
@@ -35,28 +35,6 @@ namespace {
 constexpr std::string_view confirmation_text = "PHỤC HỒI";
 constexpr int64_t carried_history_rows = 500;
 
-// TEMP until the text helpers export it.
-std::string trim_white_space(std::string_view text)
-{
-    auto char_at = [&](size_t i, size_t& length) -> char32_t {
-        unsigned char b = text[i];
-        length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        if (i + length > text.size()) { length = 1; return 0xFFFD; }
-        char32_t c = length == 1 ? b : length == 2 ? b & 0x1F : length == 3 ? b & 0x0F : b & 0x07;
-        for (size_t k = 1; k < length; ++k) c = (c << 6) | (text[i + k] & 0x3F);
-        return c;
-    };
-    size_t begin = 0, end = 0, i = 0;
-    bool started = false;
-    while (i < text.size()) {
-        size_t length = 1;
-        char32_t c = char_at(i, length);
-        if (!is_white_space(c)) { if (!started) begin = i; started = true; end = i + length; }
-        i += length;
-    }
-    return started ? std::string(text.substr(begin, end - begin)) : std::string();
-}
-
 std::string fill(std::string_view pattern, std::string_view value)
 {
     std::string text(pattern);
@@ -64,7 +42,7 @@ std::string fill(std::string_view pattern, std::string_view value)
     return text;
 }
 
-AppError restore_prepare_error(std::error_code const& error) { return validation(fill(messages::restore_prepare_template, io_error_reason(error))); }
+AppError restore_prepare_error(std::error_code const& error) { return validation(fill(today_messages::restore_prepare_template, io_error_reason(error))); }
 
 fs::path side_file(fs::path const& database_path, char const* suffix) { return fs::path(database_path.native() + suffix); }
 
@@ -117,7 +95,7 @@ Result<BackupRecord> find_restorable_backup(Database const& db, int64_t id)
         id);
     if (row.is_error()) {
         if (row.error().message == "Query returned no rows")
-            return not_found(messages::restore_backup_not_found);
+            return not_found(today_messages::restore_backup_not_found);
         return internal(row.error().message);
     }
     return row;
@@ -130,15 +108,15 @@ Result<fs::path> locate_backup_file(Database const& db, std::string const& file_
     std::error_code error;
     fs::path folder = fs::canonical(db.backups_dir, error);
     if (error)
-        return validation(messages::restore_folder_missing);
+        return validation(today_messages::restore_folder_missing);
     fs::path file = fs::canonical(db.backups_dir / file_name, error);
     if (error)
-        return validation(messages::restore_file_missing);
+        return validation(today_messages::restore_file_missing);
     if (!file.has_parent_path() || file == file.root_path())
-        return validation(messages::restore_file_outside);
+        return validation(today_messages::restore_file_outside);
     fs::path parent = file.parent_path();
     if (!std::equal(parent.begin(), parent.end(), folder.begin(), folder.end()))
-        return validation(messages::restore_file_outside);
+        return validation(today_messages::restore_file_outside);
     return file;
 }
 
@@ -191,14 +169,17 @@ Result<BackupRecord> record_restore_tx(fs::path const& database_path, std::vecto
 Result<BackupRecord> prepare_working_copy(Database const& db, fs::path const& working, std::vector<BackupRecord> const& history,
                                           BackupRecord const& chosen)
 {
+    // A full disk is named as such, not taken for an incompatible file.
     auto incompatible = [](AppError const& error) {
-        return validation(fill(messages::restore_incompatible_template, debug_form(error)));
+        if (is_disk_full(error))
+            return error;
+        return validation(fill(today_messages::restore_incompatible_template, debug_form(error)));
     };
     if (auto migrated = migrate_database(working); migrated.is_error())
         return incompatible(migrated.error());
-    restore_pause_point("migrated");
+    test_seam("restore.migrated");
     BackupRecord restored = TRY(record_restore_tx(working, history, chosen.file_name, chosen.location));
-    restore_pause_point("recorded");
+    test_seam("restore.recorded");
     Database candidate = db;
     candidate.database_path = working;
     if (auto healthy = check_database_health(candidate); healthy.is_error())
@@ -229,25 +210,25 @@ std::error_code set_aside(fs::path const& database_path, fs::path const& aside)
 std::string io_error_reason(std::error_code const& error)
 {
     if (error == std::errc::no_such_file_or_directory)
-        return messages::io_reason_not_found;
+        return today_messages::io_reason_not_found;
     if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted || error == std::errc::read_only_file_system)
-        return messages::io_reason_permission;
+        return today_messages::io_reason_permission;
     if (error == std::errc::no_space_on_device || error.value() == EDQUOT)
-        return messages::io_reason_disk_full;
-    return messages::io_reason_other;
+        return today_messages::io_reason_disk_full;
+    return today_messages::io_reason_other;
 }
 
 Result<BackupRecord> backup_restore(Database const& db, RestoreBackupInput const& input)
 {
     if (input.backup_id < 1 || trim_white_space(input.confirmation) != confirmation_text)
-        return validation(messages::restore_confirmation_required);
+        return validation(today_messages::restore_confirmation_required);
     BackupRecord chosen = TRY(find_restorable_backup(db, input.backup_id));
     fs::path source = TRY(locate_backup_file(db, chosen.file_name));
     TRY(verify_backup_file(source));
 
     // The guard is met here, before any file is moved.
     TRY(create_backup(db, "safety_backup", std::nullopt));
-    restore_pause_point("safety_copied");
+    test_seam("restore.safety_copied");
     std::vector<BackupRecord> history = TRY(list_backup_history_for_restore(db.database_path));
     TRY(checkpoint_wal(db.database_path));
 
@@ -255,7 +236,7 @@ Result<BackupRecord> backup_restore(Database const& db, RestoreBackupInput const
     fs::path const working = folder / ("restore-" + new_uuid_v4() + ".tmp");
     if (std::error_code error = copy_file_synced(source, working))
         return restore_prepare_error(error);
-    restore_pause_point("copied");
+    test_seam("restore.copied");
     if (auto verified = verify_backup_file(working); verified.is_error()) {
         remove_with_side_files(working);
         return verified.release_error();
@@ -270,17 +251,17 @@ Result<BackupRecord> backup_restore(Database const& db, RestoreBackupInput const
     if (std::error_code error = drop_empty_side_files(db.database_path); error || (error = set_aside(db.database_path, aside))) {
         remove_quietly(aside);
         remove_with_side_files(working);
-        return validation(fill(messages::restore_pause_template, io_error_reason(error)));
+        return validation(fill(today_messages::restore_pause_template, io_error_reason(error)));
     }
-    restore_pause_point("set_aside");
+    test_seam("restore.set_aside");
     if (std::error_code error = rename_over(working, db.database_path)) {
         remove_quietly(aside);
         remove_with_side_files(working);
-        return validation(fill(messages::restore_replace_template, io_error_reason(error)));
+        return validation(fill(today_messages::restore_replace_template, io_error_reason(error)));
     }
     // The swap took effect; nothing below can undo it.
     (void)sync_path(folder);
-    restore_pause_point("swapped");
+    test_seam("restore.swapped");
     remove_quietly(side_file(db.database_path, "-wal"));
     remove_quietly(side_file(db.database_path, "-shm"));
     std::error_code removed;

@@ -262,11 +262,11 @@ bool is_valid_date(std::string_view text)
 Result<ReportSummary> report_summary(Database const& db, ReportFilter const& filter)
 {
     if (!is_valid_date(filter.from_date) || !is_valid_date(filter.to_date))
-        return validation(messages::report_dates_invalid);
+        return validation(today_messages::report_dates_invalid);
     if (filter.from_date > filter.to_date)
-        return validation(messages::report_dates_reversed);
+        return validation(today_messages::report_dates_reversed);
     if (day_number(filter.to_date) - day_number(filter.from_date) + 1 > limits::report_range_days_max)
-        return validation(messages::report_range_too_long);
+        return validation(today_messages::report_range_too_long);
 
     Connection conn = TRY(open_connection(db.database_path));
     auto summary = compute(conn, filter);

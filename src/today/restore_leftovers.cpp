@@ -43,6 +43,11 @@ void remove_matching(fs::path const& folder, bool (*matches)(std::string const&)
 
 }
 
+std::filesystem::path backup_temporary_path(std::filesystem::path const& backup_file)
+{
+    return std::filesystem::path(backup_file.native() + ".tmp");
+}
+
 bool is_restore_leftover(std::string const& file_name)
 {
     std::string_view name = without_side_suffix(file_name);
@@ -62,5 +67,3 @@ std::vector<std::string> remove_interrupted_leftovers(fs::path const& data_dir, 
     remove_matching(backups_dir, is_backup_leftover, kept);
     return kept;
 }
-
-void restore_pause_point(char const*) { }

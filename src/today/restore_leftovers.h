@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+// The name under which a backup is written before it is verified.
+std::filesystem::path backup_temporary_path(std::filesystem::path const& backup_file);
+
 // Whether a file name is one of the leftovers above.
 bool is_restore_leftover(std::string const& file_name);
 bool is_backup_leftover(std::string const& file_name);
 
 // Removes the leftovers; answers the names that could not be removed.
 std::vector<std::string> remove_interrupted_leftovers(std::filesystem::path const& data_dir, std::filesystem::path const& backups_dir);
-
-// A named step of the restore at which a test can stop the process.
-void restore_pause_point(char const* step);

@@ -2,8 +2,8 @@
 // one file each, as the dispatcher's table calls them.
 #pragma once
 
-#include "commands/inputs.h"
-#include "commands/records.h"
+#include "contract/inputs.h"
+#include "contract/records.h"
 #include "db/connection.h"
 #include "db/database.h"
 #include "lib/error.h"

@@ -28,12 +28,12 @@ bool is_expense_category(std::string_view text)
 Result<Expense> today_expense_create(Database const& db, CreateExpenseInput const& input)
 {
     if (input.amount < 1 || input.amount > limits::expense_amount_max)
-        return validation(messages::expense_amount_invalid);
+        return validation(today_messages::expense_amount_invalid);
     if (!is_expense_category(input.category))
-        return validation(messages::expense_category_invalid);
+        return validation(today_messages::expense_category_invalid);
     std::string description = clean_text(input.description, limits::expense_description_chars);
     if (description.empty())
-        return validation(messages::expense_description_required);
+        return validation(today_messages::expense_description_required);
     TRY(check_update_guard(db));
 
     Connection conn = TRY(open_connection(db.database_path));  // declared first, so it closes last

@@ -3,7 +3,7 @@
 // the tests: change none without a reason.
 #pragma once
 
-namespace messages {
+namespace today_messages {
 // Expenses.
 inline constexpr char const* expense_amount_invalid = "Số tiền chi phải lớn hơn 0 và nằm trong giới hạn cho phép.";
 inline constexpr char const* expense_category_invalid = "Loại chi không hợp lệ.";

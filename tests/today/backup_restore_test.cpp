@@ -5,6 +5,7 @@
 
 #include "db/migrations.h"
 #include "support/db_helpers.h"
+#include "support/update_flag.h"
 #include "support/temp_folder.h"
 #include "today/backup_files.h"
 
@@ -80,7 +81,7 @@ TEST_F(RestoreTest, TheConfirmationMustBeTheExactWords)
         SCOPED_TRACE(c.text);
         auto answer = restore(c.id, c.text);
         ASSERT_TRUE(answer.is_error());
-        EXPECT_EQ(answer.error(), c.accepted ? not_found(messages::restore_backup_not_found) : validation(messages::restore_confirmation_required));
+        EXPECT_EQ(answer.error(), c.accepted ? not_found(today_messages::restore_backup_not_found) : validation(today_messages::restore_confirmation_required));
     }
 }
 
@@ -89,7 +90,7 @@ TEST_F(RestoreTest, OnlySuccessfulBackupRowsAreRestorable)
     must(record_backup_failure(db.database_path, "f.sqlite3", "/f.sqlite3", "backup", "lỗi"));
     exec_sql(db, "INSERT INTO backup_history(file_name, location, status, operation) VALUES ('r.sqlite3', '/r', 'success', 'restore')");
     for (int64_t id : {1, 2, 3})
-        EXPECT_EQ(restore(id).error(), not_found(messages::restore_backup_not_found)) << id;
+        EXPECT_EQ(restore(id).error(), not_found(today_messages::restore_backup_not_found)) << id;
 }
 
 TEST_F(RestoreTest, TheChosenFileMustLieInTheBackupsFolder)
@@ -101,10 +102,10 @@ TEST_F(RestoreTest, TheChosenFileMustLieInTheBackupsFolder)
         std::string file_name;
         char const* message;
     } const cases[] = {
-        {"../outside.sqlite3", messages::restore_file_outside},
-        {(folder.path() / "outside.sqlite3").string(), messages::restore_file_outside},
-        {"link.sqlite3", messages::restore_file_outside},
-        {"gone.sqlite3", messages::restore_file_missing},
+        {"../outside.sqlite3", today_messages::restore_file_outside},
+        {(folder.path() / "outside.sqlite3").string(), today_messages::restore_file_outside},
+        {"link.sqlite3", today_messages::restore_file_outside},
+        {"gone.sqlite3", today_messages::restore_file_missing},
     };
     std::string before = marker();
     for (Case const& c : cases) {
@@ -112,7 +113,7 @@ TEST_F(RestoreTest, TheChosenFileMustLieInTheBackupsFolder)
         EXPECT_EQ(restore(register_backup(c.file_name)).error(), validation(c.message));
     }
     fs::remove_all(db.backups_dir);
-    EXPECT_EQ(restore(real.id).error(), validation(messages::restore_folder_missing));
+    EXPECT_EQ(restore(real.id).error(), validation(today_messages::restore_folder_missing));
     EXPECT_EQ(marker(), before);
     EXPECT_EQ(count_rows(db, "backup_history"), 5);  // no safety copy was made
 }
@@ -193,9 +194,9 @@ TEST_F(RestoreTest, WhileAnUpdateIsPreparedNothingIsMoved)
 {
     BackupRecord chosen = must(create_backup(db, "backup", std::nullopt));
     set_marker("giữ");
-    db.update_preparing->store(true);
+    set_update_preparing(db);
     auto before = files_in(folder.path());
-    EXPECT_EQ(restore(chosen.id).error(), conflict(messages::update_in_progress));
+    EXPECT_EQ(restore(chosen.id).error(), conflict(db_messages::update_in_progress));
     EXPECT_EQ(files_in(folder.path()), before);
     EXPECT_EQ(marker(), "giữ");
 }

@@ -45,10 +45,10 @@ TEST_F(ReportTest, RefusesBadRangesInTheOrderOfTheChecks)
         char const* to;
         char const* message;
     } const cases[] = {
-        {"2024-05-02", "2024-5-01", messages::report_dates_invalid},  // invalid and reversed: the date check first
-        {"2024-05-02", "2024-05-01", messages::report_dates_reversed},
-        {"1900-01-01", "9999-12-31", messages::report_range_too_long},
-        {"2020-01-01", "2030-01-08", messages::report_range_too_long},  // 3,661 days
+        {"2024-05-02", "2024-5-01", today_messages::report_dates_invalid},  // invalid and reversed: the date check first
+        {"2024-05-02", "2024-05-01", today_messages::report_dates_reversed},
+        {"1900-01-01", "9999-12-31", today_messages::report_range_too_long},
+        {"2020-01-01", "2030-01-08", today_messages::report_range_too_long},  // 3,661 days
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(std::string(c.from) + " " + c.to);

@@ -3,6 +3,7 @@
 #include "today/today_messages.h"
 
 #include "support/db_helpers.h"
+#include "support/update_flag.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,14 @@ TEST_F(ExpenseTest, RefusesBadInputInTheOrderOfTheChecks)
         char const* description;
         char const* message;
     } const cases[] = {
-        {0, "bogus", "", messages::expense_amount_invalid},  // the amount decides first
-        {-1, "rent", "x", messages::expense_amount_invalid},
-        {1'000'000'000'000'001, "rent", "x", messages::expense_amount_invalid},
-        {1, "Rent", "", messages::expense_category_invalid},  // before the description
-        {1, " rent", "x", messages::expense_category_invalid},
-        {1, "Tiền thuê", "x", messages::expense_category_invalid},
-        {1, "other", " \t\n ", messages::expense_description_required},
-        {1, "other", "\x01\x02\x7f", messages::expense_description_required},
+        {0, "bogus", "", today_messages::expense_amount_invalid},  // the amount decides first
+        {-1, "rent", "x", today_messages::expense_amount_invalid},
+        {1'000'000'000'000'001, "rent", "x", today_messages::expense_amount_invalid},
+        {1, "Rent", "", today_messages::expense_category_invalid},  // before the description
+        {1, " rent", "x", today_messages::expense_category_invalid},
+        {1, "Tiền thuê", "x", today_messages::expense_category_invalid},
+        {1, "other", " \t\n ", today_messages::expense_description_required},
+        {1, "other", "\x01\x02\x7f", today_messages::expense_description_required},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.message);
@@ -56,9 +57,9 @@ TEST_F(ExpenseTest, StoresTheCleanedTextAndAnswersTheStoredRow)
 
 TEST_F(ExpenseTest, TheUpdateGuardComesAfterTheChecks)
 {
-    db.update_preparing->store(true);
-    EXPECT_EQ(today_expense_create(db, {0, "rent", "x"}).error(), validation(messages::expense_amount_invalid));
-    EXPECT_EQ(today_expense_create(db, {10, "rent", "x"}).error(), conflict(messages::update_in_progress));
+    set_update_preparing(db);
+    EXPECT_EQ(today_expense_create(db, {0, "rent", "x"}).error(), validation(today_messages::expense_amount_invalid));
+    EXPECT_EQ(today_expense_create(db, {10, "rent", "x"}).error(), conflict(db_messages::update_in_progress));
     EXPECT_EQ(count_rows(db, "expenses"), 0);
 }
 
