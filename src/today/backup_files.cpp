@@ -1,5 +1,6 @@
 #include "today/backup_files.h"
 
+#include "lib/test_seam.h"
 #include "lib/uuid.h"
 #include "today/durable_files.h"
 #include "today/restore_leftovers.h"
@@ -229,6 +230,7 @@ Result<BackupRecord> create_backup(Database const& db, std::string_view operatio
     std::filesystem::path const temporary = backup_temporary_path(file);
 
     Result<void> written = vacuum_into(db.database_path, temporary);
+    test_seam("backup.written");
     if (!written.is_error()) {
         if (auto verified = verify_backup_file(temporary); verified.is_error()) {
             remove_quietly(temporary);
