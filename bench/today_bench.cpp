@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -46,10 +47,22 @@ T must(Result<T> result, char const* what)
         return result.release_value();
 }
 
+double cpu_ms()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// The processor time of the runs, beside the wall time: the machine may be shared.
+double last_cpu_ms = 0;
+
 double time_ms(std::function<void()> const& work)
 {
+    double cpu_start = cpu_ms();
     auto start = Clock::now();
     work();
+    last_cpu_ms = cpu_ms() - cpu_start;
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
@@ -87,7 +100,7 @@ COMMIT;
 
 void report(char const* name, double ms, char const* target)
 {
-    std::cout << name << ": " << ms << " ms (" << target << ")" << std::endl;
+    std::cout << name << ": " << ms << " ms (" << target << "; processor time of the last run " << last_cpu_ms << " ms)" << std::endl;
 }
 
 }
@@ -126,6 +139,7 @@ int main(int argc, char** argv)
 
     if (argc > 2 && std::string(argv[2]) == "reads")
         return 0;
+
 
     // The floor: a bare copy and the same verification, no name or history.
     std::vector<double> floor_runs, backup_runs, restore_runs;

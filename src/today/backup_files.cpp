@@ -153,7 +153,11 @@ Result<std::vector<BackupRecord>> list_backups(Connection const& conn, int64_t l
     return rows;
 }
 
-Result<void> verify_backup_file(std::filesystem::path const& path)
+namespace {
+
+enum class Structure { Checked, Skipped };
+
+Result<void> verify(std::filesystem::path const& path, Structure structure)
 {
     // Read-only and without the PRAGMAs of a working connection: the file
     // is only looked at, never created.
@@ -163,7 +167,7 @@ Result<void> verify_backup_file(std::filesystem::path const& path)
     Connection conn = opened.release_value();
     sqlite3* raw = conn.get();
 
-    {
+    if (structure == Structure::Checked) {
         auto check = Statement::prepare(raw, "PRAGMA quick_check");
         if (check.is_error())
             return validation(backup_messages::backup_check_failed);
@@ -187,6 +191,12 @@ Result<void> verify_backup_file(std::filesystem::path const& path)
     }
     return {};
 }
+
+}
+
+Result<void> verify_backup_file(std::filesystem::path const& path) { return verify(path, Structure::Checked); }
+
+Result<void> verify_backup_format(std::filesystem::path const& path) { return verify(path, Structure::Skipped); }
 
 Result<BackupRecord> record_backup_success(std::filesystem::path const& database_path, std::string_view file_name,
                                            std::string_view location, std::string_view operation)

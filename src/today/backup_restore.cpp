@@ -237,7 +237,10 @@ Result<BackupRecord> backup_restore(Database const& db, RestoreBackupInput const
     if (std::error_code error = copy_file_synced(source, working))
         return restore_prepare_error(error);
     test_seam("restore.copied");
-    if (auto verified = verify_backup_file(working); verified.is_error()) {
+    // The working copy's structure is checked by the health check below,
+    // after its migration: a second quick_check of 200 MB here would cost a
+    // third of a backup and find nothing more.
+    if (auto verified = verify_backup_format(working); verified.is_error()) {
         remove_with_side_files(working);
         return verified.release_error();
     }

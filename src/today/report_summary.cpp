@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 namespace limits {
 // Ten years and a few days: a longer range would build millions of days.
@@ -91,6 +91,7 @@ int64_t saturating_multiply(int64_t a, int64_t b)
 
 // One order sold in the range, with the sums over its lines' kept units.
 struct OrderValue {
+    int64_t id = 0;
     int64_t day = -1;  // index into the range's days; -1 for a date that is no calendar day
     std::string payment_method;
     bool has_lines = false;
@@ -124,7 +125,25 @@ struct Figures {
     }
 };
 
-using OrderValues = std::unordered_map<int64_t, OrderValue>;
+// Sorted by id.
+using OrderValues = std::vector<OrderValue>;
+
+// Lines come in order id order, or close to it: the order of the previous
+// line or the next one is tried before a search.
+OrderValue* find_order(OrderValues& orders, int64_t id, size_t& hint)
+{
+    for (size_t probe : {hint, hint + 1}) {
+        if (probe < orders.size() && orders[probe].id == id) {
+            hint = probe;
+            return &orders[probe];
+        }
+    }
+    auto found = std::lower_bound(orders.begin(), orders.end(), id, [](OrderValue const& order, int64_t key) { return order.id < key; });
+    if (found == orders.end() || found->id != id)
+        return nullptr;
+    hint = size_t(found - orders.begin());
+    return &*found;
+}
 
 // The orders sold in the range by their local sale date. The bounds on
 // created_at follow from the date condition and let the index serve it.
@@ -146,8 +165,10 @@ Result<OrderValues> read_orders(Connection const& conn, ReportFilter const& filt
                 order.day = day;
         }
         order.payment_method = TRY(query.text(2));
-        orders.emplace(TRY(query.integer(0)), std::move(order));
+        order.id = TRY(query.integer(0));
+        orders.push_back(std::move(order));
     }
+    std::sort(orders.begin(), orders.end(), [](OrderValue const& a, OrderValue const& b) { return a.id < b.id; });
     return orders;
 }
 
@@ -157,11 +178,7 @@ Result<void> add_lines(Connection const& conn, OrderValues& orders)
 {
     if (orders.empty())
         return {};
-    int64_t low = max_value, high = min_value;
-    for (auto const& entry : orders) {
-        low = std::min(low, entry.first);
-        high = std::max(high, entry.first);
-    }
+    int64_t const low = orders.front().id, high = orders.back().id;
     int64_t id_span = TRY(query_integer(conn.get(), "SELECT COALESCE((SELECT MAX(id) FROM sales_orders) - (SELECT MIN(id) FROM sales_orders) + 1, 0)"));
     bool most_orders = (high - low + 1) * 4 > id_span;
     Statement query = TRY(Statement::prepare(conn.get(), most_orders
@@ -171,11 +188,12 @@ Result<void> add_lines(Connection const& conn, OrderValues& orders)
           "         WHERE sale_order_id BETWEEN ?1 AND ?2"));
     TRY(query.bind(1, low));
     TRY(query.bind(2, high));
+    size_t hint = 0;
     while (TRY(query.step())) {
-        auto found = orders.find(TRY(query.integer(0)));
-        if (found == orders.end())
+        OrderValue* found = find_order(orders, TRY(query.integer(0)), hint);
+        if (!found)
             continue;
-        OrderValue& order = found->second;
+        OrderValue& order = *found;
         int64_t quantity = TRY(query.integer(1));
         int64_t returned = TRY(query.integer(2));
         int64_t unit_price = TRY(query.integer(3));
@@ -215,8 +233,7 @@ Result<ReportSummary> compute(Connection const& conn, ReportFilter const& filter
 
     Figures total;
     std::vector<Figures> days(static_cast<size_t>(day_count));
-    for (auto const& entry : orders) {
-        OrderValue const& order = entry.second;
+    for (OrderValue const& order : orders) {
         // An order without lines, or returned in full, counts nowhere.
         if (!order.has_lines || order.revenue <= 0)
             continue;

@@ -5,6 +5,7 @@
 
 #include "db/migrations.h"
 #include "support/db_helpers.h"
+#include "support/ledger_checks.h"
 #include "support/update_flag.h"
 #include "support/temp_folder.h"
 #include "today/backup_files.h"
@@ -33,6 +34,7 @@ class RestoreTest : public ::testing::Test {
 protected:
     TempDataFolder folder;
     Database db = must(init_database(folder.path()));
+    void TearDown() override { expect_books_consistent(db); }
 
     void set_marker(std::string const& text) { exec_sql(db, "UPDATE app_settings SET store_name = '" + text + "'"); }
     std::string marker() const { return query_text(db.database_path, "SELECT store_name FROM app_settings"); }

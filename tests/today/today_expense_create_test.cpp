@@ -3,6 +3,7 @@
 #include "today/today_messages.h"
 
 #include "support/db_helpers.h"
+#include "support/ledger_checks.h"
 #include "support/update_flag.h"
 #include "support/temp_folder.h"
 
@@ -12,6 +13,7 @@ class ExpenseTest : public ::testing::Test {
 protected:
     TempDataFolder folder;
     Database db = must(init_database(folder.path()));
+    void TearDown() override { expect_books_consistent(db); }
 };
 
 TEST_F(ExpenseTest, RefusesBadInputInTheOrderOfTheChecks)
