@@ -10,6 +10,7 @@
 #include "app/command_context.h"
 #include "products/catalogue_commands.h"
 #include "today/backup_commands.h"
+#include "today/today_commands.h"
 #include "update/update_runtime_info.h"
 
 #include <array>
@@ -27,6 +28,10 @@ struct CommandLine {
 constexpr CommandLine command_table[] = {
     {"backups_list", serve<backups_list>},
     {"backup_create", serve<backup_create>},
+    {"backup_restore", serve<backup_restore>},
+    {"today_expense_create", serve<today_expense_create>},
+    {"today_dashboard", serve<today_dashboard>},
+    {"report_summary", serve<report_summary>},
     {"units_list", serve<units_list>},
     {"unit_create", serve<unit_create>},
     {"products_list", serve<products_list>},

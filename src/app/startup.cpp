@@ -2,6 +2,7 @@
 
 #include "lib/error.h"
 #include "lib/paths.h"
+#include "today/restore_leftovers.h"
 #include "update/completion.h"
 
 #include <malloc.h>
@@ -25,13 +26,20 @@ SetupOutcome setup_core(AppHandle const& app)
     if (auto marked = mark_update_migrating(data_dir, app.version); marked.is_error())
         return SetupFailure{startup_messages::setup_journal_read_failed + debug_form(marked.error())};
 
+    bool const had_database = std::filesystem::exists(database_file_path(data_dir));
     auto db = init_database(data_dir);
     if (db.is_error()) {
         std::string debug = debug_form(db.error());
         // The database message is what stops the start, whatever this write does.
         (void)mark_update_recovery_required(data_dir, debug);
-        return SetupFailure{startup_messages::setup_database_failed + debug};
+        std::string cause = is_disk_full(db.error()) ? startup_messages::setup_disk_full : "";
+        return SetupFailure{startup_messages::setup_database_failed + cause + debug};
     }
+
+    // What an interrupted restore or backup left goes once the live file has
+    // passed the checks; beside a database created just now it stays.
+    if (had_database)
+        remove_interrupted_leftovers(db.value().database_path.parent_path(), db.value().backups_dir);
 
     // The folder is resolved again for the finishing step.
     if (!app.data_dir)

@@ -4,12 +4,27 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstring>
 #include <locale.h>
 #include <string.h>
 #include <string>
 
-AppError app_error_from_sqlite(sqlite3* conn, int code)
+namespace {
+
+bool is_out_of_space(int error_number) { return error_number == ENOSPC || error_number == EDQUOT; }
+
+// SQLite reports a full disk as SQLITE_FULL, or as an I/O error whose system
+// error says so (a side file that cannot be created or grown).
+AppError name_a_full_disk(sqlite3* conn, int code, AppError error)
+{
+    int primary = code & 0xff;
+    if (primary == SQLITE_FULL || (primary == SQLITE_IOERR && conn && is_out_of_space(sqlite3_system_errno(conn))))
+        error.message += disk_full_note;
+    return error;
+}
+
+AppError sqlite_error_text(sqlite3* conn, int code)
 {
     // The connection's message belongs to this failure only when its current
     // code is this one (extended codes are on; a caller may pass the primary).
@@ -25,6 +40,10 @@ AppError app_error_from_sqlite(sqlite3* conn, int code)
     return internal("Error code " + std::to_string(code) + ": " + sqlite3_errstr(code));
 }
 
+}
+
+AppError app_error_from_sqlite(sqlite3* conn, int code) { return name_a_full_disk(conn, code, sqlite_error_text(conn, code)); }
+
 AppError app_error_from_io(std::error_code const& error)
 {
     std::error_category const& category = error.category();
@@ -33,7 +52,10 @@ AppError app_error_from_io(std::error_code const& error)
         static locale_t const c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
         char const* text = c_locale ? strerror_l(error.value(), c_locale) : nullptr;
         std::string message = text ? text : error.message();
-        return internal(message + " (os error " + std::to_string(error.value()) + ")");
+        message += " (os error " + std::to_string(error.value()) + ")";
+        if (is_out_of_space(error.value()))
+            message += disk_full_note;
+        return internal(message);
     }
     return internal(error.message());
 }

@@ -104,6 +104,8 @@ std::string debug_form(AppError const& error)
     return out;
 }
 
+bool is_disk_full(AppError const& error) { return error.message.find(disk_full_note) != std::string::npos; }
+
 ErrorCodeAndMessage error_code_and_message(AppError const& error)
 {
     switch (error.kind) {
@@ -117,7 +119,7 @@ ErrorCodeAndMessage error_code_and_message(AppError const& error)
     std::string line = "Internal application error: " + error.message + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
-    return {"INTERNAL_ERROR", std::string(internal_error_reply_message)};
+    return {"INTERNAL_ERROR", std::string(is_disk_full(error) ? disk_full_reply_message : internal_error_reply_message)};
 }
 
 std::string app_error_to_reply(AppError error)

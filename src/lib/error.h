@@ -37,6 +37,16 @@ std::string debug_form(AppError const& error);
 // escaped.
 std::string quoted_debug_text(std::string_view text);
 
+// Every error that a full disk causes ends its message with this note
+// (app_error_from_sqlite, app_error_from_io), so that the cause survives when
+// a caller wraps the message into an error of its own.
+inline constexpr std::string_view disk_full_note = " (the disk is full)";
+bool is_disk_full(AppError const& error);
+
+// The page's text for an Internal error caused by a full disk.
+inline constexpr std::string_view disk_full_reply_message
+    = "Không thể ghi dữ liệu: ổ đĩa không còn dung lượng trống. Hãy giải phóng dung lượng ổ đĩa rồi thử lại.";
+
 // The page's generic text for every Internal error.
 inline constexpr std::string_view internal_error_reply_message = "Không thể xử lý yêu cầu. Vui lòng thử lại.";
 

@@ -74,25 +74,6 @@ std::string take_chars(std::string_view text, std::size_t max_chars)
     return out;
 }
 
-std::string trim_white_space(std::string_view text)
-{
-    std::string out;
-    std::size_t kept_end = 0;  // bytes of `out` up to its last character that is not white space
-    bool started = false;
-    for_each_char(text, [&](char32_t c, std::string_view bytes) {
-        bool blank = is_white_space(c);
-        if (!started && blank)
-            return true;
-        started = true;
-        out += bytes;
-        if (!blank)
-            kept_end = out.size();
-        return true;
-    });
-    out.resize(kept_end);
-    return out;
-}
-
 // Split at runs of white space, drop empty pieces, join with one blank.
 std::string collapse_white_space(std::string_view text)
 {
@@ -216,6 +197,25 @@ std::vector<std::string> normalize_text_lines(std::string_view text)
     while (auto line = source.next())
         lines.push_back(std::move(*line));
     return lines;
+}
+
+std::string trim_white_space(std::string_view text)
+{
+    std::string out;
+    std::size_t kept_end = 0;  // bytes of `out` up to its last character that is not white space
+    bool started = false;
+    for_each_char(text, [&](char32_t c, std::string_view bytes) {
+        bool blank = is_white_space(c);
+        if (!started && blank)
+            return true;
+        started = true;
+        out += bytes;
+        if (!blank)
+            kept_end = out.size();
+        return true;
+    });
+    out.resize(kept_end);
+    return out;
 }
 
 std::string clean_text(std::string_view text, std::size_t max_chars)

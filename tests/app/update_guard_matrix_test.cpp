@@ -10,6 +10,7 @@
 #include "support/ledger_checks.h"
 #include "support/temp_folder.h"
 #include "support/update_flag.h"
+#include "today/backup_files.h"
 
 #include <gtest/gtest.h>
 
@@ -47,12 +48,18 @@ constexpr WriteCase write_cases[] = {
      R"({"input":{"productIds":[1],"status":"paused"}})", ""},
     // The verified copy stays in the backups folder; only its history row is refused.
     {"backup_create", "{}", "", "backups"},
+    {"today_expense_create", R"({"input":{"amount":120000,"category":"utilities","description":"Tiền điện"}})",
+     R"({"input":{"amount":0,"category":"utilities","description":"Tiền điện"}})", ""},
+    // Restores the backup made at set-up; the guard is met through the safety
+    // copy, which stays verified and unrecorded in the backups folder.
+    {"backup_restore", R"({"input":{"backupId":1,"confirmation":"PHỤC HỒI"}})",
+     R"({"input":{"backupId":1,"confirmation":"phục hồi"}})", "backups"},
 };
 // clang-format on
 
 // Commands that change nothing, so the guard does not apply to them.
 constexpr std::string_view read_commands[] = {
-    "backups_list", "units_list", "products_list", "product_image_read", "update_runtime_info",
+    "backups_list", "units_list", "products_list", "product_image_read", "update_runtime_info", "today_dashboard", "report_summary",
 };
 
 // Every row of every table, by table.
@@ -88,7 +95,11 @@ protected:
     AppState state;
     AppHandle app {folder.path(), "0.1.5"};
 
-    void SetUp() override { ASSERT_TRUE(state.register_database(must(init_database(folder.path())))); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(state.register_database(must(init_database(folder.path()))));
+        must(create_backup(db(), "backup", std::nullopt));  // the restore's backup, id 1
+    }
     Database const& db() const { return *state.database(); }
 
     CommandReply call(std::string_view command, std::string_view args)
