@@ -58,8 +58,8 @@ Result<DebtAccount> debt_account_from_row(Statement const& row);
 // reference code, created at.
 Result<DebtTransaction> debt_transaction_from_row(Statement const& row);
 
-// The account selection of a book, grouped per account, before its WHERE
-// condition: "SELECT ... FROM account a LEFT JOIN ledger t ON ...".
+// The account selection of a book, before its WHERE condition: the seven
+// columns above, the last activity named last_activity, from "account a".
 std::string debt_account_selection(DebtBook const& book);
 // The ledger selection of a book with each entry's reference code.
 std::string debt_transaction_selection(DebtBook const& book);

@@ -2,6 +2,9 @@
 #include "db/rows.h"
 #include "purchases/purchase_commands.h"
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
 Result<PurchaseProduct> next_purchase_product_row(Statement const& row)
@@ -20,17 +23,58 @@ Result<PurchaseProduct> next_purchase_product_row(Statement const& row)
     return product;
 }
 
+// The sort key of SQLite's NOCASE: the 26 ASCII capitals folded, every
+// other byte as it is; keys then compare byte by byte, a prefix first.
+std::string nocase_key(std::string const& text)
+{
+    std::string key = text;
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+    return key;
 }
 
-// Every product, stopped ones too (goods may still arrive for them): active
-// first, then by name (ASCII letters folded), then by id.
+}
+
+// Every product, stopped ones too (goods may still arrive for them), in the
+// order "CASE status WHEN 'active' THEN 0 ELSE 1 END, name COLLATE NOCASE,
+// id": active first, then by name with ASCII letters folded, then by id.
+// The rows are sorted here rather than by SQLite's sorter, several times
+// slower at 50,000 products; the cover is the marked one (at most
+// one per product, through its unique index), else the lowest position,
+// then the lowest id.
 Result<std::vector<PurchaseProduct>> purchase_products_list(Database const& db)
 {
     Connection conn = TRY(open_connection(db.database_path));
     Statement query = TRY(Statement::prepare(conn.get(),
         "SELECT p.id, p.name, p.code, COALESCE(p.barcode, ''), p.latest_cost, p.stock, p.unit_name, p.status, p.emoji, "
-        "(SELECT pi.id FROM product_images pi WHERE pi.product_id = p.id ORDER BY pi.is_cover DESC, pi.position, pi.id LIMIT 1) "
-        "FROM products p "
-        "ORDER BY CASE p.status WHEN 'active' THEN 0 ELSE 1 END, p.name COLLATE NOCASE, p.id"));
-    return query_rows(query, next_purchase_product_row);
+        "COALESCE((SELECT pi.id FROM product_images pi WHERE pi.product_id = p.id AND pi.is_cover = 1), "
+        "(SELECT pi.id FROM product_images pi WHERE pi.product_id = p.id ORDER BY pi.position, pi.id LIMIT 1)) "
+        "FROM products p"));
+    std::vector<PurchaseProduct> products = TRY(query_rows(query, next_purchase_product_row));
+
+    struct SortKey {
+        bool stopped;
+        std::string name;
+        int64_t id;
+        size_t row;
+        bool operator<(SortKey const& other) const
+        {
+            if (stopped != other.stopped)
+                return other.stopped;
+            if (int order = name.compare(other.name))  // std::string compares as unsigned bytes
+                return order < 0;
+            return id < other.id;
+        }
+    };
+    std::vector<SortKey> keys;
+    keys.reserve(products.size());
+    for (size_t row = 0; row < products.size(); ++row)
+        keys.push_back({products[row].status != "active", nocase_key(products[row].name), products[row].id, row});
+    std::sort(keys.begin(), keys.end());
+    std::vector<PurchaseProduct> sorted;
+    sorted.reserve(products.size());
+    for (auto const& key : keys)
+        sorted.push_back(std::move(products[key.row]));
+    return sorted;
 }
