@@ -115,12 +115,6 @@ Result<DebtAccount> read_debt_account(Connection const& conn, DebtBook const& bo
     return debt_account_from_row(query);
 }
 
-Result<DebtAccount> debt_account_by_id(std::filesystem::path const& database_path, DebtBook const& book, int64_t account_id)
-{
-    Connection conn = TRY(open_connection(database_path));
-    return read_debt_account(conn, book, account_id);
-}
-
 Result<DebtTransaction> read_debt_transaction(Connection const& conn, DebtBook const& book, int64_t entry_id)
 {
     Statement query = TRY(Statement::prepare(conn.get(), debt_transaction_selection(book) + "WHERE t.id = ?1"));
