@@ -19,8 +19,44 @@ Result<PurchaseProduct> next_purchase_product_row(Statement const& row)
     product.unit = TRY(row.text(6));
     product.status = TRY(row.text(7));
     product.emoji = TRY(row.text(8));
-    product.cover_image_id = TRY(row.optional_integer(9));
     return product;
+}
+
+struct ProductPicture {
+    int64_t product_id;
+    int64_t id;
+};
+
+Result<ProductPicture> next_product_picture_row(Statement const& row)
+{
+    return ProductPicture{TRY(row.integer(0)), TRY(row.integer(1))};
+}
+
+// Each product's cover: the picture marked as cover (at most one, by its
+// unique index), else the lowest position, then the lowest id. Two scans in
+// product order, merged with the products (in id order), cost far less
+// than a look-up per product.
+Result<void> attach_covers(Connection const& conn, std::vector<PurchaseProduct>& products)
+{
+    char const* const passes[] = {
+        "SELECT product_id, id FROM product_images ORDER BY product_id, position, id",  // first wins
+        "SELECT product_id, id FROM product_images WHERE is_cover = 1 ORDER BY product_id",  // overrides
+    };
+    for (char const* sql : passes) {
+        bool const marked = sql == passes[1];
+        Statement query = TRY(Statement::prepare(conn.get(), sql));
+        std::vector<ProductPicture> pictures = TRY(query_rows(query, next_product_picture_row));
+        size_t at = 0;
+        for (auto const& picture : pictures) {
+            while (at < products.size() && products[at].id < picture.product_id)
+                ++at;
+            if (at == products.size())
+                break;
+            if (products[at].id == picture.product_id && (marked || !products[at].cover_image_id))
+                products[at].cover_image_id = picture.id;
+        }
+    }
+    return {};
 }
 
 // The sort key of SQLite's NOCASE: the 26 ASCII capitals folded, every
@@ -40,18 +76,15 @@ std::string nocase_key(std::string const& text)
 // order "CASE status WHEN 'active' THEN 0 ELSE 1 END, name COLLATE NOCASE,
 // id": active first, then by name with ASCII letters folded, then by id.
 // The rows are sorted here rather than by SQLite's sorter, several times
-// slower at 50,000 products; the cover is the marked one (at most
-// one per product, through its unique index), else the lowest position,
-// then the lowest id.
+// slower at 50,000 products.
 Result<std::vector<PurchaseProduct>> purchase_products_list(Database const& db)
 {
     Connection conn = TRY(open_connection(db.database_path));
     Statement query = TRY(Statement::prepare(conn.get(),
-        "SELECT p.id, p.name, p.code, COALESCE(p.barcode, ''), p.latest_cost, p.stock, p.unit_name, p.status, p.emoji, "
-        "COALESCE((SELECT pi.id FROM product_images pi WHERE pi.product_id = p.id AND pi.is_cover = 1), "
-        "(SELECT pi.id FROM product_images pi WHERE pi.product_id = p.id ORDER BY pi.position, pi.id LIMIT 1)) "
-        "FROM products p"));
+        "SELECT p.id, p.name, p.code, COALESCE(p.barcode, ''), p.latest_cost, p.stock, p.unit_name, p.status, p.emoji "
+        "FROM products p ORDER BY p.id"));
     std::vector<PurchaseProduct> products = TRY(query_rows(query, next_purchase_product_row));
+    TRY(attach_covers(conn, products));
 
     struct SortKey {
         bool stopped;
