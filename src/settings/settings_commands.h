@@ -3,8 +3,8 @@
 // update commands, each of which answers with the whole row as committed.
 #pragma once
 
-#include "commands/inputs.h"
-#include "commands/records.h"
+#include "contract/inputs.h"
+#include "contract/records.h"
 #include "db/database.h"
 #include "lib/error.h"
 

@@ -14,7 +14,7 @@ inline constexpr std::size_t account_holder_chars = 200;
 inline constexpr std::size_t qr_image_max_bytes = 5'242'880;  // 5 MiB
 }
 
-namespace messages {
+namespace settings_messages {
 inline constexpr char const* store_name_required = "Vui lòng nhập tên cửa hàng.";
 inline constexpr char const* paper_size_invalid = "Khổ giấy chỉ có thể là 58 mm hoặc 80 mm.";
 inline constexpr char const* bank_fields_incomplete = "Vui lòng nhập đủ ngân hàng, số tài khoản và tên chủ tài khoản.";

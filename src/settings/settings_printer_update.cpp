@@ -8,7 +8,7 @@ Result<AppSettings> settings_printer_update(Database const& db, PrinterSettingsI
     std::string printer = normalize_text(input.printer_name, limits::printer_name_chars);  // empty: none chosen
     // Compared as sent: "58 " is refused, not trimmed.
     if (input.paper_size != "58" && input.paper_size != "80")
-        return validation(messages::paper_size_invalid);
+        return validation(settings_messages::paper_size_invalid);
 
     return update_settings_row(db, [&](sqlite3* conn) -> Result<void> {
         Statement update = TRY(Statement::prepare(conn, std::string("UPDATE app_settings SET printer_name = ?1, paper_size = ?2, "

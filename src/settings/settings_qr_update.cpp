@@ -1,11 +1,11 @@
 #include "lib/text.h"
-#include "products/product_images.h"
 #include "settings/settings_commands.h"
 #include "settings/settings_messages.h"
 #include "settings/settings_row.h"
 #include "settings/settings_text.h"
 
-#include <optional>
+#include <algorithm>
+#include <array>
 #include <span>
 
 namespace {
@@ -17,8 +17,20 @@ enum class PictureAction { Keep, Clear, Replace };
 // bytes must begin with that type's signature.
 bool picture_matches_type(std::span<uint8_t const> bytes, std::string_view declared)
 {
-    auto kind = sniff_image(bytes);
-    return kind && kind->mime_type == declared;
+    auto begins_with = [&](std::span<uint8_t const> signature, size_t at = 0) {
+        return bytes.size() >= at + signature.size() && std::equal(signature.begin(), signature.end(), bytes.begin() + at);
+    };
+    static constexpr std::array<uint8_t, 8> png{0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+    static constexpr std::array<uint8_t, 3> jpeg{0xFF, 0xD8, 0xFF};
+    static constexpr std::array<uint8_t, 4> riff{'R', 'I', 'F', 'F'};
+    static constexpr std::array<uint8_t, 4> webp{'W', 'E', 'B', 'P'};
+    if (declared == "image/png")
+        return begins_with(png);
+    if (declared == "image/jpeg")
+        return begins_with(jpeg);
+    if (declared == "image/webp")
+        return bytes.size() >= 12 && begins_with(riff) && begins_with(webp, 8);
+    return false;
 }
 
 }
@@ -33,7 +45,7 @@ Result<AppSettings> settings_qr_update(Database const& db, QrSettingsInput const
     bool const all_empty = bank.empty() && number.empty() && holder.empty();
     bool const all_given = !bank.empty() && !number.empty() && !holder.empty();
     if (!all_empty && !all_given)
-        return validation(messages::bank_fields_incomplete);
+        return validation(settings_messages::bank_fields_incomplete);
 
     PictureAction action = PictureAction::Replace;
     if (input.remove_image)
@@ -41,9 +53,9 @@ Result<AppSettings> settings_qr_update(Database const& db, QrSettingsInput const
     else if (input.qr_image_bytes.empty())
         action = PictureAction::Keep;
     else if (input.qr_image_bytes.size() > limits::qr_image_max_bytes)
-        return validation(messages::qr_image_too_large);
+        return validation(settings_messages::qr_image_too_large);
     else if (!picture_matches_type(input.qr_image_bytes, input.qr_image_mime_type))
-        return validation(messages::qr_image_invalid);
+        return validation(settings_messages::qr_image_invalid);
 
     return update_settings_row(db, [&](sqlite3* conn) -> Result<void> {
         if (action == PictureAction::Keep) {

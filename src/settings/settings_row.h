@@ -2,7 +2,7 @@
 // the three update transactions.
 #pragma once
 
-#include "commands/records.h"
+#include "contract/records.h"
 #include "db/connection.h"
 #include "db/database.h"
 #include "lib/error.h"

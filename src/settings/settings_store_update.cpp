@@ -26,7 +26,7 @@ Result<AppSettings> settings_store_update(Database const& db, StoreSettingsInput
     std::string phone = normalize_text(input.store_phone, limits::store_phone_chars);
     std::string address = clean_address(input.store_address);
     if (name.empty())
-        return validation(messages::store_name_required);
+        return validation(settings_messages::store_name_required);
 
     return update_settings_row(db, [&](sqlite3* conn) -> Result<void> {
         Statement update = TRY(Statement::prepare(conn, std::string("UPDATE app_settings SET store_name = ?1, store_phone = ?2, "

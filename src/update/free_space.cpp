@@ -14,7 +14,7 @@ Result<uint64_t> volume_free_space(std::filesystem::path const& folder)
         probe = probe.parent_path();
     struct statvfs info {};
     if (::statvfs(probe.c_str(), &info) != 0)
-        return internal(messages::free_space_unreadable + std::error_code(errno, std::generic_category()).message());
+        return internal(update_messages::free_space_unreadable + std::error_code(errno, std::generic_category()).message());
     return static_cast<uint64_t>(info.f_bavail) * static_cast<uint64_t>(info.f_frsize);
 }
 
@@ -25,7 +25,7 @@ Result<UpdatePreflight> check_free_space(std::filesystem::path const& folder, ui
         constexpr uint64_t mebibyte = 1'048'576;
         uint64_t shortfall = required - available;
         uint64_t whole = shortfall / mebibyte + (shortfall % mebibyte != 0 ? 1 : 0);
-        std::string text = messages::free_space_short_template;
+        std::string text = update_messages::free_space_short_template;
         text.replace(text.find("{}"), 2, std::to_string(whole));
         return validation(text);
     }

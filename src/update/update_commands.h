@@ -10,9 +10,10 @@
 // known; otherwise it stays set until the process ends.
 #pragma once
 
-#include "commands/records.h"
+#include "contract/records.h"
 #include "db/database.h"
-#include "lib/app_state.h"
+#include "contract/arguments.h"
+#include "lib/app_handle.h"
 #include "update/journal.h"
 
 #include <cstdint>
@@ -37,7 +38,7 @@ inline constexpr uint64_t update_backup_margin_bytes = 134'217'728;      // 128 
 inline constexpr size_t update_version_chars = 64;
 }
 
-namespace messages {
+namespace update_messages {
 inline constexpr char const* free_space_unreadable = "Không thể kiểm tra dung lượng: ";
 inline constexpr char const* free_space_short_template = "Không đủ dung lượng trống để cập nhật. Cần thêm ít nhất {} MB.";
 inline constexpr char const* version_format_template = "{} không đúng định dạng MAJOR.MINOR.PATCH.";
@@ -51,10 +52,10 @@ inline constexpr char const* backup_not_ready = "Bản sao lưu trước cập n
 }
 
 Result<UpdatePreflight> update_preflight_download(AppHandle const& app);
-Result<UpdatePreparation> update_prepare_install(AppHandle const& app, Database const& db, std::string_view target_version);
-Result<UpdateJournal> update_mark_installing(AppHandle const& app, std::string_view target_version);
-Result<UpdateJournal> update_mark_install_failed(AppHandle const& app, Database const& db, std::string_view target_version,
-    std::string_view error_message);
+Result<UpdatePreparation> update_prepare_install(AppHandle const& app, Database const& db, TargetVersionArg const& target_version);
+Result<UpdateJournal> update_mark_installing(AppHandle const& app, TargetVersionArg const& target_version);
+Result<UpdateJournal> update_mark_install_failed(AppHandle const& app, Database const& db, TargetVersionArg const& target_version,
+    ErrorMessageArg const& error_message);
 
 // The free bytes of the volume that holds `folder` (statvfs: units free to
 // an unprivileged user times the unit size); the nearest existing folder

@@ -1,4 +1,3 @@
-#include "lib/startup.h"
 #include "update/journal_history.h"
 #include "update/update_commands.h"
 
@@ -19,14 +18,14 @@ private:
 
 }
 
-Result<UpdateJournal> update_mark_install_failed(AppHandle const& app, Database const& db, std::string_view target_version,
-    std::string_view error_message)
+Result<UpdateJournal> update_mark_install_failed(AppHandle const& app, Database const& db, TargetVersionArg const& target_version,
+    ErrorMessageArg const& error_message)
 {
     if (!app.data_dir)
-        return internal(messages::setup_unknown_path);
+        return internal(app_handle_messages::unknown_path);
     ReleaseUpdateGuard release(db);
-    UpdateJournal journal = TRY(find_pending_update(*app.data_dir, target_version));
-    std::string failure = clamp_error_message(error_message);
+    UpdateJournal journal = TRY(find_pending_update(*app.data_dir, target_version.value));
+    std::string failure = clamp_error_message(error_message.value);
     journal.phase = update_phase::failed;
     journal.error_message = failure;
     journal.updated_at_epoch = epoch_seconds_now();

@@ -1,6 +1,7 @@
 #include "db/health.h"
-#include "lib/startup.h"
 #include "lib/uuid.h"
+// The before-update backup is the backups' own copy-and-verify, so the
+// update reaches into today/ for create_backup alone.
 #include "today/backup_files.h"
 #include "update/semver.h"
 #include "update/update_commands.h"
@@ -12,7 +13,7 @@ namespace {
 
 std::string version_format_message(char const* subject)
 {
-    std::string text = messages::version_format_template;
+    std::string text = update_messages::version_format_template;
     text.replace(text.find("{}"), 2, subject);
     return text;
 }
@@ -49,23 +50,24 @@ Result<UpdatePreparation> create_pre_update_backup(Database const& db, std::stri
 
 }
 
-Result<UpdatePreparation> update_prepare_install(AppHandle const& app, Database const& db, std::string_view target_version)
+Result<UpdatePreparation> update_prepare_install(AppHandle const& app, Database const& db, TargetVersionArg const& target_arg)
 {
+    std::string_view const target_version = target_arg.value;
     if (!app.data_dir)
-        return internal(messages::setup_unknown_path);
+        return internal(app_handle_messages::unknown_path);
     auto running = parse_semver(app.version);
     if (!running)
-        return validation(version_format_message(messages::running_version_subject));
+        return validation(version_format_message(update_messages::running_version_subject));
     auto target = parse_semver(target_version);
     if (!target)
-        return validation(version_format_message(messages::target_version_subject));
+        return validation(version_format_message(update_messages::target_version_subject));
     // The history table holds at most 64 characters of a version: a longer
     // one would pass here and then fail every later start at its history row.
     // A parsed version is ASCII, so its bytes are its characters.
     if (target_version.size() > limits::update_version_chars)
-        return validation(messages::target_version_too_long);
+        return validation(update_messages::target_version_too_long);
     if (!is_newer_version(*target, *running))
-        return validation(messages::target_not_newer);
+        return validation(update_messages::target_not_newer);
 
     TRY(check_database_health(db));
     TRY(check_free_space(db.backups_dir, backup_required_bytes(db.database_path)));

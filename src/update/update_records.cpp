@@ -1,5 +1,5 @@
-#include "commands/encode.h"
-#include "commands/json_writer.h"
+#include "contract/encode.h"
+#include "contract/json_writer.h"
 #include "update/update_commands.h"
 
 void serialize(UpdatePreflight const& record, JsonWriter& out)

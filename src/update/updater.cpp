@@ -41,11 +41,11 @@ struct Fd {
 Result<void> check_configuration(UpdaterSettings const& settings)
 {
     if (settings.pubkey.empty())
-        return internal(messages::updater_no_pubkey);
+        return internal(update_messages::updater_no_pubkey);
     if (settings.endpoint.empty())
-        return internal(messages::updater_no_endpoint);
+        return internal(update_messages::updater_no_endpoint);
     if (!is_https_url(settings.endpoint))
-        return internal(messages::updater_endpoint_not_https);
+        return internal(update_messages::updater_endpoint_not_https);
     return {};
 }
 
@@ -117,7 +117,8 @@ Result<void> keep_backup(std::filesystem::path const& executable, std::filesyste
 
 }
 
-Result<std::optional<ReleaseManifest>> check_for_update(UpdaterSettings const& settings, long timeout_ms)
+Result<std::optional<ReleaseManifest>> check_for_update(UpdaterSettings const& settings, long timeout_ms,
+    std::atomic<bool> const* cancel)
 {
     TRY(check_configuration(settings));
     TRY(parse_minisign_public_key(settings.pubkey));
@@ -130,6 +131,7 @@ Result<std::optional<ReleaseManifest>> check_for_update(UpdaterSettings const& s
     options.max_bytes = limits::update_manifest_max_bytes;
     options.test_ca_file = settings.test_ca_file;
     options.user_agent = "VELM-Compact/" + settings.running_version;
+    options.cancel = cancel;
     std::string body = TRY(fetch_to_memory(settings.endpoint, options));
     ReleaseManifest manifest = TRY(parse_release_manifest(body, settings.platform));
     if (!is_newer_version(*parse_semver(manifest.version), *running))
@@ -154,7 +156,7 @@ Result<void> verify_update_package(UpdaterSettings const& settings, ReleaseManif
 }
 
 Result<DownloadedPackage> download_update(UpdaterSettings const& settings, ReleaseManifest const& release,
-    std::filesystem::path const& folder, long timeout_ms, FetchProgress const& progress)
+    std::filesystem::path const& folder, long timeout_ms, FetchProgress const& progress, std::atomic<bool> const* cancel)
 {
     TRY(check_configuration(settings));
     std::error_code error;
@@ -178,6 +180,7 @@ Result<DownloadedPackage> download_update(UpdaterSettings const& settings, Relea
     options.max_bytes = std::min(release.package_size, limits::update_package_max_bytes);
     options.test_ca_file = settings.test_ca_file;
     options.user_agent = "VELM-Compact/" + settings.running_version;
+    options.cancel = cancel;
     auto received = fetch_to_file(release.package_url, options, out.fd, progress);
     if (received.is_error())
         return fail(received.release_error());

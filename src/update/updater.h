@@ -36,7 +36,8 @@ struct UpdaterSettings {
 // None when the manifest's version does not rank above the running one.
 // Errors name what is missing ("pubkey", "endpoint") or what failed
 // ("network", "timed out", ...).
-Result<std::optional<ReleaseManifest>> check_for_update(UpdaterSettings const& settings, long timeout_ms);
+Result<std::optional<ReleaseManifest>> check_for_update(UpdaterSettings const& settings, long timeout_ms,
+    std::atomic<bool> const* cancel = nullptr);
 
 struct DownloadedPackage {
     std::filesystem::path file;  // in the download folder, removed by discard_download
@@ -47,7 +48,7 @@ struct DownloadedPackage {
 // file is gone. progress.chunk sees every byte written, so the chunks add
 // up to the package's size.
 Result<DownloadedPackage> download_update(UpdaterSettings const& settings, ReleaseManifest const& release,
-    std::filesystem::path const& folder, long timeout_ms, FetchProgress const& progress);
+    std::filesystem::path const& folder, long timeout_ms, FetchProgress const& progress, std::atomic<bool> const* cancel = nullptr);
 
 // The signature checks (1) and (2) above, on a file.
 Result<void> verify_update_package(UpdaterSettings const& settings, ReleaseManifest const& release,
@@ -63,7 +64,7 @@ Result<std::filesystem::path> install_update(UpdaterSettings const& settings, Re
 
 void discard_download(DownloadedPackage const& package);
 
-namespace messages {
+namespace update_messages {
 inline constexpr char const* updater_no_pubkey =
     "pubkey: this build has no update public key configured (VELM_UPDATE_PUBKEY), so updates cannot be verified";
 inline constexpr char const* updater_no_endpoint = "endpoint: this build has no update endpoint configured (VELM_UPDATE_ENDPOINT)";

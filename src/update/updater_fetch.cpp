@@ -77,6 +77,12 @@ size_t on_body(char* data, size_t size, size_t count, void* user)
     return bytes;
 }
 
+int on_transfer_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto const* cancel = static_cast<std::atomic<bool> const*>(user);
+    return cancel && cancel->load() ? 1 : 0;
+}
+
 std::string host_of(std::string const& url)
 {
     size_t start = url.find("://");
@@ -88,7 +94,7 @@ std::string host_of(std::string const& url)
 AppError transfer_error(CURLcode code, char const* detail_buffer, Sink const& sink, FetchOptions const& options, std::string const& url)
 {
     if (sink.over_cap || code == CURLE_FILESIZE_EXCEEDED)
-        return internal(sink.memory ? messages::update_manifest_too_large : messages::update_package_too_large);
+        return internal(sink.memory ? update_messages::update_manifest_too_large : update_messages::update_package_too_large);
     if (!sink.failure.empty())
         return internal("Không thể ghi gói cập nhật xuống đĩa: " + sink.failure);
     std::string detail = detail_buffer && *detail_buffer ? detail_buffer : curl_easy_strerror(code);
@@ -111,6 +117,8 @@ AppError transfer_error(CURLcode code, char const* detail_buffer, Sink const& si
     case CURLE_PARTIAL_FILE:
         return internal("network: the download from " + host + " ended early after " + std::to_string(sink.received) + " bytes ("
             + detail + ")");
+    case CURLE_ABORTED_BY_CALLBACK:
+        return internal("network: the transfer from " + host + " was stopped because the program is closing");
     case CURLE_HTTP_RETURNED_ERROR: {
         long status = 0;
         curl_easy_getinfo(sink.handle, CURLINFO_RESPONSE_CODE, &status);
@@ -153,6 +161,11 @@ Result<uint64_t> perform(std::string const& url, FetchOptions const& options, Si
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_bytes));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    if (options.cancel) {
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_transfer_progress);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, options.cancel);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    }
     CURLcode code = curl_easy_perform(h);
     if (code != CURLE_OK)
         return transfer_error(code, detail, sink, options, url);

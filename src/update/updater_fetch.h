@@ -11,6 +11,7 @@
 
 #include "lib/error.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -23,6 +24,8 @@ struct FetchOptions {
     // None: the system's CA store. Set only by test builds and tests.
     std::optional<std::filesystem::path> test_ca_file;
     std::string user_agent = "VELM-Compact";
+    // When it turns true the transfer stops (the program is closing).
+    std::atomic<bool> const* cancel = nullptr;
 };
 
 // An https address: the scheme written in lower case, a host after it.
@@ -42,7 +45,7 @@ struct FetchProgress {
 // bytes written. A body cut short of its announced length is refused.
 Result<uint64_t> fetch_to_file(std::string const& url, FetchOptions const& options, int fd, FetchProgress const& progress);
 
-namespace messages {
+namespace update_messages {
 inline constexpr char const* update_package_too_large = "Gói cập nhật lớn hơn giới hạn cho phép nên đã bị từ chối.";
 inline constexpr char const* update_manifest_too_large = "Thông tin phát hành của máy chủ cập nhật lớn hơn giới hạn cho phép.";
 }

@@ -66,7 +66,7 @@ Result<ReleaseManifest> parse_release_manifest(std::string_view text, std::strin
     if (size == entry->end() || !size->is_number_unsigned() || size->get<uint64_t>() == 0)
         return manifest_error("thiếu size của gói cài");
     if (size->get<uint64_t>() > limits::update_package_max_bytes)
-        return internal(messages::update_package_too_large);
+        return internal(update_messages::update_package_too_large);
     if (signature == entry->end() || !signature->is_string())
         return manifest_error("thiếu signature của gói cài");
     auto signature_text = decode_base64(signature->get<std::string>());

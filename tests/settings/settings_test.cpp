@@ -87,7 +87,7 @@ TEST_F(SettingsTest, StoreNameOfWhiteSpaceOnlyIsRefused)
 {
     for (std::string_view name : {"", "   ", "\t\n\u00A0"}) {
         SCOPED_TRACE(name);
-        expect_validation(settings_store_update(db, store(std::string(name), "0901")), messages::store_name_required);
+        expect_validation(settings_store_update(db, store(std::string(name), "0901")), settings_messages::store_name_required);
     }
     EXPECT_EQ(must(settings_get(db)).store_name, "Cửa hàng ABC");
 }
@@ -107,7 +107,7 @@ TEST_F(SettingsTest, PaperSizeIsComparedExactly)
             EXPECT_EQ(result.value().paper_size, c.paper);
             EXPECT_EQ(result.value().printer_name, "Máy in quầy");
         } else {
-            expect_validation(result, messages::paper_size_invalid);
+            expect_validation(result, settings_messages::paper_size_invalid);
         }
     }
     EXPECT_EQ(must(settings_printer_update(db, {"", "58"})).printer_name, "");  // no printer chosen
@@ -133,7 +133,7 @@ TEST_F(SettingsTest, BankTripleIsAllOrNothing)
         if (c.accepted)
             EXPECT_FALSE(result.is_error());
         else
-            expect_validation(result, messages::bank_fields_incomplete);
+            expect_validation(result, settings_messages::bank_fields_incomplete);
     }
 }
 
@@ -188,7 +188,7 @@ TEST_F(SettingsTest, PictureTypeMustMatchItsFirstBytes)
             EXPECT_EQ(result.value().qr_image_mime_type, c.mime);
             EXPECT_EQ(result.value().qr_image_bytes, c.bytes);
         } else {
-            expect_validation(result, messages::qr_image_invalid);
+            expect_validation(result, settings_messages::qr_image_invalid);
         }
     }
 }
@@ -196,7 +196,7 @@ TEST_F(SettingsTest, PictureTypeMustMatchItsFirstBytes)
 TEST_F(SettingsTest, PictureOfExactlyFiveMebibytesIsTheLargestAccepted)
 {
     expect_validation(settings_qr_update(db, qr("", "", "", "image/png", png_bytes(limits::qr_image_max_bytes + 1))),
-        messages::qr_image_too_large);
+        settings_messages::qr_image_too_large);
     AppSettings stored = must(settings_qr_update(db, qr("", "", "", "image/png", png_bytes(limits::qr_image_max_bytes))));
     EXPECT_EQ(stored.qr_image_bytes.size(), limits::qr_image_max_bytes);
     EXPECT_EQ(must(settings_get(db)).qr_image_bytes, stored.qr_image_bytes);
@@ -239,14 +239,14 @@ TEST_F(SettingsTest, UpdatesKeepOtherGroupsAndStampLocalTime)
 TEST_F(SettingsTest, UpdateGuardComesAfterValidationAndReadsStillAnswer)
 {
     db.update_preparing->store(true);
-    expect_validation(settings_store_update(db, store("  ")), messages::store_name_required);
-    expect_validation(settings_printer_update(db, {"", "57"}), messages::paper_size_invalid);
+    expect_validation(settings_store_update(db, store("  ")), settings_messages::store_name_required);
+    expect_validation(settings_printer_update(db, {"", "57"}), settings_messages::paper_size_invalid);
     auto refusals = {settings_store_update(db, store("B")), settings_printer_update(db, {"", "58"}),
         settings_qr_update(db, qr("", "", ""))};
     for (auto const& refused : refusals) {
         ASSERT_TRUE(refused.is_error());
         EXPECT_EQ(refused.error().kind, ErrorKind::Conflict);
-        EXPECT_EQ(refused.error().message, messages::update_in_progress);
+        EXPECT_EQ(refused.error().message, db_messages::update_in_progress);
     }
     EXPECT_EQ(must(settings_get(db)).store_name, "Cửa hàng ABC");
 }

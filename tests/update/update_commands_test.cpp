@@ -1,7 +1,7 @@
 // The four update commands as the page calls them: through the dispatcher
 // in this process (the flag lives in memory), and one whole preparation
 // through build/velm-cmd on a small tmpfs whose free space is known.
-#include "commands/dispatcher.h"
+#include "app/dispatcher.h"
 #include "update/journal.h"
 #include "update/update_commands.h"
 
@@ -64,10 +64,10 @@ std::string error_of(std::string_view code, std::string_view message)
 
 TEST_F(UpdateCommandsTest, TargetMustBeANewerSemanticVersion)
 {
-    std::string const not_newer = error_of("VALIDATION_ERROR", messages::target_not_newer);
+    std::string const not_newer = error_of("VALIDATION_ERROR", update_messages::target_not_newer);
     std::string const malformed = error_of("VALIDATION_ERROR", "phiên bản cập nhật không đúng định dạng MAJOR.MINOR.PATCH.");
     struct Case {
-        std::string_view target;
+        std::string target;
         std::string expected;  // empty: accepted
     };
     Case const cases[] = {
@@ -82,7 +82,7 @@ TEST_F(UpdateCommandsTest, TargetMustBeANewerSemanticVersion)
         {"0.2.0-", malformed},
         {"0.2.0-01", malformed},
         {"", malformed},
-        {"1.0.0-" + std::string(60, 'a'), error_of("VALIDATION_ERROR", messages::target_version_too_long)},
+        {"1.0.0-" + std::string(60, 'a'), error_of("VALIDATION_ERROR", update_messages::target_version_too_long)},
         {"0.1.6-beta", ""},
         {"1.0.0", ""},
         {"0.1.5+build.7", ""},
@@ -133,11 +133,11 @@ TEST_F(UpdateCommandsTest, JournalPhasesFromPreparationToFailure)
     EXPECT_TRUE(read_file(journal_path()).starts_with("{\n  \"operationId\": \""));
 
     // A second preparation is refused and leaves the first one's journal.
-    EXPECT_EQ(prepare("0.3.0").json, error_of("CONFLICT", messages::update_already_preparing));
+    EXPECT_EQ(prepare("0.3.0").json, error_of("CONFLICT", db_messages::update_already_preparing));
     EXPECT_EQ(journal_on_disk(), journal);
 
     // The guard blocks data-changing commands while prepared; reads answer.
-    EXPECT_EQ(save_unit().json, error_of("CONFLICT", messages::update_in_progress));
+    EXPECT_EQ(save_unit().json, error_of("CONFLICT", db_messages::update_in_progress));
     EXPECT_TRUE(call("settings_get").ok);
 
     CommandReply installing = mark_installing("0.2.0");
@@ -145,7 +145,7 @@ TEST_F(UpdateCommandsTest, JournalPhasesFromPreparationToFailure)
     EXPECT_EQ(nlohmann::json::parse(installing.json)["phase"], "install_requested");
     EXPECT_EQ(journal_on_disk()["phase"], "install_requested");
     EXPECT_EQ(journal_on_disk()["operationId"], journal["operationId"]);
-    EXPECT_EQ(mark_installing("0.2.0").json, error_of("CONFLICT", messages::backup_not_ready));
+    EXPECT_EQ(mark_installing("0.2.0").json, error_of("CONFLICT", update_messages::backup_not_ready));
     EXPECT_TRUE(db->update_preparing->load());  // marking never touches the flag
 
     CommandReply failed = mark_failed("0.2.0", "  Lỗi\ncài\x01 đặt ");
@@ -167,8 +167,8 @@ TEST_F(UpdateCommandsTest, MarkingFailedClearsTheFlagOnEveryOutcome)
     };
     Case const cases[] = {
         {"no journal", [this] { fs::remove_all(folder.path() / "updates"); },
-            error_of("CONFLICT", messages::no_pending_update)},
-        {"journal of another target", [] {}, error_of("CONFLICT", messages::pending_update_mismatch)},
+            error_of("CONFLICT", update_messages::no_pending_update)},
+        {"journal of another target", [] {}, error_of("CONFLICT", update_messages::pending_update_mismatch)},
         {"history row refused", [this] {
              exec_sql(*db, "CREATE TRIGGER refuse BEFORE INSERT ON software_update_history BEGIN SELECT RAISE(ABORT, 'x'); END");
          }, error_of("INTERNAL_ERROR", "Không thể xử lý yêu cầu. Vui lòng thử lại.")},
@@ -186,14 +186,14 @@ TEST_F(UpdateCommandsTest, MarkingFailedClearsTheFlagOnEveryOutcome)
     }
     // The refused history row came after the journal was written.
     EXPECT_EQ(journal_on_disk()["phase"], "failed");
-    EXPECT_EQ(journal_on_disk()["errorMessage"], messages::install_failed_default);
+    EXPECT_EQ(journal_on_disk()["errorMessage"], update_messages::install_failed_default);
 }
 
 TEST_F(UpdateCommandsTest, MarkingNeedsAMatchingJournal)
 {
-    EXPECT_EQ(mark_installing("0.2.0").json, error_of("CONFLICT", messages::no_pending_update));
+    EXPECT_EQ(mark_installing("0.2.0").json, error_of("CONFLICT", update_messages::no_pending_update));
     ASSERT_TRUE(prepare("0.2.0").ok);
-    EXPECT_EQ(mark_installing("0.2.0-rc.1").json, error_of("CONFLICT", messages::pending_update_mismatch));
+    EXPECT_EQ(mark_installing("0.2.0-rc.1").json, error_of("CONFLICT", update_messages::pending_update_mismatch));
 }
 
 TEST_F(UpdateCommandsTest, ShortfallIsRoundedUpToWholeMebibytes)
@@ -257,7 +257,7 @@ TEST_F(UpdateFreeSpaceTest, PreflightAndPreparationMeasureTheVolume)
     EXPECT_TRUE(lines[0].starts_with("err {\"code\":\"VALIDATION_ERROR\",\"message\":\"Không đủ dung lượng trống để cập nhật. Cần thêm ít nhất 31"))
         << lines[0];
     EXPECT_TRUE(lines[1].starts_with("ok {\"backup\":")) << lines[1];
-    EXPECT_EQ(lines[2], "err " + error_of("CONFLICT", messages::update_in_progress));
+    EXPECT_EQ(lines[2], "err " + error_of("CONFLICT", db_messages::update_in_progress));
     EXPECT_TRUE(lines[3].starts_with("ok {\"operationId\":")) << lines[3];
     EXPECT_EQ(lines[4], "ok \"Thùng\"");
 }

@@ -242,7 +242,7 @@ TEST_F(UpdaterTest, BadPackagesAreRefusedAndLeaveNothing)
         {"an edited trusted comment", settings_for("comment"), "signature"},
         {"an older signed package offered as newer", settings_for("downgrade"), "signature"},
         {"a package shorter than announced", settings_for("truncated"), "network"},
-        {"a package longer than announced", settings_for("oversized"), messages::update_package_too_large},
+        {"a package longer than announced", settings_for("oversized"), update_messages::update_package_too_large},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.label);
@@ -328,7 +328,7 @@ TEST_F(UpdaterTest, ManifestsThatCannotBeUsedAreRefused)
         {"no entry for this platform", replace_all(good, std::string(update_platform_key()), "windows-x86_64"), "chưa có gói cài"},
         {"an http package", replace_all(good, "https://", "http://"), "https"},
         {"a package over 512 MiB", replace_all(good, "\"size\": " + std::to_string(new_program.size()), "\"size\": 536870913"),
-            messages::update_package_too_large},
+            update_messages::update_package_too_large},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.label);
@@ -339,5 +339,5 @@ TEST_F(UpdaterTest, ManifestsThatCannotBeUsedAreRefused)
     write_file(site() / "huge" / "releases" / "latest.json", std::string(limits::update_manifest_max_bytes + 1, ' '));
     auto huge = check_for_update(settings_for("huge"), 5000);
     ASSERT_TRUE(huge.is_error());
-    EXPECT_EQ(huge.error().message, messages::update_manifest_too_large);
+    EXPECT_EQ(huge.error().message, update_messages::update_manifest_too_large);
 }
