@@ -99,3 +99,26 @@ std::filesystem::path source_dir()
 {
     return VELM_SOURCE_DIR;
 }
+
+std::string base64_of_file(std::filesystem::path const& file)
+{
+    std::string encoded;
+    FILE* pipe = popen(("base64 -w0 '" + file.string() + "'").c_str(), "r");
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        encoded.append(buffer, n);
+    pclose(pipe);
+    return encoded;
+}
+
+void make_test_keys(std::filesystem::path const& folder)
+{
+    run_shell(source_dir().string() + "/tests/update/make-test-keys.sh '" + folder.string() + "'");
+}
+
+void make_release(std::filesystem::path const& program, std::string const& version, std::filesystem::path const& secret_key,
+    std::string const& base_url, std::filesystem::path const& out, std::string const& extra)
+{
+    run_shell(source_dir().string() + "/tools/make-release.sh -e '" + program.string() + "' -v " + version + " -k '"
+        + secret_key.string() + "' -u " + base_url + " -o '" + out.string() + "' -n 'Sửa lỗi in' " + extra + " > /dev/null");
+}

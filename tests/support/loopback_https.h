@@ -40,3 +40,16 @@ void run_shell(std::string const& command);
 
 // The project's source tree, for tools/ and test scripts.
 std::filesystem::path source_dir();
+
+// A file's bytes in base64, one line (the form of the updater's key setting
+// and of the manifest's signature).
+std::string base64_of_file(std::filesystem::path const& file);
+
+// Test keys in `folder` (tests/update/make-test-keys.sh): ca.pem, server.pem
+// and .key, rogue.pem and .key, minisign.pub and .key, other.pub and .key.
+void make_test_keys(std::filesystem::path const& folder);
+
+// tools/make-release.sh for `program` as `version`, served from `base_url`,
+// written to `out`; `extra` goes to the script as it stands.
+void make_release(std::filesystem::path const& program, std::string const& version, std::filesystem::path const& secret_key,
+    std::string const& base_url, std::filesystem::path const& out, std::string const& extra = "");

@@ -61,17 +61,7 @@ protected:
 
     static fs::path keys() { return work->path() / "keys"; }
     static fs::path site() { return work->path() / "site"; }
-    static std::string pubkey(char const* name)
-    {
-        std::string encoded;
-        // The build setting's form: the public-key file in base64.
-        FILE* pipe = popen(("base64 -w0 " + (keys() / name).string()).c_str(), "r");
-        char buffer[512];
-        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-            encoded.append(buffer, n);
-        pclose(pipe);
-        return encoded;
-    }
+    static std::string pubkey(char const* name) { return base64_of_file(keys() / name); }
 
     // A release under site()/<variant>, made by the release script.
     static void make_release(std::string const& variant, std::string const& version, std::string const& program,
@@ -79,9 +69,7 @@ protected:
     {
         fs::path exe = work->path() / ("program-" + variant);
         write_file(exe, program);
-        run_shell(source_dir().string() + "/tools/make-release.sh -e " + exe.string() + " -v " + version + " -k "
-            + (keys() / "minisign.key").string() + " -u " + server->url(variant) + " -o "
-            + (site() / variant).string() + " -n 'Sửa lỗi in' " + extra + " > /dev/null");
+        ::make_release(exe, version, keys() / "minisign.key", server->url(variant), site() / variant, extra);
     }
     static fs::path manifest(std::string const& variant) { return site() / variant / "releases" / "latest.json"; }
     static fs::path package(std::string const& variant, std::string const& version)
@@ -92,7 +80,7 @@ protected:
     static void SetUpTestSuite()
     {
         work = new TempDataFolder();
-        run_shell(source_dir().string() + "/tests/update/make-test-keys.sh " + keys().string());
+        make_test_keys(keys());
         fs::create_directories(site());
         server = new LoopbackHttpsServer(site(), keys() / "server.pem", keys() / "server.key");
         rogue = new LoopbackHttpsServer(site(), keys() / "rogue.pem", keys() / "rogue.key");
@@ -112,12 +100,7 @@ protected:
         {
             fs::path sig = package("comment", "0.2.0").string() + ".minisig";
             write_file(sig, replace_all(read_file(sig), "version:0.2.0", "version:0.2.1"));
-            std::string encoded;
-            FILE* pipe = popen(("base64 -w0 " + sig.string()).c_str(), "r");
-            char buffer[4096];
-            while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-                encoded.append(buffer, n);
-            pclose(pipe);
+            std::string encoded = base64_of_file(sig);
             std::string text = read_file(manifest("comment"));
             size_t at = text.find("\"signature\": \"") + 14;
             text.replace(at, text.find('"', at) - at, encoded);
