@@ -316,6 +316,12 @@ void UpdaterService::close(nlohmann::json const& args, Responder respond)
     if (auto rid = integer_arg(args, "rid")) {
         std::lock_guard lock(m_shared->mutex);
         if (auto found = m_shared->handles.find(*rid); found != m_shared->handles.end()) {
+            // Removed now unless a transfer still uses it; a worker that has
+            // just answered may hold the handle a moment longer.
+            if (!found->second->busy && found->second->package) {
+                discard_download(*found->second->package);
+                found->second->package.reset();
+            }
             m_shared->handles.erase(found);
         }
     }

@@ -196,26 +196,6 @@ TEST_F(UpdateCommandsTest, MarkingNeedsAMatchingJournal)
     EXPECT_EQ(mark_installing("0.2.0-rc.1").json, error_of("CONFLICT", update_messages::pending_update_mismatch));
 }
 
-TEST_F(UpdateCommandsTest, ShortfallIsRoundedUpToWholeMebibytes)
-{
-    auto free_bytes = must(volume_free_space(folder.path()));
-    struct Case {
-        uint64_t shortfall;
-        std::string_view shown;
-    };
-    constexpr Case cases[] = {{1, "1"}, {1'048'576, "1"}, {1'048'577, "2"}};
-    for (auto const& c : cases) {
-        SCOPED_TRACE(c.shortfall);
-        // The free space may move a little between the calls; only the
-        // rounding is checked, on a shortfall far above that movement.
-        auto result = check_free_space(folder.path(), free_bytes + c.shortfall + 512ull * 1'048'576);
-        ASSERT_TRUE(result.is_error());
-        EXPECT_TRUE(result.error().message.starts_with("Không đủ dung lượng trống để cập nhật. Cần thêm ít nhất "));
-    }
-    EXPECT_FALSE(check_free_space(folder.path(), 1).is_error());
-    EXPECT_FALSE(volume_free_space(folder.path() / "not" / "yet").is_error());  // its nearest existing folder
-}
-
 // A tmpfs of a known size as the data folder: the free space that the
 // commands see is the file system's, to the byte.
 class UpdateFreeSpaceTest : public ::testing::Test {
@@ -260,4 +240,26 @@ TEST_F(UpdateFreeSpaceTest, PreflightAndPreparationMeasureTheVolume)
     EXPECT_EQ(lines[2], "err " + error_of("CONFLICT", db_messages::update_in_progress));
     EXPECT_TRUE(lines[3].starts_with("ok {\"operationId\":")) << lines[3];
     EXPECT_EQ(lines[4], "ok \"Thùng\"");
+}
+
+TEST_F(UpdateFreeSpaceTest, ShortfallIsRoundedUpToWholeMebibytes)
+{
+    // Nothing writes to the tmpfs here, so its free space stands still.
+    uint64_t const free_bytes = must(volume_free_space(mount_point));
+    EXPECT_EQ(free_bytes, 200ull * 1'048'576);
+    struct Case {
+        uint64_t shortfall;
+        std::string_view shown;
+    };
+    constexpr Case cases[] = {{1, "1"}, {1'048'576, "1"}, {1'048'577, "2"}, {300ull * 1'048'576, "300"}};
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.shortfall);
+        auto result = check_free_space(mount_point, free_bytes + c.shortfall);
+        ASSERT_TRUE(result.is_error());
+        EXPECT_EQ(result.error().kind, ErrorKind::Validation);
+        EXPECT_EQ(result.error().message, "Không đủ dung lượng trống để cập nhật. Cần thêm ít nhất " + std::string(c.shown) + " MB.");
+    }
+    UpdatePreflight enough = must(check_free_space(mount_point / "not" / "yet", free_bytes));  // its nearest existing folder
+    EXPECT_EQ(enough.available_bytes, free_bytes);
+    EXPECT_EQ(enough.required_bytes, free_bytes);
 }
