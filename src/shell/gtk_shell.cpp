@@ -127,7 +127,8 @@ public:
 
     void run_on_main(std::function<void()> task) override
     {
-        g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT,
+        // Always queued, never run on the spot, even when called on the main thread.
+        g_idle_add_full(G_PRIORITY_DEFAULT,
             [](gpointer data) -> gboolean {
                 (*static_cast<std::function<void()>*>(data))();
                 return G_SOURCE_REMOVE;
