@@ -13,6 +13,8 @@
 #include "purchases/purchase_commands.h"
 #include "today/backup_commands.h"
 #include "today/today_commands.h"
+#include "settings/settings_commands.h"
+#include "update/update_commands.h"
 #include "update/update_runtime_info.h"
 
 #include <array>
@@ -51,7 +53,15 @@ constexpr CommandLine command_table[] = {
     {"debt_history_list", serve<debt_history_list>},
     {"debt_transaction_record", serve<debt_transaction_record>},
     {"debt_balance_adjust", serve<debt_balance_adjust>},
+    {"settings_get", serve<settings_get>},
+    {"settings_store_update", serve<settings_store_update>},
+    {"settings_printer_update", serve<settings_printer_update>},
+    {"settings_qr_update", serve<settings_qr_update>},
     {"update_runtime_info", serve<update_runtime_info>},
+    {"update_preflight_download", serve<update_preflight_download>},
+    {"update_prepare_install", serve<update_prepare_install>},
+    {"update_mark_installing", serve<update_mark_installing>},
+    {"update_mark_install_failed", serve<update_mark_install_failed>},
 };
 
 }
