@@ -2,7 +2,7 @@
 // paging, the summary and which product a key acts on. The whole catalogue
 // is in memory, so every function here runs over all of it on a key press.
 import { formatNumber } from "../../shell/inputs/amount";
-import type { Product } from "./records";
+import type { Product } from "../../shell/records";
 
 export type StockState = "out" | "low" | "available";
 export type StockFilter = "all" | "low" | "out" | "inactive";

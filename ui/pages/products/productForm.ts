@@ -10,7 +10,7 @@ import type {
   ProductFieldsInput,
   ProductStatus,
   UpdateProductInput,
-} from "./records";
+} from "../../shell/records";
 
 export interface FormConversionUnit {
   unit: string;

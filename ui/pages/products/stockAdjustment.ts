@@ -1,7 +1,7 @@
 // The stock dialog's own checks and the change it shows before saving.
 import { formatNumber } from "../../shell/inputs/amount";
 import { vietnameseLower } from "./catalogue";
-import type { StockAdjustmentInput } from "./records";
+import type { StockAdjustmentInput } from "../../shell/records";
 
 export const stockMessages = {
   negative: "Số lượng thực tế không được nhỏ hơn 0.",

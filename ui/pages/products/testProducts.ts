@@ -1,5 +1,5 @@
 // Small products for the page's tests: only what a case sets differs.
-import type { Product } from "./records";
+import type { Product } from "../../shell/records";
 
 export function product(id: number, fields: Partial<Product> = {}): Product {
   return {
