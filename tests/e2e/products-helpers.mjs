@@ -63,13 +63,20 @@ export function sql(app, query) {
 export const imagesDir = (app) => path.join(app.dataHome, "data", "com.orvan.velm", "images", "products");
 
 /** Takes the view at 1366×820 and 1024×768; fails on anything clipped or drawn outside the page's font. */
-export async function checkAtBothSizes(app, name) {
+export async function checkAtBothSizes(app, name, { scrolled = false } = {}) {
   for (const [width, height] of [[1366, 820], [1024, 768]]) {
     await app.driver.manage().window().setRect({ width, height });
     await app.driver.wait(async () => (await app.driver.executeScript("return window.innerWidth")) === width, 3000);
     await app.driver.wait(() => app.driver.executeScript("return document.fonts.status === 'loaded'"), 5000);
     assert.deepEqual(await problems(app), [], `${name} at ${width}x${height}`);
+    const place = async (where) => app.driver.executeScript(
+      "const w = document.querySelector('main.workspace'); w.scrollTop = arguments[0] === 'top' ? 0 : w.scrollHeight;", where);
+    await place("top");
     await app.screenshot(`${name}-${width}x${height}`);
+    if (scrolled) {
+      await place("bottom");
+      await app.screenshot(`${name}-${width}x${height}-end`);
+    }
   }
   await app.driver.manage().window().setRect({ width: 1366, height: 820 });
 }

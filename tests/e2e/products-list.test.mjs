@@ -250,7 +250,8 @@ describe("products list", () => {
     assert.equal(await text(app, ".product-dialog"), null);
     await chord(app, [Key.CONTROL], "a");
     await keys(app, "nước");
-    await keys(app, Key.TAB, Key.TAB, Key.TAB, Key.TAB);
+    // The bulk bar's two buttons stand between the filters and the cards now.
+    await keys(app, Key.TAB, Key.TAB, Key.TAB, Key.TAB, Key.TAB, Key.TAB);
     const target = await activeCardName(app);
     assert.equal(target, "Nước suối chai 500ml");
     await keys(app, Key.DELETE);

@@ -132,6 +132,7 @@ export function ProductForm(props: Props) {
                       placeholder={<Package size={26} />}
                       alt={`Ảnh sản phẩm ${index + 1}`}
                     />
+                    <span className="product-form__picture-name">Ảnh sản phẩm {index + 1}</span>
                     {index === form.coverImage && <span className="product-form__cover-mark">Ảnh đại diện</span>}
                     <div className="product-form__picture-actions">
                       {index !== form.coverImage && (
