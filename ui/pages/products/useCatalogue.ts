@@ -1,6 +1,6 @@
 // The catalogue and the units, read at mount; `reload` reads the list again
 // after a change and answers whether it could.
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useLayoutEffect, useRef, useState } from "react";
 import { errorMessageOf } from "../../shell/invoke";
 import type { Product } from "../../shell/records";
 import { listProducts, listUnits } from "./commands";
@@ -11,7 +11,9 @@ export function useCatalogue(onError: (message: string) => void) {
   const [loading, setLoading] = useState(true);
   const mounted = useRef(true);
 
-  useEffect(() => {
+  // Asked for before the loading view is first painted: a passive effect
+  // would wait for that paint, which costs a large window tens of ms.
+  useLayoutEffect(() => {
     mounted.current = true;
     Promise.all([listProducts(), listUnits()]).then(
       ([list, names]) => {
