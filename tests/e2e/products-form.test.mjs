@@ -21,6 +21,7 @@ import {
   sql,
   text,
   texts,
+  waitForFocus,
   waitForText,
 } from "./products-helpers.mjs";
 
@@ -76,7 +77,7 @@ describe("product form", () => {
   test("creates a product with two pictures, the second as cover, and two conversion units", async () => {
     await clickHinted(app, "Thêm hàng hóa");
     await waitForText(app, ".product-form h2", "Thêm hàng hóa");
-    assert.equal(await activeId(app), "product-name-input");
+    await waitForFocus(app, "product-name-input");
     assert.equal(await value(app, "product-code"), "Hệ thống tự sinh sau khi lưu");
     await app.driver.findElement(app.By.id("product-name-input")).sendKeys("Trà xanh đóng chai 350ml");
     assert.equal(await value(app, "product-code"), "TXDC350M-1");
@@ -93,7 +94,7 @@ describe("product form", () => {
     const unitsBefore = sql(app, "SELECT count(*) FROM units");
     await click(app, "button", "Thêm mới");
     await waitForText(app, ".product-dialog h2", "Thêm đơn vị tính");
-    assert.equal(await activeId(app), "new-unit");
+    await waitForFocus(app, "new-unit");
     await app.driver.findElement(app.By.id("new-unit")).sendKeys(" hop ");
     await checkAtBothSizes(app, "products-unit-dialog");
     await click(app, "button", "Thêm đơn vị");
@@ -177,6 +178,7 @@ describe("product form", () => {
   test("keyboard only: Ctrl+N, the form's own check, then Ctrl+S saves", async () => {
     await chord(app, [Key.CONTROL], "n");
     await waitForText(app, ".product-form h2", "Thêm hàng hóa");
+    await waitForFocus(app, "product-name-input");
     await chord(app, [Key.CONTROL], "s");
     await waitForText(app, ".product-form__submit .product-form-error", "Vui lòng nhập tên hàng.");
     await keys(app, "Bánh gạo nướng");
@@ -192,6 +194,7 @@ describe("product form", () => {
     // Esc leaves a form without saving.
     await chord(app, [Key.CONTROL], "n");
     await waitForText(app, ".product-form h2", "Thêm hàng hóa");
+    await waitForFocus(app, "product-name-input");
     await keys(app, "Không lưu");
     await keys(app, Key.ESCAPE);
     await waitForText(app, ".products-header h2", "Quản lý hàng hóa");

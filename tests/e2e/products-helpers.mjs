@@ -35,6 +35,9 @@ export const gone = (app, selector, timeout = 5000) =>
   app.driver.wait(async () => (await text(app, selector)) === null, timeout, `${selector} stayed`);
 
 export const activeId = (app) => app.driver.executeScript("return document.activeElement?.id ?? ''");
+/** Keys typed before a dialog or form has taken the focus would go elsewhere: wait for it. */
+export const waitForFocus = (app, id, timeout = 3000) =>
+  app.driver.wait(async () => (await activeId(app)) === id, timeout, `the focus never reached #${id}`);
 export const activeCardName = (app) =>
   app.driver.executeScript("return document.activeElement?.closest('.product-card')?.querySelector('.product-card__title strong')?.textContent ?? null");
 

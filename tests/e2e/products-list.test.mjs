@@ -17,6 +17,7 @@ import {
   sql,
   text,
   texts,
+  waitForFocus,
   waitForText,
 } from "./products-helpers.mjs";
 
@@ -137,7 +138,7 @@ describe("products list", () => {
     const id = Number(await first.getAttribute("data-product-id"));
     await first.findElement(app.By.xpath(".//button[text()='Cập nhật tồn']")).click();
     await waitForText(app, ".product-dialog h2", "Cập nhật số lượng thực tế");
-    assert.equal(await activeId(app), "actual-stock");
+    await waitForFocus(app, "actual-stock");
     const stockBefore = Number(sql(app, `SELECT stock FROM products WHERE id = ${id}`));
 
     const counted = await app.driver.findElement(app.By.id("actual-stock"));
@@ -212,7 +213,7 @@ describe("products list", () => {
     assert.equal(await activeCardName(app), "Nước suối chai 500ml");
     await keys(app, Key.ENTER);
     await waitForText(app, ".product-form h2", "Sửa hàng hóa");
-    assert.equal(await activeId(app), "product-name-input");
+    await waitForFocus(app, "product-name-input");
     assert.equal(await app.driver.findElement(app.By.id("product-name-input")).getAttribute("value"), "Nước suối chai 500ml");
     await keys(app, Key.ESCAPE);
     await waitForText(app, ".products-header h2", "Quản lý hàng hóa");
@@ -222,6 +223,7 @@ describe("products list", () => {
   test("keyboard only: F6 opens the stock dialog for the active card, Esc closes it", async () => {
     await keys(app, Key.F6);
     await waitForText(app, ".product-dialog h2", "Cập nhật số lượng thực tế");
+    await waitForFocus(app, "actual-stock");
     assert.match(await text(app, ".stock-dialog__product strong"), /^Nước suối chai 500ml$/);
     await chord(app, [Key.CONTROL], "a");
     await keys(app, "80", Key.TAB, "Đếm lại kệ");
@@ -241,6 +243,7 @@ describe("products list", () => {
     await waitForText(app, ".products-bulk-bar strong", "Đã chọn 1 sản phẩm");
     await keys(app, Key.DELETE);
     await waitForText(app, ".product-dialog h2", "Ngừng bán sản phẩm này?");
+    await app.driver.wait(async () => (await text(app, ":focus")) === "Quay lại", 3000);
     await keys(app, Key.ENTER);
     await gone(app, ".product-dialog");
     await waitForText(app, ".products-bulk-bar strong", "Đã chọn 1 sản phẩm");
@@ -256,6 +259,7 @@ describe("products list", () => {
     assert.equal(target, "Nước suối chai 500ml");
     await keys(app, Key.DELETE);
     await waitForText(app, ".product-dialog h2", "Ngừng bán sản phẩm này?");
+    await app.driver.wait(async () => (await text(app, ":focus")) === "Quay lại", 3000);
     await keys(app, Key.TAB, Key.ENTER);
     await waitForText(app, '.products-toast[role="status"] span', "Đã ngừng bán 1 sản phẩm.");
     assert.equal(sql(app, `SELECT status FROM products WHERE name = '${target}'`), "inactive");
