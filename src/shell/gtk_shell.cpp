@@ -55,19 +55,17 @@ public:
     PendingReply(PendingReply const&) = delete;
     PendingReply& operator=(PendingReply const&) = delete;
 
+    // The envelope travels as one JSON text that the page parses: a reply
+    // handed over as a structured value is copied element by element on its
+    // way to the web process, which takes seconds for a catalogue or a
+    // picture's bytes; a string crosses in one piece.
     void send(bool ok, std::string const& json)
     {
         if (!m_reply)
             return;
         std::string envelope = std::string(ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":") + json + "}";
-        JSCValue* value = jsc_value_new_from_json(m_context, envelope.c_str());
-        if (!value || jsc_context_get_exception(m_context)) {
-            jsc_context_clear_exception(m_context);
-            if (value)
-                g_object_unref(value);
-            std::string fallback = "{\"ok\":false,\"error\":" + json_string("the reply is not valid JSON") + "}";
-            value = jsc_value_new_from_json(m_context, fallback.c_str());
-        }
+        // The encoder escapes every control character, so the text holds no NUL.
+        JSCValue* value = jsc_value_new_string(m_context, envelope.c_str());
         webkit_script_message_reply_return_value(m_reply, value);
         g_object_unref(value);
         webkit_script_message_reply_unref(m_reply);
