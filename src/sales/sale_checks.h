@@ -5,7 +5,7 @@
 // opens the database.
 #pragma once
 
-#include "commands/inputs.h"
+#include "contract/inputs.h"
 #include "lib/error.h"
 
 #include <cstddef>

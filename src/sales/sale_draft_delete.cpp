@@ -4,9 +4,9 @@
 #include "sales/sales_commands.h"
 
 // Closes an open order; an id that was never saved is no error.
-Result<void> sale_draft_delete(Database const& db, std::string_view raw_draft_id)
+Result<void> sale_draft_delete(Database const& db, DraftIdArg const& raw_draft_id)
 {
-    std::string draft_id = TRY(check_draft_id(raw_draft_id));
+    std::string draft_id = TRY(check_draft_id(raw_draft_id.value));
     TRY(check_update_guard(db));
 
     Connection conn = TRY(open_connection(db.database_path));

@@ -2,7 +2,7 @@
 // with it: the order row, its payment and its lines.
 #pragma once
 
-#include "commands/records.h"
+#include "contract/records.h"
 #include "lib/error.h"
 
 #include <cstdint>

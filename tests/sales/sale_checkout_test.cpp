@@ -2,6 +2,7 @@
 #include "sales/sales_commands.h"
 #include "sales/sales_messages.h"
 #include "support/sales_fixture.h"
+#include "support/update_flag.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,6 @@ TEST_F(SaleCheckoutTest, CashSaleWritesEveryRowAndAnswersTheStoredOrder)
     EXPECT_EQ(count_rows(db, "debtors"), 0);
     EXPECT_EQ(count_rows(db, "debt_transactions"), 0);
     EXPECT_EQ(query_int(db, "SELECT COUNT(*) FROM products WHERE id IN (1, 5) AND updated_at LIKE '%Z'"), 2);
-    expect_ledgers_hold();
 }
 
 TEST_F(SaleCheckoutTest, CashReceivedAgainstTheTotal)
@@ -88,7 +88,6 @@ TEST_F(SaleCheckoutTest, CashReceivedAgainstTheTotal)
         (Rows{"'transfer'|4000|0|0"}));
     transfer.cash_received = -1;
     expect_error(sale_checkout(db, transfer), validation(sales_messages::cash_received_invalid));
-    expect_ledgers_hold();
 }
 
 TEST_F(SaleCheckoutTest, CreditSaleRaisesTheCustomersDebtWithItsLedgerEntry)
@@ -114,12 +113,11 @@ TEST_F(SaleCheckoutTest, CreditSaleRaisesTheCustomersDebtWithItsLedgerEntry)
             "3|5|NULL|'sale'|24000|36000|'Ghi nợ DH-000005'"}));
     EXPECT_EQ(dump_rows(db.database_path, "SELECT method, amount, cash_received, change_due FROM sales_payments WHERE sale_order_id = 1"),
         (Rows{"'debt'|40000|0|0"}));
-    expect_ledgers_hold();
 }
 
 TEST_F(SaleCheckoutTest, ChecksInputInOrderBeforeTheGuard)
 {
-    must(begin_update_preparation(db));
+    set_update_preparing(db);
     auto with = [](auto change) {
         CheckoutInput input = debt_sale({line(1, 1, 4000)}, "Chị Hoa");
         change(input);
@@ -148,8 +146,8 @@ TEST_F(SaleCheckoutTest, ChecksInputInOrderBeforeTheGuard)
         expect_error(sale_checkout(db, c.input), validation(c.message));
     }
     // A valid sale, also one the catalogue would refuse, meets the guard.
-    expect_error(sale_checkout(db, with([](CheckoutInput&) {})), conflict(messages::update_in_progress));
-    expect_error(sale_checkout(db, cash_sale({line(999, 1, 1)}, 0)), conflict(messages::update_in_progress));
+    expect_error(sale_checkout(db, with([](CheckoutInput&) {})), conflict(db_messages::update_in_progress));
+    expect_error(sale_checkout(db, cash_sale({line(999, 1, 1)}, 0)), conflict(db_messages::update_in_progress));
     EXPECT_EQ(sales_tables_dump(), before);
 }
 
@@ -193,7 +191,6 @@ TEST_F(SaleCheckoutTest, SellingTheWholeStockAndAtAnotherPrice)
     EXPECT_EQ(query_int(db, "SELECT unit_cost FROM sales_order_items"), 8500);
     exec_sql(db, "UPDATE products SET latest_cost = 9900 WHERE id = 2");
     EXPECT_EQ(query_int(db, "SELECT unit_cost FROM sales_order_items"), 8500);
-    expect_ledgers_hold();
 }
 
 TEST_F(SaleCheckoutTest, TheNamedOpenOrderEndsWithTheSale)
@@ -218,7 +215,6 @@ TEST_F(SaleCheckoutTest, TheNamedOpenOrderEndsWithTheSale)
     input.cash_received = 4000;
     must(sale_checkout(db, input));
     EXPECT_EQ(count_rows(db, "sale_drafts"), 1);
-    expect_ledgers_hold();
 }
 
 TEST_F(SaleCheckoutTest, OrderCodesFollowTheRowId)
@@ -242,6 +238,31 @@ TEST_F(SaleCheckoutTest, ASchemaRefusalAfterTheChecksRollsEverythingBack)
     ASSERT_TRUE(result.is_error());
     EXPECT_EQ(result.error().kind, ErrorKind::Internal);
     EXPECT_EQ(sales_tables_dump(), before);
+}
+
+TEST_F(SaleCheckoutTest, StockOrStatusChangedAfterTheReadIsAConflict)
+{
+    // No other connection can write between the first pass's read and the
+    // decrement (the transaction holds the write lock), so a trigger placed
+    // by the test changes the product inside the transaction, when the order
+    // row is inserted between the two passes.
+    struct Case {
+        char const* label;
+        char const* change;
+    };
+    Case const cases[] = {
+        {"sold out", "UPDATE products SET stock = 1 WHERE id = 5"},
+        {"stopped", "UPDATE products SET status = 'inactive' WHERE id = 5"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.label);
+        exec_sql(db, std::string("CREATE TRIGGER change_behind AFTER INSERT ON sales_orders BEGIN ") + c.change + "; END");
+        Rows before = sales_tables_dump();
+        expect_error(sale_checkout(db, cash_sale({line(1, 2, 4000), line(5, 2, 12000)}, 50000)),
+            conflict("Tồn kho Sữa tươi có đường vừa thay đổi. Vui lòng kiểm tra lại đơn."));
+        EXPECT_EQ(sales_tables_dump(), before);
+        exec_sql(db, "DROP TRIGGER change_behind");
+    }
 }
 
 // A second writer holds the file's write lock while the checkout waits.
@@ -269,7 +290,6 @@ TEST_F(SaleCheckoutLockTest, WaitsForALockReleasedWithinTheTimeout)
     SaleOrder order = must(checkout_while_locked_for(std::chrono::milliseconds(1500)));
     EXPECT_EQ(order.code, "DH-000001");
     EXPECT_EQ(stock_of(1), 118);
-    expect_ledgers_hold();
 }
 
 TEST_F(SaleCheckoutLockTest, FailsWithoutTraceWhenTheLockOutlastsTheTimeout)

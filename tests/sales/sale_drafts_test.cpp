@@ -1,6 +1,7 @@
 #include "sales/sales_commands.h"
 #include "sales/sales_messages.h"
 #include "support/sales_fixture.h"
+#include "support/update_flag.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,6 @@ TEST_F(SaleDraftsTest, SavedOrdersListInTheOrderOfTheirFirstSave)
     EXPECT_EQ(labels(must(sale_drafts_list(db))), (Rows{std::string(id_a) + " Đơn 01b"}));
     EXPECT_EQ(count_rows(db, "sale_draft_items"), 1);
     must(sale_draft_delete(db, id_b));  // never stored (any more): no error
-    expect_ledgers_hold();
 }
 
 TEST_F(SaleDraftsTest, TextsAreCleanedAndCut)
@@ -128,13 +128,13 @@ TEST_F(SaleDraftsTest, ChecksInputInOrderBeforeTheGuard)
     ASSERT_TRUE(refused_delete.is_error());
     EXPECT_EQ(refused_delete.error(), validation(sales_messages::draft_id_invalid));
 
-    must(begin_update_preparation(db));
+    set_update_preparing(db);
     auto guarded_save = sale_draft_save(db, with([](SaleDraftInput&) {}));
     ASSERT_TRUE(guarded_save.is_error());
-    EXPECT_EQ(guarded_save.error(), conflict(messages::update_in_progress));
+    EXPECT_EQ(guarded_save.error(), conflict(db_messages::update_in_progress));
     auto guarded_delete = sale_draft_delete(db, id_a);
     ASSERT_TRUE(guarded_delete.is_error());
-    EXPECT_EQ(guarded_delete.error(), conflict(messages::update_in_progress));
+    EXPECT_EQ(guarded_delete.error(), conflict(db_messages::update_in_progress));
     EXPECT_EQ(must(sale_drafts_list(db)).size(), 1u);  // the list still answers
     EXPECT_EQ(sales_tables_dump(), before);
 }

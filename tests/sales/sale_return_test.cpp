@@ -1,6 +1,7 @@
 #include "sales/sales_commands.h"
 #include "sales/sales_messages.h"
 #include "support/sales_fixture.h"
+#include "support/update_flag.h"
 
 #include <gtest/gtest.h>
 
@@ -63,12 +64,11 @@ TEST_F(SaleReturnTest, PartialThenFullReturnOfACashSale)
     EXPECT_EQ(count_rows(db, "sales_payments"), 1);
     EXPECT_EQ(count_rows(db, "debt_transactions"), 0);
     EXPECT_EQ(query_text(db.database_path, "SELECT status FROM sales_orders"), "returned");
-    expect_ledgers_hold();
 }
 
 TEST_F(SaleReturnTest, ChecksInputInOrderBeforeTheGuard)
 {
-    must(begin_update_preparation(db));
+    set_update_preparing(db);
     std::vector<ReturnLineInput> many(201, ReturnLineInput{1, 1});
     struct Case {
         char const* label;
@@ -93,8 +93,8 @@ TEST_F(SaleReturnTest, ChecksInputInOrderBeforeTheGuard)
         expect_error(sale_return(db, c.input), validation(c.message));
     }
     // Three letters of any script pass; then the guard, before the order is looked up.
-    expect_error(sale_return(db, back({{noodles, 1}}, "Ổđế")), conflict(messages::update_in_progress));
-    expect_error(sale_return(db, back({{noodles, 1}}, "Hỏng", 999)), conflict(messages::update_in_progress));
+    expect_error(sale_return(db, back({{noodles, 1}}, "Ổđế")), conflict(db_messages::update_in_progress));
+    expect_error(sale_return(db, back({{noodles, 1}}, "Hỏng", 999)), conflict(db_messages::update_in_progress));
     EXPECT_EQ(sales_tables_dump(), before);
 }
 
@@ -125,7 +125,6 @@ TEST_F(SaleReturnTest, RefusalsFoundInTheBookWriteNothing)
     before = sales_tables_dump();
     expect_error(sale_return(db, back({{noodles, 1}, {milk, 2}})), validation(sales_messages::return_stock_too_large));
     EXPECT_EQ(sales_tables_dump(), before);
-    expect_ledgers_hold();
 }
 
 TEST_F(SaleReturnTest, ACreditReturnLowersTheDebtNeverBelowZero)
@@ -149,7 +148,6 @@ TEST_F(SaleReturnTest, ACreditReturnLowersTheDebtNeverBelowZero)
     must(sale_return(db, back({{paid.items.at(0).id, 1}}, "Bể gói", paid.id)));
     EXPECT_EQ(count_rows(db, "debt_transactions"), entries);
     EXPECT_EQ(query_int(db, "SELECT balance FROM debtors"), 0);
-    expect_ledgers_hold();
 }
 
 TEST_F(SaleReturnTest, ALongNoteIsKeptWholeAndTheMovementReasonCut)
@@ -164,7 +162,6 @@ TEST_F(SaleReturnTest, ALongNoteIsKeptWholeAndTheMovementReasonCut)
     std::string reason = query_text(db.database_path, "SELECT reason FROM inventory_movements WHERE movement_type = 'return'");
     EXPECT_EQ(query_int(db, "SELECT length(reason) FROM inventory_movements WHERE movement_type = 'return'"), 500);
     EXPECT_TRUE(reason.starts_with("Trả hàng DH-000002: ễễ"));
-    expect_ledgers_hold();
 }
 
 class SaleOrderGetTest : public SalesTest {};

@@ -22,13 +22,6 @@ int64_t SalesTest::stock_of(int64_t product_id) const
     return query_int(db, "SELECT stock FROM products WHERE id = " + std::to_string(product_id));
 }
 
-void SalesTest::expect_ledgers_hold() const
-{
-    EXPECT_EQ(query_int(db, "SELECT COUNT(*) FROM products p WHERE p.stock <> "
-                            "(SELECT COALESCE(SUM(quantity_delta), 0) FROM inventory_movements m WHERE m.product_id = p.id)"),
-        0);
-}
-
 std::vector<std::string> SalesTest::sales_tables_dump() const
 {
     std::vector<std::string> rows;

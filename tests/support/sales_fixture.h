@@ -7,9 +7,10 @@
 //   5 "Sữa tươi có đường"    stock 28,  unit "Hộp"
 #pragma once
 
-#include "commands/inputs.h"
+#include "contract/inputs.h"
 #include "db/database.h"
 #include "support/db_helpers.h"
+#include "support/ledger_checks.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@
 class SalesTest : public ::testing::Test {
 protected:
     SalesTest();
+    // Every test here writes: the books must hold after each.
+    void TearDown() override { expect_books_consistent(db); }
     TempDataFolder folder;
     Database db;
 
@@ -33,9 +36,6 @@ protected:
     static CheckoutInput debt_sale(std::vector<SaleLineInput> items, std::string customer, std::string phone = "");
 
     int64_t stock_of(int64_t product_id) const;
-    // Every product's stock equals the sum of its movements, and each
-    // customer's balance its newest ledger entry and the signed sum of them.
-    void expect_ledgers_hold() const;
     // The rows of every table a sale or return writes, for "nothing changed".
     std::vector<std::string> sales_tables_dump() const;
 };
