@@ -15,6 +15,7 @@
 // never answered as failed (a retry would record it twice).
 #include "db/connection.h"
 #include "debts/debt_balances.h"
+#include "lib/test_seam.h"
 #include "lib/text.h"
 #include "lib/uuid.h"
 #include "sales/sale_checks.h"
@@ -249,6 +250,7 @@ Result<SaleOrder> checkout_sale_tx(Database const& db, CheckoutValues const& val
         debtor_id = TRY(find_or_create_debtor(conn, values));
     int64_t order_id = TRY(insert_order(conn, values, total, debtor_id));
     std::string order_code = sale_order_code(order_id);
+    test_seam("sale_checkout.lines_read", conn.get());  // tests change what the first pass read
     TRY(write_sold_lines(conn, order_id, order_code, sold));
     TRY(insert_payment(conn, order_id, values, total));
     if (debtor_id)

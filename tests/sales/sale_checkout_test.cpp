@@ -1,4 +1,5 @@
 #include "db/connection.h"
+#include "lib/test_seam.h"
 #include "sales/sales_commands.h"
 #include "sales/sales_messages.h"
 #include "support/sales_fixture.h"
@@ -232,7 +233,9 @@ TEST_F(SaleCheckoutTest, ASchemaRefusalAfterTheChecksRollsEverythingBack)
     // A balance near the cap: the checks let the sale through, the CHECK on
     // debtors.balance refuses it.
     must(sale_checkout(db, debt_sale({line(1, 1, 4000)}, "Anh Ba")));
-    exec_sql(db, "UPDATE debtors SET balance = 1000000000000000");
+    exec_sql(db, "UPDATE debtors SET balance = 1000000000000000;"
+                 "INSERT INTO debt_transactions(debtor_id, transaction_type, amount, balance_after) "
+                 "VALUES (1, 'manual_debt', 999999999996000, 1000000000000000)");
     Rows before = sales_tables_dump();
     auto result = sale_checkout(db, debt_sale({line(1, 1, 4000)}, "Anh Ba"));
     ASSERT_TRUE(result.is_error());
@@ -242,26 +245,26 @@ TEST_F(SaleCheckoutTest, ASchemaRefusalAfterTheChecksRollsEverythingBack)
 
 TEST_F(SaleCheckoutTest, StockOrStatusChangedAfterTheReadIsAConflict)
 {
-    // No other connection can write between the first pass's read and the
-    // decrement (the transaction holds the write lock), so a trigger placed
-    // by the test changes the product inside the transaction, when the order
-    // row is inserted between the two passes.
+    // Between the first pass's read and the decrement; only the
+    // transaction's own connection can write there.
     struct Case {
         char const* label;
         char const* change;
     };
     Case const cases[] = {
-        {"sold out", "UPDATE products SET stock = 1 WHERE id = 5"},
+        {"fewer than the line", "UPDATE products SET stock = 1 WHERE id = 5"},
         {"stopped", "UPDATE products SET status = 'inactive' WHERE id = 5"},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.label);
-        exec_sql(db, std::string("CREATE TRIGGER change_behind AFTER INSERT ON sales_orders BEGIN ") + c.change + "; END");
         Rows before = sales_tables_dump();
+        test_seams::ScopedSeam seam("sale_checkout.lines_read",
+            [&] { must(exec_script(test_seams::seam_connection(), c.change)); });
+        int reached = test_seams::times_reached("sale_checkout.lines_read");
         expect_error(sale_checkout(db, cash_sale({line(1, 2, 4000), line(5, 2, 12000)}, 50000)),
             conflict("Tồn kho Sữa tươi có đường vừa thay đổi. Vui lòng kiểm tra lại đơn."));
-        EXPECT_EQ(sales_tables_dump(), before);
-        exec_sql(db, "DROP TRIGGER change_behind");
+        EXPECT_EQ(test_seams::times_reached("sale_checkout.lines_read"), reached + 1);
+        EXPECT_EQ(sales_tables_dump(), before);  // the change at the seam went with the rest
     }
 }
 
