@@ -2,8 +2,8 @@
 // folder filled with 50,000 products and 300,000 past orders (1 to 8 lines
 // each; a tenth on credit, and of those every third has a return).
 //
-//   sales_bench <path to velm-cmd>
-//   sales_bench fill <XDG_DATA_HOME>   (a filled folder, to profile by hand)
+//   sales_bench fill <XDG_DATA_HOME>           fills a folder (about a minute)
+//   sales_bench <velm-cmd> <XDG_DATA_HOME>     runs on a copy of a filled folder
 //
 // The checkout figures stand beside a floor: the checkout's own statements
 // written directly against SQLite here, on a fresh connection with the same
@@ -100,7 +100,6 @@ void fill(Database const& db)
                                  "PRAGMA cache_size = -1000000"), "pragmas");
     WriteTransaction tx = must(WriteTransaction::begin_immediate(conn.get()), "begin");
     std::mt19937_64 random(7);
-    auto t0 = Clock::now();
 
     Insert product(conn.get(),
         "INSERT INTO products(id, name, code, barcode, sale_price, latest_cost, stock, unit_name, low_stock) "
@@ -203,7 +202,6 @@ void fill(Database const& db)
                 ledger(who, id, std::optional<int64_t>(return_id), "return", lowered, balance[who], "Khách trả một món", std::string_view(stamp));
         }
     }
-    std::fprintf(stderr, "orders %.0f ms\n", ms_since(t0));
     // The final codes, all at once.
     must(exec_script(conn.get(), "UPDATE sales_orders SET code = printf('DH-%06d', id)"), "codes");
     Statement set_stock = must(Statement::prepare(conn.get(), "UPDATE products SET stock = ?1 WHERE id = ?2"), "prepare");
@@ -220,11 +218,9 @@ void fill(Database const& db)
         must(set_balance.bind(2, id), "bind");
         must(set_balance.exec(), "balance");
     }
-    std::fprintf(stderr, "codes %.0f ms\n", ms_since(t0));
     must(tx.commit(), "commit");
-    std::fprintf(stderr, "commit %.0f ms\n", ms_since(t0));
-    must(exec_script(conn.get(), "PRAGMA journal_mode = WAL; ANALYZE"), "analyze");
-    std::fprintf(stderr, "analyze %.0f ms\n", ms_since(t0));
+    // No ANALYZE: the shop's own file never has statistics either.
+    must(exec_script(conn.get(), "PRAGMA journal_mode = WAL"), "wal");
 }
 
 // One velm-cmd process on its own data folder, driven line by line.
@@ -510,21 +506,22 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::string_view(argv[1]) == "fill") {
         Database db = must(init_database(std::filesystem::path(argv[2]) / "com.orvan.velm"), "init");
+        auto fill_start = Clock::now();
         fill(db);
+        std::printf("fill %d products, %d orders: %.0f ms\n", product_count, order_count, ms_since(fill_start));
         return 0;
     }
-    if (argc != 2)
-        fail("usage: sales_bench <velm-cmd> | sales_bench fill <XDG_DATA_HOME>");
+    if (argc != 3)
+        fail("usage: sales_bench fill <XDG_DATA_HOME> | sales_bench <velm-cmd> <filled XDG_DATA_HOME>");
     std::string const program = argv[1];
     signal(SIGPIPE, SIG_IGN);
     char root_template[] = "/tmp/velm-sales-bench-XXXXXX";
     if (!mkdtemp(root_template))
         fail("mkdtemp");
     std::string const xdg = root_template;
+    // The checkouts below add to the file: each run starts from the same one.
+    std::filesystem::copy(argv[2], xdg, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     Database db = must(init_database(std::filesystem::path(xdg) / "com.orvan.velm"), "init");
-    auto fill_start = Clock::now();
-    fill(db);
-    std::printf("fill %d products, %d orders: %.0f ms\n", product_count, order_count, ms_since(fill_start));
 
     std::mt19937 random(11);
     auto cart = [&](bool credit) {

@@ -35,15 +35,21 @@ Result<std::vector<SaleOrderSummary>> sales_history_list(Database const& db, Sal
     std::string keyword = clean_text(filter.keyword, limits::history_keyword_chars);
 
     Connection conn = TRY(open_connection(db.database_path));
-    // created_at >= ?1 says the same as the substr test's lower bound (the
-    // stamp is ASCII and its first ten bytes are the date) and lets the
-    // created_at index bound the scan.
+    // The rows of "orders inner join their lines, grouped by order, counting
+    // the lines", written so that the created_at index walks the range newest
+    // first and stops after 500 orders: the two created_at bounds say what the
+    // substr test says (stamps are ASCII text made by SQL, their first ten
+    // bytes the date), the EXISTS keeps an order without lines out as the
+    // join does, and the lines are counted for the listed orders only.
     Statement query = TRY(Statement::prepare(conn.get(),
-        "SELECT so.id, so.code, so.customer_name, so.total, so.payment_method, so.status, so.created_at, COUNT(soi.id) "
-        "FROM sales_orders so INNER JOIN sales_order_items soi ON soi.sale_order_id = so.id "
-        "WHERE substr(so.created_at, 1, 10) BETWEEN ?1 AND ?2 AND so.created_at >= ?1 "
+        "SELECT so.id, so.code, so.customer_name, so.total, so.payment_method, so.status, so.created_at, "
+        "(SELECT COUNT(*) FROM sales_order_items soi WHERE soi.sale_order_id = so.id) "
+        "FROM sales_orders so "
+        "WHERE substr(so.created_at, 1, 10) BETWEEN ?1 AND ?2 "
+        "AND so.created_at >= ?1 AND so.created_at < ?2 || char(1114111) "
         "AND (?3 = '' OR instr(lower(so.code), lower(?3)) > 0 OR instr(lower(so.customer_name), lower(?3)) > 0) "
-        "GROUP BY so.id ORDER BY so.created_at DESC, so.id DESC LIMIT 500"));
+        "AND EXISTS (SELECT 1 FROM sales_order_items soi WHERE soi.sale_order_id = so.id) "
+        "ORDER BY so.created_at DESC, so.id DESC LIMIT 500"));
     TRY(query.bind(1, std::string_view(from)));
     TRY(query.bind(2, std::string_view(to)));
     TRY(query.bind(3, std::string_view(keyword)));

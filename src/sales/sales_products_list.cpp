@@ -2,6 +2,8 @@
 #include "db/rows.h"
 #include "sales/sales_commands.h"
 
+#include <algorithm>
+
 namespace {
 
 Result<SaleProduct> sale_product_from_row(Statement const& row)
@@ -19,16 +21,42 @@ Result<SaleProduct> sale_product_from_row(Statement const& row)
     return product;
 }
 
+unsigned char fold_ascii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c; }
+
+// SQLite's NOCASE collation: bytes compared with the 26 ASCII letters
+// folded, up to the shorter length (a NUL byte ends the comparison), then
+// the shorter text first.
+int compare_nocase(std::string_view a, std::string_view b)
+{
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = fold_ascii(static_cast<unsigned char>(a[i]));
+        unsigned char y = fold_ascii(static_cast<unsigned char>(b[i]));
+        if (x != y || x == 0)
+            return x - y;
+    }
+    return static_cast<int>(a.size()) - static_cast<int>(b.size());
 }
 
-// Every active product, stock 0 included, for the Sales page's search. The
-// cover is the picture marked so, else the first by position, then by id.
+}
+
+// Every active product, stock 0 included, for the Sales page's search, by
+// name (NOCASE, then id). The cover is the picture marked so, else the one of
+// the lowest position, ties by the lowest id; each of the two reads has an
+// index of its own. The order is made here rather than by SQLite's sorter,
+// which costs several times more for a catalogue of tens of thousands.
 Result<std::vector<SaleProduct>> sales_products_list(Database const& db)
 {
     Connection conn = TRY(open_connection(db.database_path));
     Statement query = TRY(Statement::prepare(conn.get(),
         "SELECT p.id, p.name, p.code, COALESCE(p.barcode, ''), p.sale_price, p.stock, p.unit_name, p.emoji, "
-        "(SELECT pi.id FROM product_images pi WHERE pi.product_id = p.id ORDER BY pi.is_cover DESC, pi.position, pi.id LIMIT 1) "
-        "FROM products p WHERE p.status = 'active' ORDER BY p.name COLLATE NOCASE, p.id"));
-    return query_rows(query, sale_product_from_row);
+        "COALESCE((SELECT pi.id FROM product_images pi WHERE pi.product_id = p.id AND pi.is_cover = 1), "
+        "(SELECT pi.id FROM product_images pi WHERE pi.product_id = p.id ORDER BY pi.position, pi.id LIMIT 1)) "
+        "FROM products p WHERE p.status = 'active'"));
+    std::vector<SaleProduct> products = TRY(query_rows(query, sale_product_from_row));
+    std::sort(products.begin(), products.end(), [](SaleProduct const& a, SaleProduct const& b) {
+        int by_name = compare_nocase(a.name, b.name);
+        return by_name != 0 ? by_name < 0 : a.id < b.id;
+    });
+    return products;
 }

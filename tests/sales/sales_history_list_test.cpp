@@ -35,6 +35,9 @@ TEST_F(SalesHistoryTest, ADateRangeListsItsSalesNewestFirst)
     sale_at("2026-12-15T18:30:00.000");
     sale_at("2026-12-15T18:30:00.000");  // same time: the higher id first
     sale_at("2026-12-16T00:00:00.000");
+    // An order without lines is no sale of the history.
+    exec_sql(db, "INSERT INTO sales_orders(code, subtotal, total, payment_method, created_at) "
+                 "VALUES ('DH-000099', 1, 1, 'cash', '2026-12-15T12:00:00.000')");
 
     EXPECT_EQ(codes("2026-12-15", "2026-12-15"), (Rows{"DH-000004", "DH-000003", "DH-000002"}));
     EXPECT_EQ(codes("2026-12-14", "2026-12-16").size(), 5u);
@@ -134,4 +137,19 @@ TEST_F(SalesProductsListTest, ActiveProductsByNameWithTheirCover)
     // NOCASE folds ASCII only: names are ordered byte-wise beyond it, then by id.
     EXPECT_EQ(products.front().name, "Bánh phủ ca cao hộp 12 cái");
     EXPECT_EQ(products.back().name, "Đường trắng tinh luyện");
+}
+
+TEST_F(SalesProductsListTest, OrderIsSqliteNocaseThenId)
+{
+    // Case in ASCII only, prefixes, marks, equal names: the list's order is
+    // the one SQLite's NOCASE collation gives.
+    for (char const* name : {"banh", "Banh", "BANH x", "bánh", "Bánh", "Ánh", "a", "A", "Ab", "aB", "Z", "_x", "[y", "Đá", "đá", "a"})
+        exec_sql(db, std::string("INSERT INTO products(name, code, sale_price, unit_name) VALUES ('") + name + "', 'T-"
+                + std::to_string(count_rows(db, "products") + 1) + "', 1000, 'Gói')");
+    std::vector<std::string> listed;
+    for (auto const& p : must(sales_products_list(db)))
+        listed.push_back(std::to_string(p.id));
+    std::vector<std::string> by_sqlite = dump_rows(db.database_path,
+        "SELECT id FROM products WHERE status = 'active' ORDER BY name COLLATE NOCASE, id");
+    EXPECT_EQ(listed, by_sqlite);
 }
