@@ -3,6 +3,7 @@
 #include "sales/sales_commands.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -23,19 +24,55 @@ Result<SaleProduct> sale_product_from_row(Statement const& row)
 
 unsigned char fold_ascii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c; }
 
-// SQLite's NOCASE collation: bytes compared with the 26 ASCII letters
-// folded, up to the shorter length (a NUL byte ends the comparison), then
-// the shorter text first.
-int compare_nocase(std::string_view a, std::string_view b)
+// The names folded once into one buffer, so that sorting compares bytes
+// that lie side by side instead of chasing each record's own string.
+struct SortKey {
+    size_t offset = 0;
+    size_t length = 0;
+    bool has_nul = false;
+    int64_t id = 0;
+    uint32_t row = 0;
+};
+
+// SQLite's NOCASE collation on folded bytes: compared up to the shorter
+// length (a NUL byte ends the comparison as equal), then the shorter first.
+int compare_nocase(std::string_view a, std::string_view b, bool any_nul)
 {
     size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char x = fold_ascii(static_cast<unsigned char>(a[i]));
-        unsigned char y = fold_ascii(static_cast<unsigned char>(b[i]));
-        if (x != y || x == 0)
-            return x - y;
+    if (!any_nul) {
+        if (int r = std::memcmp(a.data(), b.data(), n))
+            return r;
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+            if (x != y || x == 0)
+                return x - y;
+        }
     }
-    return static_cast<int>(a.size()) - static_cast<int>(b.size());
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+// By name (NOCASE), then by id.
+std::vector<SaleProduct> sorted_by_name(std::vector<SaleProduct>&& rows)
+{
+    std::string folded;
+    std::vector<SortKey> keys(rows.size());
+    for (uint32_t i = 0; i < rows.size(); ++i) {
+        std::string const& name = rows[i].name;
+        keys[i] = {folded.size(), name.size(), name.find('\0') != std::string::npos, rows[i].id, i};
+        for (char c : name)
+            folded += static_cast<char>(fold_ascii(static_cast<unsigned char>(c)));
+    }
+    std::sort(keys.begin(), keys.end(), [&](SortKey const& a, SortKey const& b) {
+        int by_name = compare_nocase(std::string_view(folded).substr(a.offset, a.length),
+            std::string_view(folded).substr(b.offset, b.length), a.has_nul || b.has_nul);
+        return by_name != 0 ? by_name < 0 : a.id < b.id;
+    });
+    std::vector<SaleProduct> sorted;
+    sorted.reserve(rows.size());
+    for (SortKey const& key : keys)
+        sorted.push_back(std::move(rows[key.row]));
+    return sorted;
 }
 
 }
@@ -53,10 +90,5 @@ Result<std::vector<SaleProduct>> sales_products_list(Database const& db)
         "COALESCE((SELECT pi.id FROM product_images pi WHERE pi.product_id = p.id AND pi.is_cover = 1), "
         "(SELECT pi.id FROM product_images pi WHERE pi.product_id = p.id ORDER BY pi.position, pi.id LIMIT 1)) "
         "FROM products p WHERE p.status = 'active'"));
-    std::vector<SaleProduct> products = TRY(query_rows(query, sale_product_from_row));
-    std::sort(products.begin(), products.end(), [](SaleProduct const& a, SaleProduct const& b) {
-        int by_name = compare_nocase(a.name, b.name);
-        return by_name != 0 ? by_name < 0 : a.id < b.id;
-    });
-    return products;
+    return sorted_by_name(TRY(query_rows(query, sale_product_from_row)));
 }
