@@ -18,13 +18,15 @@ if [ ! -d "$filled" ]; then
 fi
 "$build/sales_bench" "$build/velm-cmd" "$filled"
 
-# fsync, fdatasync and friends of one checkout: a fresh driver process, one
-# call, the calls of start-up subtracted by a run that makes no call.
+# fsync, fdatasync and friends of one checkout, on a fresh folder with the
+# seed data (the count does not depend on the file's size, and start-up's
+# health check of the filled file is slow under strace): a run with no call
+# gives the start-up's own calls, which are subtracted.
 if command -v strace >/dev/null 2>&1; then
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
-  cp -r "$filled" "$work/xdg"
-  line='sale_checkout {"input":{"customerName":"","customerPhone":"","note":"","paymentMethod":"cash","cashReceived":500000,"items":[{"productId":13,"quantity":1,"unitPrice":15000},{"productId":14,"quantity":1,"unitPrice":15000},{"productId":15,"quantity":1,"unitPrice":15000},{"productId":16,"quantity":1,"unitPrice":15000},{"productId":17,"quantity":1,"unitPrice":15000}]}}'
+  line='sale_checkout {"input":{"customerName":"","customerPhone":"","note":"","paymentMethod":"cash","cashReceived":500000,"items":[{"productId":1,"quantity":1,"unitPrice":4000},{"productId":2,"quantity":1,"unitPrice":10000},{"productId":5,"quantity":1,"unitPrice":12000},{"productId":6,"quantity":1,"unitPrice":65000},{"productId":7,"quantity":1,"unitPrice":6000}]}}'
+  XDG_DATA_HOME="$work/xdg" "$build/velm-cmd" <<<"" >/dev/null  # create and seed the file first
   count() {
     strace -f -c -e trace=fsync,fdatasync,sync_file_range,msync -o "$work/strace.txt" \
       env XDG_DATA_HOME="$work/xdg" "$build/velm-cmd" <<<"$1" >/dev/null
@@ -33,8 +35,9 @@ if command -v strace >/dev/null 2>&1; then
   base=$(count "")
   one=$(count "$line")
   echo "fsync-family calls of one cash checkout (5 lines): $((one - base)) (start-up alone: $base)"
-  strace -f -e trace=fsync,fdatasync,openat,unlink -o "$work/trace.txt" env XDG_DATA_HOME="$work/xdg" "$build/velm-cmd" <<<"$line" >/dev/null
-  grep -E 'fsync|fdatasync|unlink' "$work/trace.txt" | sed 's/^[0-9]* */  /' | tail -n 12
+  strace -f -e trace=fsync,fdatasync,unlink -o "$work/trace.txt" env XDG_DATA_HOME="$work/xdg" "$build/velm-cmd" <<<"$line" >/dev/null
+  echo "  the calls of that run, in order:"
+  sed 's/^[0-9]* */    /' "$work/trace.txt" | grep -v '^ *+++'
 else
   echo "strace not installed: fsync count skipped"
 fi

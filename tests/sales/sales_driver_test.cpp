@@ -77,3 +77,26 @@ TEST(SalesDriver, CommandsAnswerThroughTheDispatcher)
     };
     EXPECT_EQ(answers, expected);
 }
+
+TEST(SalesDriver, AProcessKilledInsideACheckoutOrAReturnLeavesNoTrace)
+{
+    TempDataFolder home;
+    std::vector<std::string> environment{"HOME=" + home.path().string(), "XDG_DATA_HOME=" + (home.path() / "xdg").string()};
+    std::string const checkout = "sale_checkout {\"input\":{\"customerName\":\"Chị Hoa\",\"customerPhone\":\"\",\"note\":\"\","
+                                 "\"paymentMethod\":\"debt\",\"cashReceived\":0,\"items\":[{\"productId\":1,\"quantity\":2,\"unitPrice\":4000}]}}\n";
+    std::string const give_back = "sale_return {\"input\":{\"saleOrderId\":1,\"note\":\"Khách đổi ý\",\"items\":[{\"saleOrderItemId\":1,\"quantity\":1}]}}\n";
+    std::string const look = "sale_order_get {\"orderId\":1}\n";
+
+    for (char const* point : {"VELM_TEST_SEAM_KILL=sale_checkout.lines_read", "VELM_TEST_SEAM_KILL=transaction.commit"}) {
+        SCOPED_TRACE(point);
+        auto with_kill = environment;
+        with_kill.push_back(point);
+        EXPECT_EQ(run_velm_cmd_testing(with_kill, checkout).exit_code, 128 + 9);
+        EXPECT_EQ(run_velm_cmd(environment, look).out, "err {\"code\":\"NOT_FOUND\",\"message\":\"Không tìm thấy đơn bán.\"}\n");
+    }
+    ASSERT_TRUE(run_velm_cmd(environment, checkout).out.starts_with("ok "));
+    auto with_kill = environment;
+    with_kill.push_back("VELM_TEST_SEAM_KILL=transaction.commit");
+    EXPECT_EQ(run_velm_cmd_testing(with_kill, give_back).exit_code, 128 + 9);
+    EXPECT_NE(run_velm_cmd(environment, look).out.find("\"status\":\"completed\""), std::string::npos);
+}
