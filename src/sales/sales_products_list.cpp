@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -18,8 +19,38 @@ Result<SaleProduct> sale_product_from_row(Statement const& row)
     product.stock = TRY(row.integer(5));
     product.unit = TRY(row.text(6));
     product.emoji = TRY(row.text(7));
-    product.cover_image_id = TRY(row.optional_integer(8));
     return product;
+}
+
+struct ImageRow {
+    int64_t product_id = 0;
+    int64_t id = 0;
+    bool is_cover = false;
+    int64_t position = 0;
+};
+
+Result<ImageRow> image_from_row(Statement const& row)
+{
+    return ImageRow{TRY(row.integer(0)), TRY(row.integer(1)), TRY(row.boolean(2)), TRY(row.integer(3))};
+}
+
+// Each product's cover: the picture marked so, else the one of the lowest
+// position, ties by the lowest id. One pass over the pictures instead of a
+// lookup per product.
+Result<std::unordered_map<int64_t, ImageRow>> read_covers(sqlite3* conn)
+{
+    Statement query = TRY(Statement::prepare(conn, "SELECT product_id, id, is_cover, position FROM product_images"));
+    std::unordered_map<int64_t, ImageRow> covers;
+    for (ImageRow& image : TRY(query_rows(query, image_from_row))) {
+        auto [at, added] = covers.try_emplace(image.product_id, image);
+        ImageRow& best = at->second;
+        bool better = image.is_cover != best.is_cover ? image.is_cover
+            : image.position != best.position         ? image.position < best.position
+                                                      : image.id < best.id;
+        if (!added && better)
+            best = image;
+    }
+    return covers;
 }
 
 unsigned char fold_ascii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c; }
@@ -78,17 +109,22 @@ std::vector<SaleProduct> sorted_by_name(std::vector<SaleProduct>&& rows)
 }
 
 // Every active product, stock 0 included, for the Sales page's search, by
-// name (NOCASE, then id). The cover is the picture marked so, else the one of
-// the lowest position, ties by the lowest id; each of the two reads has an
-// index of its own. The order is made here rather than by SQLite's sorter,
-// which costs several times more for a catalogue of tens of thousands.
+// name (NOCASE, then id), each with its cover picture or none. The order is
+// made here rather than by SQLite's sorter, which costs several times more
+// for a catalogue of tens of thousands.
 Result<std::vector<SaleProduct>> sales_products_list(Database const& db)
 {
     Connection conn = TRY(open_connection(db.database_path));
     Statement query = TRY(Statement::prepare(conn.get(),
-        "SELECT p.id, p.name, p.code, COALESCE(p.barcode, ''), p.sale_price, p.stock, p.unit_name, p.emoji, "
-        "COALESCE((SELECT pi.id FROM product_images pi WHERE pi.product_id = p.id AND pi.is_cover = 1), "
-        "(SELECT pi.id FROM product_images pi WHERE pi.product_id = p.id ORDER BY pi.position, pi.id LIMIT 1)) "
+        "SELECT p.id, p.name, p.code, COALESCE(p.barcode, ''), p.sale_price, p.stock, p.unit_name, p.emoji "
         "FROM products p WHERE p.status = 'active'"));
-    return sorted_by_name(TRY(query_rows(query, sale_product_from_row)));
+    std::vector<SaleProduct> products = TRY(query_rows(query, sale_product_from_row));
+    auto covers = TRY(read_covers(conn.get()));
+    if (!covers.empty()) {
+        for (SaleProduct& product : products) {
+            if (auto found = covers.find(product.id); found != covers.end())
+                product.cover_image_id = found->second.id;
+        }
+    }
+    return sorted_by_name(std::move(products));
 }

@@ -113,7 +113,9 @@ TEST_F(SalesProductsListTest, ActiveProductsByNameWithTheirCover)
     exec_sql(db,
         "INSERT INTO product_images(product_id, storage_name, original_name, mime_type, position, is_cover) VALUES "
         "(1, 'a.jpg', 'a.jpg', 'image/jpeg', 0, 0), (1, 'b.jpg', 'b.jpg', 'image/jpeg', 1, 1),"
-        "(5, 'c.jpg', 'c.jpg', 'image/jpeg', 1, 0), (5, 'd.jpg', 'd.jpg', 'image/jpeg', 0, 0)");
+        "(5, 'c.jpg', 'c.jpg', 'image/jpeg', 1, 0), (5, 'd.jpg', 'd.jpg', 'image/jpeg', 0, 0),"
+        "(7, 'e.jpg', 'e.jpg', 'image/jpeg', 1, 0), (7, 'f.jpg', 'f.jpg', 'image/jpeg', 0, 0), (7, 'g.jpg', 'g.jpg', 'image/jpeg', 0, 0),"
+        "(6, 'h.jpg', 'h.jpg', 'image/jpeg', 0, 0), (6, 'i.jpg', 'i.jpg', 'image/jpeg', 2, 1)");
     auto products = must(sales_products_list(db));
     ASSERT_EQ(products.size(), 11u);  // the seed's stopped oil is not for sale
     for (auto const& p : products)
@@ -126,6 +128,8 @@ TEST_F(SalesProductsListTest, ActiveProductsByNameWithTheirCover)
     };
     EXPECT_EQ(by_id(1).cover_image_id, std::optional<int64_t>(2));  // marked cover over position
     EXPECT_EQ(by_id(5).cover_image_id, std::optional<int64_t>(4));  // lowest position
+    EXPECT_EQ(by_id(7).cover_image_id, std::optional<int64_t>(6));  // equal positions: the lower id
+    EXPECT_EQ(by_id(6).cover_image_id, std::optional<int64_t>(9));  // the cover, seen last
     EXPECT_EQ(by_id(2).cover_image_id, std::nullopt);
     SaleProduct biscuits = by_id(3);
     EXPECT_EQ(biscuits.barcode, "");
