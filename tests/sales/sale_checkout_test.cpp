@@ -218,6 +218,24 @@ TEST_F(SaleCheckoutTest, TheNamedOpenOrderEndsWithTheSale)
     EXPECT_EQ(count_rows(db, "sale_drafts"), 1);
 }
 
+TEST_F(SaleCheckoutTest, StockSoldElsewhereSinceTheOpenOrderWasSaved)
+{
+    std::string const id = "6f1c2b9a-3e4d-4f5a-8b7c-1d2e3f4a5b6c";
+    must(sale_draft_save(db, {id, "Đơn 01", "", "", "", "cash", 0, {line(2, 5, 10000)}}));  // 6 cans in stock
+    must(sale_checkout(db, transfer_sale({line(2, 3, 10000)})));                              // another counter sells 3
+
+    CheckoutInput input = cash_sale({line(2, 5, 10000)}, 50000);
+    input.draft_id = id;
+    Rows before = sales_tables_dump();
+    expect_error(sale_checkout(db, input), conflict("Nước ngọt có ga lon chỉ còn 3 Lon. Vui lòng giảm số lượng."));
+    EXPECT_EQ(sales_tables_dump(), before);  // the open order is still there, with its line
+    input.items = {line(2, 3, 10000)};
+    input.cash_received = 30000;
+    must(sale_checkout(db, input));
+    EXPECT_EQ(stock_of(2), 0);
+    EXPECT_EQ(count_rows(db, "sale_drafts"), 0);
+}
+
 TEST_F(SaleCheckoutTest, OrderCodesFollowTheRowId)
 {
     must(sale_checkout(db, transfer_sale({line(1, 1, 4000)})));
