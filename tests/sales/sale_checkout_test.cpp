@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <thread>
 
@@ -283,6 +284,26 @@ TEST_F(SaleCheckoutTest, StockOrStatusChangedAfterTheReadIsAConflict)
             conflict("Tồn kho Sữa tươi có đường vừa thay đổi. Vui lòng kiểm tra lại đơn."));
         EXPECT_EQ(test_seams::times_reached("sale_checkout.lines_read"), reached + 1);
         EXPECT_EQ(sales_tables_dump(), before);  // the change at the seam went with the rest
+    }
+}
+
+// After COMMIT nothing may fail any more: a sale answered as failed would be
+// sold twice by the retry. The folder moves away at the last step before
+// COMMIT, so nothing can open the file again: the answer must already stand.
+TEST_F(SaleCheckoutTest, TheAnswerStandsBeforeCommitSoACommittedSaleNeverFails)
+{
+    std::filesystem::path const data = db.database_path.parent_path();
+    std::filesystem::path const away = data.string() + ".away";
+    for (bool credit : {false, true}) {
+        SCOPED_TRACE(credit ? "on credit" : "in cash");
+        Result<SaleOrder> result = validation("not run");
+        {
+            test_seams::ScopedSeam seam("transaction.commit", [&] { std::filesystem::rename(data, away); });
+            result = sale_checkout(db, credit ? debt_sale({line(1, 1, 4000)}, "Chị Hoa") : cash_sale({line(1, 1, 4000)}, 4000));
+        }
+        std::filesystem::rename(away, data);
+        ASSERT_FALSE(result.is_error()) << result.error().message;
+        EXPECT_EQ(must(sale_order_get(db, result.value().id)).code, result.value().code);
     }
 }
 

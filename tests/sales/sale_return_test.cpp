@@ -1,9 +1,12 @@
+#include "lib/test_seam.h"
 #include "sales/sales_commands.h"
 #include "sales/sales_messages.h"
 #include "support/sales_fixture.h"
 #include "support/update_flag.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using Rows = std::vector<std::string>;
 
@@ -162,6 +165,23 @@ TEST_F(SaleReturnTest, ALongNoteIsKeptWholeAndTheMovementReasonCut)
     std::string reason = query_text(db.database_path, "SELECT reason FROM inventory_movements WHERE movement_type = 'return'");
     EXPECT_EQ(query_int(db, "SELECT length(reason) FROM inventory_movements WHERE movement_type = 'return'"), 500);
     EXPECT_TRUE(reason.starts_with("Trả hàng DH-000002: ễễ"));
+}
+
+TEST_F(SaleReturnTest, TheAnswerStandsBeforeCommitSoACommittedReturnNeverFails)
+{
+    // The folder moves away at the last step before COMMIT: nothing can open
+    // the file again, so the answer must already stand.
+    std::filesystem::path const data = db.database_path.parent_path();
+    std::filesystem::path const away = data.string() + ".away";
+    Result<SaleOrder> result = validation("not run");
+    {
+        test_seams::ScopedSeam seam("transaction.commit", [&] { std::filesystem::rename(data, away); });
+        result = sale_return(db, back({{noodles, 2}}));
+    }
+    std::filesystem::rename(away, data);
+    ASSERT_FALSE(result.is_error()) << result.error().message;
+    EXPECT_EQ(result.value().items.at(0).returned_quantity, 2);
+    EXPECT_EQ(must(sale_order_get(db, sold.id)).status, "partial_return");
 }
 
 class SaleOrderGetTest : public SalesTest {};
