@@ -11,6 +11,7 @@
 #include "debts/debt_commands.h"
 #include "products/catalogue_commands.h"
 #include "purchases/purchase_commands.h"
+#include "sales/sales_commands.h"
 #include "today/backup_commands.h"
 #include "today/today_commands.h"
 #include "settings/settings_commands.h"
@@ -57,6 +58,14 @@ constexpr CommandLine command_table[] = {
     {"settings_store_update", serve<settings_store_update>},
     {"settings_printer_update", serve<settings_printer_update>},
     {"settings_qr_update", serve<settings_qr_update>},
+    {"sales_products_list", serve<sales_products_list>},
+    {"sale_drafts_list", serve<sale_drafts_list>},
+    {"sale_draft_save", serve<sale_draft_save>},
+    {"sale_draft_delete", serve<sale_draft_delete>},
+    {"sale_checkout", serve<sale_checkout>},
+    {"sales_history_list", serve<sales_history_list>},
+    {"sale_order_get", serve<sale_order_get>},
+    {"sale_return", serve<sale_return>},
     {"update_runtime_info", serve<update_runtime_info>},
     {"update_preflight_download", serve<update_preflight_download>},
     {"update_prepare_install", serve<update_prepare_install>},
