@@ -10,15 +10,17 @@ interface VelmBridge {
   postMessage(message: { name: string; args: string }): Promise<string | undefined>;
 }
 
-/** The envelope of a reply, or nothing when the text is none or not one. */
+/** The envelope of a reply (its JSON text, or the object itself), or nothing when it is none or not one. */
 export function readEnvelope(reply: unknown): Envelope | undefined {
-  if (typeof reply !== "string") return undefined;
-  try {
-    const envelope: unknown = JSON.parse(reply);
-    return typeof envelope === "object" && envelope !== null && "ok" in envelope ? (envelope as Envelope) : undefined;
-  } catch {
-    return undefined;
+  let envelope: unknown = reply;
+  if (typeof reply === "string") {
+    try {
+      envelope = JSON.parse(reply);
+    } catch {
+      return undefined;
+    }
   }
+  return typeof envelope === "object" && envelope !== null && "ok" in envelope ? (envelope as Envelope) : undefined;
 }
 
 function bridge(): VelmBridge | undefined {
