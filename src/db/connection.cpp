@@ -1,6 +1,7 @@
 #include "db/connection.h"
 
 #include "lib/test_seam.h"
+#include "lib/text.h"
 
 #include <sqlite3.h>
 
@@ -254,7 +255,14 @@ Result<std::string> Statement::text(int column) const
         return column_type_error(column);
     auto const* data = reinterpret_cast<char const*>(sqlite3_column_text(m_stmt.get(), column));
     int size = sqlite3_column_bytes(m_stmt.get(), column);
-    return std::string(data ? data : "", static_cast<size_t>(size));
+    std::string_view text(data ? data : "", static_cast<size_t>(size));
+    // SQLite stores whatever bytes it was given; a file edited outside the
+    // program may hold text that is not UTF-8, which no reply can carry.
+    if (!is_valid_utf8(text)) {
+        char const* name = sqlite3_column_name(m_stmt.get(), column);
+        return internal("Invalid UTF-8 text at index: " + std::to_string(column) + ", name: " + (name ? name : ""));
+    }
+    return std::string(text);
 }
 
 Result<std::optional<std::string>> Statement::optional_text(int column) const
@@ -317,6 +325,9 @@ Result<WriteTransaction> WriteTransaction::begin_immediate(sqlite3* conn)
 Result<void> WriteTransaction::commit()
 {
     sqlite3* conn = std::exchange(m_conn, nullptr);
+    // A second commit, or one on a moved-from guard, has no transaction.
+    if (!conn)
+        return internal("The transaction is already finished");
     test_seam("transaction.commit");  // every write's last step before COMMIT
     auto result = exec_script(conn, "COMMIT");
     if (sqlite3_get_autocommit(conn) == 0)

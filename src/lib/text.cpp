@@ -6,7 +6,38 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <cstring>
+
+bool is_valid_utf8(std::string_view text)
+{
+    auto const* bytes = reinterpret_cast<uint8_t const*>(text.data());
+    size_t const size = text.size();
+    size_t i = 0;
+    while (i < size) {
+        // Runs of ASCII, eight bytes at a time: most stored text is ASCII.
+        while (i + 8 <= size) {
+            uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            i += 8;
+        }
+        while (i < size && bytes[i] < 0x80)
+            ++i;
+        if (i >= size)
+            break;
+        int32_t at = static_cast<int32_t>(i);
+        UChar32 c;
+        U8_NEXT(bytes, at, static_cast<int32_t>(std::min<size_t>(size, INT32_MAX)), c);
+        if (c < 0)
+            return false;
+        i = static_cast<size_t>(at);
+    }
+    return true;
+}
 
 bool is_control_char(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 
@@ -39,22 +70,9 @@ void for_each_char(std::string_view text, Visit&& visit)
     }
 }
 
-bool is_well_formed(std::string_view text)
-{
-    bool ok = true;
-    auto const* bytes = reinterpret_cast<uint8_t const*>(text.data());
-    int32_t const length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length && ok;) {
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        ok = c >= 0;
-    }
-    return ok;
-}
-
 std::string well_formed(std::string_view text)
 {
-    if (is_well_formed(text))
+    if (is_valid_utf8(text))
         return std::string(text);
     std::string out;
     for_each_char(text, [&](char32_t, std::string_view bytes) { out += bytes; return true; });
@@ -220,7 +238,12 @@ std::vector<std::string> normalize_text_lines(std::string_view text)
 
 std::string clean_text(std::string_view text, std::size_t max_chars)
 {
-    return strip_control_chars(trim_white_space(text), max_chars);
+    std::string cleaned = strip_control_chars(trim_white_space(text), max_chars);
+    // Blanks that stood between control characters are all that is left of
+    // a text with nothing else in it: that text is empty, not " ".
+    if (trim_white_space(cleaned).empty())
+        cleaned.clear();
+    return cleaned;
 }
 
 std::string normalize_text(std::string_view text, std::size_t max_chars)

@@ -13,6 +13,9 @@
 #include <string_view>
 #include <vector>
 
+// Well-formed UTF-8: no stray, overlong or surrogate sequence, nothing above U+10FFFF.
+bool is_valid_utf8(std::string_view text);
+
 // U+0000 to U+001F and U+007F to U+009F.
 bool is_control_char(char32_t c);
 // The White_Space property: U+0009 to U+000D, U+0020, U+0085, U+00A0, U+1680,
@@ -46,7 +49,8 @@ private:
 std::vector<std::string> normalize_text_lines(std::string_view text);
 
 // Trimmed, then strip_control_chars: the result may begin or end with a
-// blank that stood behind a control character or in front of the cut.
+// blank that stood behind a control character or in front of the cut. A
+// result of white space only (blanks between control characters) is empty.
 std::string clean_text(std::string_view text, std::size_t max_chars);
 // White-space runs collapsed to one blank, ends trimmed, then the first
 // max_chars characters; other control characters stay.

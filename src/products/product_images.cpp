@@ -315,3 +315,28 @@ Result<std::vector<uint8_t>> read_image_file(std::filesystem::path const& folder
     bytes.resize(filled);
     return bytes;
 }
+
+Result<size_t> remove_orphan_picture_files(Database const& db)
+{
+    std::set<std::string, std::less<>> named;
+    {
+        Connection conn = TRY(open_read_only_connection(db.database_path));
+        Statement query = TRY(Statement::prepare(conn.get(), "SELECT storage_name FROM product_images"));
+        while (TRY(query.step()))
+            named.insert(TRY(query.text(0)));
+    }
+    size_t removed = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(db.product_images_dir, error), end; !error && it != end; it.increment(error)) {
+        std::string name = it->path().filename().string();
+        if (!is_safe_storage_name(name) || named.contains(name))
+            continue;
+        std::error_code status_error;
+        if (!it->is_regular_file(status_error))
+            continue;
+        std::error_code ignored;
+        if (std::filesystem::remove(it->path(), ignored))
+            ++removed;
+    }
+    return removed;
+}

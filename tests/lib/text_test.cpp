@@ -154,7 +154,9 @@ TEST(CleanText, TrimsThenDropsControlCharactersThenCuts)
         {"  Thùng  ", 50, "Thùng"},
         {"a\tb", 10, "ab"},                        // a tab inside leaves no blank
         {"\t\n \u3000\r", 10, ""},
-        {std::string("\x01 \x02"), 10, " "},   // the blank sits between two control characters
+        {std::string("\x01 \x02"), 10, ""},    // blanks and control characters only: empty
+        {std::string(" \x01 \x7f\u0085 \x02 "), 10, ""},
+        {std::string("\x01 a\x02 "), 10, " a"},  // a blank left beside other text stays
         {repeat("ữ", 201), 200, repeat("ữ", 200)},  // 600 bytes, no character cut
         {"\u00a0x\u00a0", 5, "x"},
     };
