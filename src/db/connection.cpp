@@ -122,6 +122,8 @@ Result<void> exec_script(sqlite3* conn, std::string_view sql)
 
 void Statement::Finalize::operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 
+Statement::Statement(sqlite3* conn, sqlite3_stmt* stmt) : m_conn(conn), m_stmt(stmt), m_columns(stmt ? sqlite3_column_count(stmt) : 0) {}
+
 Result<Statement> Statement::prepare(sqlite3* conn, std::string_view sql)
 {
     sqlite3_stmt* stmt = nullptr;
@@ -202,7 +204,7 @@ Result<void> Statement::exec()
 
 void Statement::reset() { sqlite3_reset(m_stmt.get()); }
 
-int Statement::column_count() const { return sqlite3_column_count(m_stmt.get()); }
+int Statement::column_count() const { return m_columns; }
 
 ColumnType Statement::column_type(int column) const
 {
@@ -217,7 +219,7 @@ ColumnType Statement::column_type(int column) const
 
 AppError Statement::column_type_error(int column) const
 {
-    if (column < 0 || column >= sqlite3_column_count(m_stmt.get()))
+    if (!has_column(column))
         return internal("Invalid column index: " + std::to_string(column));
     static constexpr char const* names[] = {"Integer", "Real", "Text", "Blob", "Null"};
     char const* name = sqlite3_column_name(m_stmt.get(), column);
@@ -227,21 +229,21 @@ AppError Statement::column_type_error(int column) const
 
 Result<int64_t> Statement::integer(int column) const
 {
-    if (column < 0 || column >= sqlite3_column_count(m_stmt.get()) || column_type(column) != ColumnType::Integer)
+    if (!has_column(column) || column_type(column) != ColumnType::Integer)
         return column_type_error(column);
     return static_cast<int64_t>(sqlite3_column_int64(m_stmt.get(), column));
 }
 
 Result<std::optional<int64_t>> Statement::optional_integer(int column) const
 {
-    if (column >= 0 && column < sqlite3_column_count(m_stmt.get()) && column_type(column) == ColumnType::Null)
+    if (has_column(column) && column_type(column) == ColumnType::Null)
         return std::optional<int64_t>();
     return std::optional<int64_t>(TRY(integer(column)));
 }
 
 Result<double> Statement::real(int column) const
 {
-    if (column < 0 || column >= sqlite3_column_count(m_stmt.get()))
+    if (!has_column(column))
         return column_type_error(column);
     ColumnType type = column_type(column);
     if (type != ColumnType::Real && type != ColumnType::Integer)
@@ -251,7 +253,7 @@ Result<double> Statement::real(int column) const
 
 Result<std::string> Statement::text(int column) const
 {
-    if (column < 0 || column >= sqlite3_column_count(m_stmt.get()) || column_type(column) != ColumnType::Text)
+    if (!has_column(column) || column_type(column) != ColumnType::Text)
         return column_type_error(column);
     auto const* data = reinterpret_cast<char const*>(sqlite3_column_text(m_stmt.get(), column));
     int size = sqlite3_column_bytes(m_stmt.get(), column);
@@ -267,14 +269,14 @@ Result<std::string> Statement::text(int column) const
 
 Result<std::optional<std::string>> Statement::optional_text(int column) const
 {
-    if (column >= 0 && column < sqlite3_column_count(m_stmt.get()) && column_type(column) == ColumnType::Null)
+    if (has_column(column) && column_type(column) == ColumnType::Null)
         return std::optional<std::string>();
     return std::optional<std::string>(TRY(text(column)));
 }
 
 Result<std::vector<uint8_t>> Statement::blob(int column) const
 {
-    if (column < 0 || column >= sqlite3_column_count(m_stmt.get()))
+    if (!has_column(column))
         return column_type_error(column);
     ColumnType type = column_type(column);
     if (type == ColumnType::Null)

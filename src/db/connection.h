@@ -84,11 +84,14 @@ public:
 
 private:
     struct Finalize { void operator()(sqlite3_stmt* s) const; };
-    Statement(sqlite3* conn, sqlite3_stmt* stmt) : m_conn(conn), m_stmt(stmt) {}
+    Statement(sqlite3* conn, sqlite3_stmt* stmt);
     AppError column_type_error(int column) const;
+
+    bool has_column(int column) const { return column >= 0 && column < m_columns; }
 
     sqlite3* m_conn = nullptr;
     std::unique_ptr<sqlite3_stmt, Finalize> m_stmt;
+    int m_columns = 0;  // fixed once prepared; read once, not before every column
 };
 
 // A single-row query's one integer; no row is "Query returned no rows".

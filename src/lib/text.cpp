@@ -6,8 +6,6 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -15,26 +13,39 @@ bool is_valid_utf8(std::string_view text)
 {
     auto const* bytes = reinterpret_cast<uint8_t const*>(text.data());
     size_t const size = text.size();
+    auto continuation = [&](size_t at) { return at < size && (bytes[at] & 0xC0) == 0x80; };
     size_t i = 0;
     while (i < size) {
         // Runs of ASCII, eight bytes at a time: most stored text is ASCII.
-        while (i + 8 <= size) {
+        if (i + 8 <= size) {
             uint64_t word;
             std::memcpy(&word, bytes + i, 8);
-            if (word & 0x8080808080808080ull)
-                break;
-            i += 8;
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
         }
-        while (i < size && bytes[i] < 0x80)
+        uint8_t const b0 = bytes[i];
+        if (b0 < 0x80) {
             ++i;
-        if (i >= size)
-            break;
-        int32_t at = static_cast<int32_t>(i);
-        UChar32 c;
-        U8_NEXT(bytes, at, static_cast<int32_t>(std::min<size_t>(size, INT32_MAX)), c);
-        if (c < 0)
+        } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+            if (!continuation(i + 1))
+                return false;
+            i += 2;
+        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+            uint8_t const b1 = i + 1 < size ? bytes[i + 1] : 0;
+            if ((b0 == 0xE0 && b1 < 0xA0) || (b0 == 0xED && b1 > 0x9F) || !continuation(i + 1) || !continuation(i + 2))
+                return false;  // overlong, a surrogate, or cut short
+            i += 3;
+        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+            uint8_t const b1 = i + 1 < size ? bytes[i + 1] : 0;
+            if ((b0 == 0xF0 && b1 < 0x90) || (b0 == 0xF4 && b1 > 0x8F) || !continuation(i + 1) || !continuation(i + 2)
+                || !continuation(i + 3))
+                return false;  // overlong, above U+10FFFF, or cut short
+            i += 4;
+        } else {
             return false;
-        i = static_cast<size_t>(at);
+        }
     }
     return true;
 }
