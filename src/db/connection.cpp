@@ -26,19 +26,6 @@ AppError app_error_from_sqlite(sqlite3* conn, int code)
     return internal("Error code " + std::to_string(code) + ": " + sqlite3_errstr(code));
 }
 
-AppError app_error_from_io(std::error_code const& error)
-{
-    std::error_category const& category = error.category();
-    if ((category == std::system_category() || category == std::generic_category())) {
-        // The C locale's wording, whatever locale the window toolkit set.
-        static locale_t const c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-        char const* text = c_locale ? strerror_l(error.value(), c_locale) : nullptr;
-        std::string message = text ? text : error.message();
-        return internal(message + " (os error " + std::to_string(error.value()) + ")");
-    }
-    return internal(error.message());
-}
-
 Connection& Connection::operator=(Connection&& other) noexcept
 {
     if (this != &other) {
@@ -307,6 +294,11 @@ Result<std::string> query_text(sqlite3* conn, std::string_view sql)
     if (!TRY(statement.step()))
         return internal("Query returned no rows");
     return statement.text(0);
+}
+
+Result<int64_t> query_schema_version(sqlite3* conn)
+{
+    return query_integer(conn, "SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
 }
 
 Result<bool> table_exists(sqlite3* conn, std::string_view name)

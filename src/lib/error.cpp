@@ -1,5 +1,8 @@
 #include "lib/error.h"
 
+#include <locale.h>
+#include <string.h>
+
 #include <nlohmann/json.hpp>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -128,4 +131,17 @@ std::string app_error_to_reply(AppError error)
     object["message"] = std::move(pair.message);
     // The replace handler makes the dump total, so every call gets its answer.
     return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+AppError app_error_from_io(std::error_code const& error)
+{
+    std::error_category const& category = error.category();
+    if ((category == std::system_category() || category == std::generic_category())) {
+        // The C locale's wording, whatever locale the window toolkit set.
+        static locale_t const c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+        char const* text = c_locale ? strerror_l(error.value(), c_locale) : nullptr;
+        std::string message = text ? text : error.message();
+        return internal(message + " (os error " + std::to_string(error.value()) + ")");
+    }
+    return internal(error.message());
 }

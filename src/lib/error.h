@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <system_error>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -95,3 +96,7 @@ private:
             return try_result_.release_error(); \
         try_result_.release_value();            \
     })
+
+// An OS error (errno through std::error_code) in the C locale's wording,
+// "No such file or directory (os error 2)", as Internal.
+AppError app_error_from_io(std::error_code const& error);

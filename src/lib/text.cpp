@@ -9,6 +9,14 @@
 #include <cstdint>
 #include <cstring>
 
+std::string fill_placeholder(std::string_view pattern, std::string_view value)
+{
+    std::string text(pattern);
+    if (size_t at = text.find("{}"); at != std::string::npos)
+        text.replace(at, 2, value);
+    return text;
+}
+
 bool is_valid_utf8(std::string_view text)
 {
     auto const* bytes = reinterpret_cast<uint8_t const*>(text.data());
@@ -168,6 +176,13 @@ std::string replace_d_stroke(std::string_view text, bool capital_too)
     return out;
 }
 
+}
+
+std::size_t count_chars(std::string_view text)
+{
+    std::size_t count = 0;
+    for_each_char(text, [&](char32_t, std::string_view) { ++count; return true; });
+    return count;
 }
 
 std::string strip_control_chars(std::string_view text, std::size_t max_chars)

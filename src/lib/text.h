@@ -13,8 +13,15 @@
 #include <string_view>
 #include <vector>
 
+// The message template with its first "{}" replaced by the value; a
+// template without one comes back unchanged.
+std::string fill_placeholder(std::string_view pattern, std::string_view value);
+
 // Well-formed UTF-8: no stray, overlong or surrogate sequence, nothing above U+10FFFF.
 bool is_valid_utf8(std::string_view text);
+
+// Characters (code points); an ill-formed sequence counts as one.
+std::size_t count_chars(std::string_view text);
 
 // U+0000 to U+001F and U+007F to U+009F.
 bool is_control_char(char32_t c);
