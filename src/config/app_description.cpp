@@ -83,7 +83,7 @@ AppDescription build_app_context(EmbeddedAssetTable assets)
 
     return AppDescription{
         .product_name = "VELM Compact",
-        .version = "0.1.5",
+        .version = VELM_PACKAGE_VERSION,
         .identifier = "com.orvan.velm",
         .window = std::move(window),
         .release_policy = policy_text(false),
@@ -94,7 +94,7 @@ AppDescription build_app_context(EmbeddedAssetTable assets)
         .updater_settings = std::move(updater),
         .package = PackageInfo{
             .name = "VELM Compact",
-            .version = parse_version("0.1.5"),
+            .version = parse_version(VELM_PACKAGE_VERSION),
             .authors = "you",
             .description = "A small app",
             .package_name = "sample",

@@ -3,7 +3,6 @@
 #include <locale.h>
 #include <string.h>
 
-#include <nlohmann/json.hpp>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -123,15 +122,6 @@ ErrorCodeAndMessage error_code_and_message(AppError const& error)
     return {"INTERNAL_ERROR", std::string(internal_error_reply_message)};
 }
 
-std::string app_error_to_reply(AppError error)
-{
-    ErrorCodeAndMessage pair = error_code_and_message(error);
-    nlohmann::ordered_json object;
-    object["code"] = std::move(pair.code);
-    object["message"] = std::move(pair.message);
-    // The replace handler makes the dump total, so every call gets its answer.
-    return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
 
 AppError app_error_from_io(std::error_code const& error)
 {

@@ -50,10 +50,6 @@ struct ErrorCodeAndMessage {
 // to standard error: the real cause goes there, never to the page.
 ErrorCodeAndMessage error_code_and_message(AppError const& error);
 
-// The compact JSON text {"code":...,"message":...} with which a failed
-// command call is answered. Writes the internal-error line for Internal.
-// Never fails: a byte that is not UTF-8 becomes U+FFFD.
-std::string app_error_to_reply(AppError error);
 
 template<typename T>
 class [[nodiscard]] Result {

@@ -1,5 +1,6 @@
 #include "update/journal.h"
 
+#include "contract/json_writer.h"
 #include "db/connection.h"
 #include "lib/files.h"
 #include "lib/text.h"
@@ -35,18 +36,42 @@ AppError errno_error()
     return app_error_from_io(std::error_code(errno, std::generic_category()));
 }
 
-nlohmann::ordered_json to_json(UpdateJournal const& j)
+// Calls member(key, write) for each member in the journal's order; write
+// puts the member's value into a JsonWriter.
+template<typename Member>
+void for_each_member(UpdateJournal const& j, Member&& member)
 {
-    nlohmann::ordered_json out = nlohmann::ordered_json::object();
-    out["operationId"] = j.operation_id;
-    out["sourceVersion"] = j.source_version;
-    out["targetVersion"] = j.target_version;
-    out["phase"] = j.phase;
-    out["backupFile"] = j.backup_file;
-    out["schemaVersion"] = j.schema_version;
-    out["backupFormatVersion"] = j.backup_format_version;
-    out["updatedAtEpoch"] = j.updated_at_epoch;
-    out["errorMessage"] = j.error_message;
+    member("operationId", [&](JsonWriter& w) { w.text(j.operation_id); });
+    member("sourceVersion", [&](JsonWriter& w) { w.text(j.source_version); });
+    member("targetVersion", [&](JsonWriter& w) { w.text(j.target_version); });
+    member("phase", [&](JsonWriter& w) { w.text(j.phase); });
+    member("backupFile", [&](JsonWriter& w) { w.text(j.backup_file); });
+    member("schemaVersion", [&](JsonWriter& w) { w.integer(j.schema_version); });
+    member("backupFormatVersion", [&](JsonWriter& w) { w.unsigned_integer(j.backup_format_version); });
+    member("updatedAtEpoch", [&](JsonWriter& w) { w.unsigned_integer(j.updated_at_epoch); });
+    member("errorMessage", [&](JsonWriter& w) { w.text(j.error_message); });
+}
+
+// The file's form: one member per line, indented by two blanks.
+Result<std::string> journal_file_text(UpdateJournal const& journal)
+{
+    std::string out = "{";
+    std::optional<std::string> failure;
+    bool first = true;
+    for_each_member(journal, [&](std::string_view key, auto write) {
+        JsonWriter value;
+        write(value);
+        if (value.failure() && !failure)
+            failure = value.failure();
+        out += first ? "\n  \"" : ",\n  \"";
+        out += key;
+        out += "\": ";
+        out += value.buffer();
+        first = false;
+    });
+    out += "\n}";
+    if (failure)
+        return internal(std::string(update_messages::journal_write_failed) + *failure);
     return out;
 }
 
@@ -143,7 +168,14 @@ std::optional<UpdateJournal> parse_update_journal(std::string_view bytes)
 
 void serialize_update_journal(UpdateJournal const& journal, std::string& out)
 {
-    out += to_json(journal).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    JsonWriter writer;
+    writer.begin_object();
+    for_each_member(journal, [&](std::string_view key, auto write) {
+        writer.key(key);
+        write(writer);
+    });
+    writer.end_object();
+    out += writer.buffer();  // a text that is not UTF-8 is written with U+FFFD in its place
 }
 
 // Crash safety, step by step (each step durable before the next starts):
@@ -171,12 +203,7 @@ Result<void> write_update_journal(fs::path const& data_dir, UpdateJournal const&
     fs::path temp_path = folder / temp_name;
     fs::path backup_path = folder / backup_name;
 
-    std::string text;
-    try {
-        text = to_json(journal).dump(2);
-    } catch (nlohmann::json::exception const& error) {
-        return internal(std::string(update_messages::journal_write_failed) + error.what());
-    }
+    std::string text = TRY(journal_file_text(journal));
 
     TRY(write_file_synced(temp_path, text, ExistingFile::Replace));
 
