@@ -2,7 +2,9 @@
 // data folder with a synthetic catalogue, then times calls of velm-cmd over
 // its pipes (a reply line counts as done when its line feed arrives).
 //
-//   products_bench <path to velm-cmd>
+//   products_bench <path to velm-cmd> [<path to products_list_floor>]
+//     with the floor: products_list side by side with the C floor program,
+//     answers compared byte for byte, and the ratio of the medians
 //   products_bench fill <XDG_DATA_HOME> <n>   (a filled folder, to profile by hand)
 //
 // Prints one line per figure. Not a test: figures depend on the machine.
@@ -142,9 +144,10 @@ int main(int argc, char** argv)
         std::printf("picture id %lld\n", static_cast<long long>(fill_catalogue(db, std::atoi(argv[3]))));
         return 0;
     }
-    if (argc != 2)
-        fail("usage: products_bench <velm-cmd> | products_bench fill <XDG_DATA_HOME> <n>");
+    if (argc != 2 && argc != 3)
+        fail("usage: products_bench <velm-cmd> [<products_list_floor>] | products_bench fill <XDG_DATA_HOME> <n>");
     std::string const program = argv[1];
+    std::string const floor_program = argc == 3 ? argv[2] : "";
     signal(SIGPIPE, SIG_IGN);
     char root_template[] = "/tmp/velm-bench-XXXXXX";
     if (!mkdtemp(root_template))
@@ -160,7 +163,29 @@ int main(int argc, char** argv)
         std::printf("fill %d products: %.0f ms\n", n, ms_since(fill_start));
 
         Driver driver(program, xdg);
-        Timing list = time_calls(driver, "products_list {}", 10);
+        Timing list;
+        if (floor_program.empty()) {
+            list = time_calls(driver, "products_list {}", 10);
+        } else {
+            // Side by side, alternating, so both see the same machine.
+            Driver floor(floor_program, xdg);
+            if (driver.call("products_list {}") != floor.call("products_list {}"))
+                fail("the floor's products_list answer differs from velm-cmd's");
+            std::vector<double> ours, theirs;
+            for (int i = 0; i < 15; ++i) {
+                Timing one = time_calls(driver, "products_list {}", 1);
+                ours.push_back(one.median);
+                list.reply_bytes = one.reply_bytes;
+                theirs.push_back(time_calls(floor, "products_list {}", 1).median);
+            }
+            floor.finish();
+            std::sort(ours.begin(), ours.end());
+            std::sort(theirs.begin(), theirs.end());
+            list.median = ours[ours.size() / 2];
+            list.best = ours.front();
+            std::printf("products_list floor (C on SQLite) at %d products: median %.1f ms; velm-cmd / floor = %.2f\n", n,
+                theirs[theirs.size() / 2], list.median / theirs[theirs.size() / 2]);
+        }
         std::printf("products_list at %d products: median %.1f ms, best %.1f ms (reply %.1f MB)\n", n, list.median,
             list.best, static_cast<double>(list.reply_bytes) / 1e6);
         if (n == 5'000) {

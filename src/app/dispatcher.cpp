@@ -18,7 +18,7 @@
 #include "update/update_commands.h"
 #include "update/update_runtime_info.h"
 
-#include <array>
+#include <new>
 #include <variant>
 
 namespace {
@@ -101,18 +101,10 @@ CommandReply command_not_found_reply(std::string_view name)
     return refusal_reply(text);
 }
 
-std::optional<CommandReply> dispatch_command(CommandCall const& call, AppState const& state, AppHandle const& app)
-{
-    CommandLine const* line = nullptr;
-    for (auto const& candidate : command_table) {
-        if (candidate.name == call.name) {
-            line = &candidate;
-            break;
-        }
-    }
-    if (!line)
-        return std::nullopt;
+namespace {
 
+CommandReply serve_line(CommandLine const& line, CommandCall const& call, AppState const& state, AppHandle const& app)
+{
     // The argument object is read once per call.
     CommandArguments args;
     std::optional<JsonValue> parsed;
@@ -126,8 +118,35 @@ std::optional<CommandReply> dispatch_command(CommandCall const& call, AppState c
         parsed = std::move(std::get<JsonValue>(outcome));
         args.value = &*parsed;
     }
-    CommandContext context(line->name, state, app, args);
-    return line->serve(context);
+    CommandContext context(line.name, state, app, args);
+    return line.serve(context);
+}
+
+}
+
+std::optional<CommandReply> dispatch_command(CommandCall const& call, AppState const& state, AppHandle const& app)
+{
+    // A NUL would cut the name or the text wherever it is handed on as a C
+    // string ("units_list\0x" running units_list): refused whole.
+    if (call.name.find('\0') != std::string_view::npos || (call.args_json && call.args_json->find('\0') != std::string_view::npos))
+        return refusal_reply(dispatcher_messages::nul_character);
+
+    CommandLine const* line = nullptr;
+    for (auto const& candidate : command_table) {
+        if (candidate.name == call.name) {
+            line = &candidate;
+            break;
+        }
+    }
+    if (!line)
+        return std::nullopt;
+    try {
+        return serve_line(*line, call, state, app);
+    } catch (std::bad_alloc const&) {
+        // Unwinding rolled back any open transaction and removed written
+        // files; the process goes on serving.
+        return refusal_reply(dispatcher_messages::out_of_memory);
+    }
 }
 
 std::vector<std::string_view> command_names()

@@ -5,6 +5,7 @@
 #include "lib/error.h"
 #include "lib/paths.h"
 #include "today/restore_leftovers.h"
+#include "products/product_images.h"
 #include "update/completion.h"
 
 #include <malloc.h>
@@ -43,13 +44,13 @@ SetupOutcome setup_core(AppHandle const& app)
     if (had_database)
         remove_interrupted_leftovers(db.value().database_path.parent_path(), db.value().backups_dir);
 
-    // The folder is resolved again for the finishing step.
-    if (!app.data_dir)
-        return SetupFailure{app_handle_messages::unknown_path};
-
     // A failure here drops the Database: it is never registered.
-    if (auto finished = finish_pending_update(*app.data_dir, app.version, db.value()); finished.is_error())
+    if (auto finished = finish_pending_update(data_dir, app.version, db.value()); finished.is_error())
         return SetupFailure{startup_messages::setup_finish_update_failed + debug_form(finished.error())};
+
+    // Pictures of a write that crashed before its COMMIT. Only wasted space,
+    // so a failure to look does not stop the start.
+    (void)remove_orphan_picture_files(db.value());
 
     return db.release_value();
 }

@@ -37,7 +37,7 @@ std::filesystem::path database_file_path(std::filesystem::path const& data_dir) 
 Result<int64_t> schema_version(Database const& db)
 {
     Connection conn = TRY(open_connection(db.database_path));
-    return query_integer(conn.get(), "SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
+    return query_schema_version(conn.get());
 }
 
 Result<void> begin_update_preparation(Database const& db)

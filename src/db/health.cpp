@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "db/schema.h"
+#include "lib/text.h"
 
 #include <optional>
 #include <string>
@@ -15,13 +16,6 @@ constexpr std::string_view required_tables[] = {
     "products", "sales_orders", "sale_drafts", "app_settings", "backup_history", "software_update_history",
 };
 
-std::string fill(std::string_view pattern, std::string_view value)
-{
-    std::string text(pattern);
-    text.replace(text.find("{}"), 2, value);
-    return text;
-}
-
 Result<void> check_integrity(sqlite3* conn)
 {
     Statement check = TRY(Statement::prepare(conn, "PRAGMA quick_check"));
@@ -34,9 +28,9 @@ Result<void> check_integrity(sqlite3* conn)
 
 Result<void> check_version(sqlite3* conn)
 {
-    int64_t version = TRY(query_integer(conn, "SELECT COALESCE(MAX(version), 0) FROM schema_migrations"));
+    int64_t version = TRY(query_schema_version(conn));
     if (version != current_schema_version)
-        return conflict(fill(db_messages::health_version_template, std::to_string(version)));
+        return conflict(fill_placeholder(db_messages::health_version_template, std::to_string(version)));
     return {};
 }
 
@@ -44,7 +38,7 @@ Result<void> check_required_tables(sqlite3* conn)
 {
     for (std::string_view table : required_tables) {
         if (!TRY(table_exists(conn, table)))
-            return validation(fill(db_messages::health_missing_table_template, table));
+            return validation(fill_placeholder(db_messages::health_missing_table_template, table));
     }
     return {};
 }

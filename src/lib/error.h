@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <system_error>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -59,10 +60,6 @@ struct ErrorCodeAndMessage {
 // to standard error: the real cause goes there, never to the page.
 ErrorCodeAndMessage error_code_and_message(AppError const& error);
 
-// The compact JSON text {"code":...,"message":...} with which a failed
-// command call is answered. Writes the internal-error line for Internal.
-// Never fails: a byte that is not UTF-8 becomes U+FFFD.
-std::string app_error_to_reply(AppError error);
 
 template<typename T>
 class [[nodiscard]] Result {
@@ -105,3 +102,7 @@ private:
             return try_result_.release_error(); \
         try_result_.release_value();            \
     })
+
+// An OS error (errno through std::error_code) in the C locale's wording,
+// "No such file or directory (os error 2)", as Internal.
+AppError app_error_from_io(std::error_code const& error);

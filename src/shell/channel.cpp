@@ -1,5 +1,7 @@
 #include "shell/channel.h"
 
+#include "contract/json_writer.h"
+
 #include <nlohmann/json.hpp>
 
 #include <unistd.h>
@@ -28,7 +30,9 @@ std::optional<std::string> text_arg(nlohmann::json const& args, char const* key)
 
 std::string json_string(std::string_view text)
 {
-    return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    JsonWriter writer;
+    writer.text(text);  // a byte that is not UTF-8 becomes U+FFFD
+    return writer.release();
 }
 
 CommandChannel::CommandChannel(AppDescription const& description, AppState const& state, AppHandle app, ShellPlatform& platform)

@@ -31,6 +31,21 @@ std::string g_text(gchar* owned)
     return text;
 }
 
+// Every byte of a page's string, a NUL included: the C string that
+// jsc_value_to_string answers ends at the first one, so "units_list\0x"
+// would arrive as "units_list". The dispatcher refuses a NUL.
+std::string js_string_bytes(JSCValue* value)
+{
+    GBytes* bytes = jsc_value_to_string_as_bytes(value);
+    if (!bytes)
+        return {};
+    gsize size = 0;
+    auto const* data = static_cast<char const*>(g_bytes_get_data(bytes, &size));
+    std::string text(data ? data : "", data ? size : 0);
+    g_bytes_unref(bytes);
+    return text;
+}
+
 bool is_own_page(char const* uri)
 {
     if (!uri)
@@ -325,11 +340,11 @@ private:
         if (jsc_value_is_object(message)) {
             JSCValue* name_value = jsc_value_object_get_property(message, "name");
             if (jsc_value_is_string(name_value))
-                name = g_text(jsc_value_to_string(name_value));
+                name = js_string_bytes(name_value);
             g_object_unref(name_value);
             JSCValue* args_value = jsc_value_object_get_property(message, "args");
             if (jsc_value_is_string(args_value))
-                args = g_text(jsc_value_to_string(args_value));
+                args = js_string_bytes(args_value);
             g_object_unref(args_value);
         }
         if (name.empty()) {

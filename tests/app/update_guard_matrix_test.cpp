@@ -6,6 +6,7 @@
 // (a valid argument object; a refused one where the command validates).
 #include "app/dispatcher.h"
 
+#include "products/catalogue_messages.h"
 #include "support/db_helpers.h"
 #include "support/ledger_checks.h"
 #include "support/temp_folder.h"
@@ -206,5 +207,26 @@ TEST_F(UpdateGuardMatrix, ValidationComesBeforeTheGuard)
         EXPECT_FALSE(reply.ok);
         EXPECT_TRUE(reply.json.starts_with(R"({"code":"VALIDATION_ERROR")")) << reply.json;
         EXPECT_EQ(all_rows(db()), rows_before);
+    }
+}
+
+TEST_F(UpdateGuardMatrix, PictureChecksComeBeforeTheGuard)
+{
+    // The picture checks run again where the files are written, after the
+    // guard; only the early ones answer a bad picture while the flag is set.
+    set_update_preparing(db());
+    std::string const refused = app_error_to_reply(validation(catalogue_messages::image_type_unsupported));
+    struct Case { std::string_view command, args; };
+    Case const cases[] = {
+        {"product_create",
+         R"({"input":{"product":{"name":"Trà","barcode":"","salePrice":8000,"latestCost":6000,"stock":1,"unit":"Chai","lowStock":0,"status":"active","conversionUnits":[]},"images":[{"originalName":"a.png","mimeType":"image/png","bytes":[1,2,3]}],"coverImageIndex":0}})"},
+        {"product_update",
+         R"({"input":{"id":1,"product":{"name":"Trà","barcode":"","salePrice":8000,"latestCost":6000,"stock":1,"unit":"Chai","lowStock":0,"status":"active","conversionUnits":[]},"retainedImageIds":[],"newImages":[{"originalName":"a.png","mimeType":"image/png","bytes":[1,2,3]}],"coverImageIndex":0}})"},
+    };
+    for (auto const& [command, args] : cases) {
+        SCOPED_TRACE(command);
+        CommandReply reply = call(command, args);
+        EXPECT_FALSE(reply.ok);
+        EXPECT_EQ(reply.json, refused);
     }
 }
