@@ -3,6 +3,7 @@
 // file; a refused write and a refused start name the full disk. Skipped
 // where a tmpfs cannot be mounted (not root, no mount permission).
 #include "app/startup.h"
+#include "contract/reply.h"
 #include "lib/error.h"
 #include "support/db_helpers.h"
 #include "support/temp_folder.h"
