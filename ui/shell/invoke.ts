@@ -24,7 +24,8 @@ export type ServiceOperation =
   | "shell.opener.reveal" | "shell.opener.open"
   | "shell.updater.check" | "shell.updater.download" | "shell.updater.install"
   | "shell.process.restart"
-  | "shell.resources.close";
+  | "shell.resources.close"
+  | "shell.print.page";
 
 export type CommandName = ProgramCommand | ServiceOperation;
 
