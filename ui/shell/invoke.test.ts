@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { FALLBACK_ERROR_MESSAGE, errorMessageOf, invokeCommand, isDesktopShell } from "./invoke";
+import type { AppSettings, Product } from "./records";
 
 describe("errorMessageOf", () => {
   it.each<[string, unknown, string]>([
@@ -41,7 +42,8 @@ describe("invokeCommand", () => {
   it("sends the name and the exact argument text, resolves with the value", async () => {
     const sent = installBridge(() => ({ ok: true, value: ["Cái", "Hộp"] }));
     expect(isDesktopShell()).toBe(true);
-    await expect(invokeCommand("unit_create", { name: "Hộp", b: 1 })).resolves.toEqual(["Cái", "Hộp"]);
+    const args = { name: "Hộp", b: 1 }; // a key the command does not read still travels
+    await expect(invokeCommand("unit_create", args)).resolves.toEqual(["Cái", "Hộp"]);
     expect(sent).toEqual([{ name: "unit_create", args: '{"name":"Hộp","b":1}' }]);
   });
 
@@ -58,5 +60,27 @@ describe("invokeCommand", () => {
     expect(isDesktopShell()).toBe(false);
     const failure = await invokeCommand("settings_get").catch((e: unknown) => e);
     expect(typeof failure).toBe("string");
+  });
+});
+
+describe("the command table's types", () => {
+  // Checked by the type checker (`tsc --noEmit` in the test run); the calls never run.
+  it("derive the result from the name and refuse wrong names and arguments", () => {
+    const calls = () => {
+      const settings: Promise<AppSettings> = invokeCommand("settings_get");
+      const reveal = invokeCommand("shell.opener.reveal", { paths: ["/tmp/a.db"] });
+      // @ts-expect-error a name outside the table
+      const misspelt = invokeCommand("units_lst");
+      // @ts-expect-error the result type is not the caller's to choose
+      const chosen = invokeCommand<Product[]>("units_list");
+      // @ts-expect-error settings_get answers no list
+      const wrongResult: Promise<Product[]> = invokeCommand("settings_get");
+      // @ts-expect-error a required argument left out
+      const missing = invokeCommand("unit_create");
+      // @ts-expect-error an integer argument sent as text
+      const wrongArgument = invokeCommand("product_image_read", { imageId: "7" });
+      return [settings, reveal, misspelt, chosen, wrongResult, missing, wrongArgument];
+    };
+    expect(typeof calls).toBe("function");
   });
 });

@@ -1,33 +1,7 @@
 // The one door from the page to the program. Every command and every
 // service operation of the desktop shell goes through `invokeCommand`; no
 // other file may reach the bridge, which is why its type lives only here.
-
-export type ProgramCommand =
-  | "units_list" | "unit_create" | "products_list" | "product_create" | "product_update"
-  | "product_adjust_stock" | "products_set_status" | "product_image_read"
-  | "sales_products_list" | "sale_drafts_list" | "sale_draft_save" | "sale_draft_delete"
-  | "sale_checkout" | "sales_history_list" | "sale_order_get" | "sale_return"
-  | "purchase_products_list" | "purchase_create" | "purchase_history_list" | "purchase_get"
-  | "debt_accounts_list" | "debt_account_create" | "debt_history_list"
-  | "debt_transaction_record" | "debt_balance_adjust"
-  | "today_dashboard" | "today_expense_create" | "report_summary"
-  | "backups_list" | "backup_create" | "backup_restore"
-  | "settings_get" | "settings_store_update" | "settings_printer_update" | "settings_qr_update"
-  | "update_runtime_info" | "update_preflight_download" | "update_prepare_install"
-  | "update_mark_installing" | "update_mark_install_failed";
-
-/** The shell's own service operations that the page uses. */
-export type ServiceOperation =
-  | "shell.event.listen" | "shell.event.unlisten"
-  | "shell.window.destroy"
-  | "shell.app.version"
-  | "shell.opener.reveal" | "shell.opener.open"
-  | "shell.updater.check" | "shell.updater.download" | "shell.updater.install"
-  | "shell.process.restart"
-  | "shell.resources.close"
-  | "shell.print.page";
-
-export type CommandName = ProgramCommand | ServiceOperation;
+import type { CommandArgs, CommandName, CommandResult } from "./commandTypes";
 
 type Envelope = { ok: true; value: unknown } | { ok: false; error: unknown };
 
@@ -47,18 +21,25 @@ export function isDesktopShell(): boolean {
 
 export const OUTSIDE_SHELL_MESSAGE = "Chức năng này chỉ dùng được trong ứng dụng VELM Compact.";
 
+/** The argument object, which may be left out when the command takes none. */
+type ArgsOf<N extends CommandName> = Record<string, never> extends CommandArgs<N>
+  ? [args?: CommandArgs<N>]
+  : [args: CommandArgs<N>];
+
 /**
- * Calls a command. Resolves with its result; rejects with exactly what the
- * program answered: the error object {code, message} or a plain refusal text.
+ * Calls a command. Resolves with its result, whose type follows from the
+ * name; rejects with exactly what the program answered: the error object
+ * {code, message} or a plain refusal text.
  */
-export async function invokeCommand<T>(name: CommandName, args: Record<string, unknown> = {}): Promise<T> {
+export async function invokeCommand<N extends CommandName>(name: N, ...rest: ArgsOf<N>): Promise<CommandResult<N>> {
   const velm = bridge();
   if (!velm) throw OUTSIDE_SHELL_MESSAGE;
+  const args: object = rest[0] ?? {};
   // The argument travels as text so its key order reaches the decoder intact.
   const envelope = await velm.postMessage({ name, args: JSON.stringify(args) });
   // A reply the program never sent resolves with nothing: a failure, not a success.
   if (!envelope || typeof envelope !== "object") throw undefined;
-  if (envelope.ok) return envelope.value as T;
+  if (envelope.ok) return envelope.value as CommandResult<N>;
   throw envelope.error;
 }
 

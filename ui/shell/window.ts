@@ -16,7 +16,7 @@ interface ShellEventDetail {
  * program keeps the window open and leaves the decision to the page.
  */
 export async function listenCloseRequested(handler: () => void): Promise<() => void> {
-  const listenerId = await invokeCommand<number>("shell.event.listen", { event: CLOSE_REQUESTED, target: WINDOW_LABEL });
+  const listenerId = await invokeCommand("shell.event.listen", { event: CLOSE_REQUESTED, target: WINDOW_LABEL });
   const onShellEvent = (event: Event) => {
     const detail = (event as CustomEvent<ShellEventDetail>).detail;
     if (detail && detail.event === CLOSE_REQUESTED && detail.id === listenerId) handler();
@@ -29,6 +29,6 @@ export async function listenCloseRequested(handler: () => void): Promise<() => v
 }
 
 /** Destroys the window, which ends the program. */
-export function destroyCurrentWindow(): Promise<unknown> {
+export function destroyCurrentWindow(): Promise<null> {
   return invokeCommand("shell.window.destroy", { label: WINDOW_LABEL });
 }

@@ -2,7 +2,7 @@
 // saving and the flush the shell awaits. Rules live in openOrders.ts and
 // draftSaver.ts; this hook only keeps their results in React state.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { registerOpenOrderFlush } from "./openOrderFlush";
+import { registerOpenOrderFlush } from "../../shell/openOrderFlush";
 import { deleteOpenOrder, saveOpenOrder } from "./commands";
 import { DraftSaver } from "./draftSaver";
 import {

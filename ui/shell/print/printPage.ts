@@ -33,7 +33,7 @@ export async function printPage(options: PrintOptions): Promise<PrintOutcome> {
       window.print();
       return { printed: true, file: null };
     }
-    return await invokeCommand<PrintOutcome>("shell.print.page", {
+    return await invokeCommand("shell.print.page", {
       paper: options.paper,
       ...(options.elementId ? { elementId: options.elementId } : {}),
     });

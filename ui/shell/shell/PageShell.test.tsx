@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { act, useState } from "react";
 import { ShortcutProvider, useShortcuts } from "../shortcuts/ShortcutProvider";
 import { PageShell } from "./PageShell";
-import { registerOpenOrderFlush } from "../../pages/sales/openOrderFlush";
+import { registerOpenOrderFlush } from "../openOrderFlush";
 import { byText, cleanup, press, render, settle } from "../../test/render";
 
 afterEach(cleanup);

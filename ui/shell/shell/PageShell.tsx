@@ -8,18 +8,17 @@ import { useShortcutContext, useShortcutHelp, useShortcuts } from "../shortcuts/
 import type { ShortcutDefinition } from "../shortcuts/registry";
 import {
   autoCheckForUpdate,
-  initUpdateState,
+  initUpdateFlow,
   runScheduledUpdate,
   scheduleUpdateOnClose,
-  useUpdateState,
+  useUpdateFlow,
 } from "../update/updateStore";
-import { flushOpenOrders } from "../../pages/sales/openOrderFlush";
-import { runBackupOnce } from "../../pages/today/runBackupOnce";
+import { flushOpenOrders } from "../openOrderFlush";
+import { runBackupOnce } from "../runBackupOnce";
 import { backupTimeOfDay } from "./backupTime";
 import { CLOSE_DIALOG_OWNER, CloseDialog } from "./CloseDialog";
 import { getSettings, listBackups, revealPath } from "./commands";
-import { CurrentPage } from "./CurrentPage";
-import { PAGES, pageInfo } from "./pages";
+import { PAGE_REGISTRY, PAGES, type PageServices, type SalesView } from "./pageRegistry";
 import { Sidebar } from "./Sidebar";
 import { Toasts } from "./Toasts";
 import { Topbar } from "./Topbar";
@@ -28,8 +27,6 @@ import { updateIndicationShown } from "./updateIndication";
 
 const AUTO_CHECK_DELAY_MS = 15_000;
 const CLOSE_FLUSH_LIMIT_MS = 5_000;
-
-export type SalesView = "checkout" | "history";
 
 export function PageShell() {
   const [current, setCurrent] = useState<PageId>("sales");
@@ -40,9 +37,9 @@ export function PageShell() {
   const [closeOpen, setCloseOpen] = useState(false);
   const backupRunning = useRef(false);
   const closing = useRef(false);
-  const update = useUpdateState();
+  const update = useUpdateFlow();
   const openHelp = useShortcutHelp();
-  const page = pageInfo(current);
+  const page = PAGE_REGISTRY[current];
   useShortcutContext(page.title);
 
   useEffect(() => {
@@ -51,7 +48,7 @@ export function PageShell() {
       (settings) => mounted && setStoreName(settings.storeName),
       () => undefined, // the start name stays
     );
-    void initUpdateState();
+    void initUpdateFlow();
     const timer = window.setTimeout(() => void autoCheckForUpdate(), AUTO_CHECK_DELAY_MS);
     return () => {
       mounted = false;
@@ -202,6 +199,20 @@ export function PageShell() {
   ];
   useShortcuts(shortcuts);
 
+  const pageServices: PageServices = {
+    salesView,
+    showPage: (id, view) => {
+      if (view) setSalesView(view);
+      setCurrent(id);
+    },
+    navigateTo: (id) => void navigateTo(id),
+    openHelp,
+    openUpdateSettings: onOpenUpdateSettings,
+    openBackupSettings: onOpenBackupSettings,
+    openBackupFolder: () => void onOpenBackupFolder(),
+    setStoreName,
+  };
+
   return (
     <div className="app-shell">
       <Sidebar current={current} storeName={storeName} onNavigate={(id) => void navigateTo(id)} />
@@ -221,20 +232,7 @@ export function PageShell() {
           />
         )}
         <main className={current === "workspace" ? "workspace" : "workspace product-workspace"}>
-          <CurrentPage
-            current={current}
-            salesView={salesView}
-            showPage={(id, view) => {
-              if (view) setSalesView(view);
-              setCurrent(id);
-            }}
-            navigateTo={(id) => void navigateTo(id)}
-            onOpenHelp={openHelp}
-            onOpenUpdateSettings={onOpenUpdateSettings}
-            onOpenBackupSettings={onOpenBackupSettings}
-            onOpenBackupFolder={() => void onOpenBackupFolder()}
-            onStoreNameChange={setStoreName}
-          />
+          {page.render(pageServices)}
         </main>
       </div>
       {closeOpen && (

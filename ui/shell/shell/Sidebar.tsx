@@ -1,30 +1,7 @@
-import {
-  CalendarDays,
-  ChartColumn,
-  ChevronDown,
-  LayoutDashboard,
-  Package,
-  PackagePlus,
-  Settings,
-  ShoppingCart,
-  Store,
-  Users,
-  type LucideIcon,
-} from "lucide-react";
+import { ChevronDown, Store } from "lucide-react";
 import { ShortcutKey } from "../shortcuts/ShortcutKey";
 import type { PageId } from "../records";
-import { PAGES, type PageInfo } from "./pages";
-
-const GLYPHS: Record<PageId, LucideIcon> = {
-  sales: ShoppingCart,
-  products: Package,
-  purchases: PackagePlus,
-  debts: Users,
-  today: CalendarDays,
-  reports: ChartColumn,
-  workspace: LayoutDashboard,
-  settings: Settings,
-};
+import { PAGES, type PageInfo } from "./pageRegistry";
 
 interface Props {
   current: PageId;
@@ -34,7 +11,7 @@ interface Props {
 
 export function Sidebar({ current, storeName, onNavigate }: Props) {
   const item = (page: PageInfo) => {
-    const Glyph = GLYPHS[page.id];
+    const Glyph = page.glyph;
     const active = page.id === current;
     return (
       <button
@@ -60,9 +37,9 @@ export function Sidebar({ current, storeName, onNavigate }: Props) {
         </span>
       </div>
       <nav className="main-nav" aria-label="Điều hướng chính">
-        {PAGES.slice(0, 6).map(item)}
+        {PAGES.filter((page) => page.group === "main").map(item)}
         <div className="nav-divider" role="separator" />
-        {PAGES.slice(6).map(item)}
+        {PAGES.filter((page) => page.group === "tools").map(item)}
       </nav>
       <button type="button" className="store-switcher">
         <span className="store-avatar" aria-hidden="true">

@@ -2,7 +2,7 @@ import { CircleHelp, CloudUpload, Phone, RefreshCw, Search } from "lucide-react"
 import { ShortcutKey } from "../shortcuts/ShortcutKey";
 import type { PageId } from "../records";
 import type { UpdateFlowState } from "../update/updateStore";
-import { SEARCH_BOXES, pageInfo } from "./pages";
+import { PAGE_REGISTRY } from "./pageRegistry";
 import { updateIndicationShown } from "./updateIndication";
 
 interface Props {
@@ -20,7 +20,7 @@ function chipText(update: UpdateFlowState): string {
 }
 
 function SearchArea({ current }: { current: PageId }) {
-  const box = SEARCH_BOXES[current];
+  const box = PAGE_REGISTRY[current].search;
   if (box.kind === "button") {
     return (
       <button
@@ -44,7 +44,7 @@ function SearchArea({ current }: { current: PageId }) {
 }
 
 export function Topbar({ current, update, onOpenUpdateSettings, onOpenBackupSettings, onOpenHelp }: Props) {
-  const page = pageInfo(current);
+  const page = PAGE_REGISTRY[current];
   const text = chipText(update);
   return (
     <header className="topbar">

@@ -3,8 +3,8 @@
 // Check, download and install run one at a time through `runExclusive`.
 import { useSyncExternalStore } from "react";
 import { invokeCommand, isDesktopShell } from "../invoke";
-import type { UpdateRuntimeInfo } from "../records";
-import { flushOpenOrders } from "../../pages/sales/openOrderFlush";
+import type { UpdateHandle, UpdateRuntimeInfo } from "../records";
+import { flushOpenOrders } from "../openOrderFlush";
 
 export type UpdatePhase =
   | "idle" | "unsupported" | "checking" | "up_to_date" | "available"
@@ -24,16 +24,6 @@ export interface UpdateFlowState {
   updateLevel: "required" | "recommended" | "normal";
   lastCheckedAt: number;
   lastCheckResult: "never" | "up_to_date" | "available" | "failed";
-}
-
-/** What the self-updater's check answers when a newer version exists. */
-export interface UpdateHandle {
-  rid: number;
-  version: string;
-  currentVersion: string;
-  date?: string | null;
-  body?: string | null;
-  rawJson?: Record<string, unknown> | null;
 }
 
 export const STORAGE_KEYS = {
@@ -164,7 +154,7 @@ function runExclusive(operation: () => Promise<void>): Promise<void> {
 
 export async function refreshRuntimeInfo(): Promise<UpdateRuntimeInfo | null> {
   if (!isDesktopShell()) return null;
-  const runtime = await invokeCommand<UpdateRuntimeInfo>("update_runtime_info");
+  const runtime = await invokeCommand("update_runtime_info");
   setState({
     runtime,
     currentVersion: runtime.appVersion,
@@ -204,7 +194,7 @@ export function checkForUpdate(manual = false): Promise<void> {
     setState({ phase: "checking", error: "" });
     try {
       const runtime = await refreshRuntimeInfo();
-      const found = await invokeCommand<UpdateHandle | null>("shell.updater.check", { timeout: CHECK_TIMEOUT_MS });
+      const found = await invokeCommand("shell.updater.check", { timeout: CHECK_TIMEOUT_MS });
       const now = Date.now();
       storageSet(STORAGE_KEYS.lastCheck, String(now));
       if (handle && handle.rid !== found?.rid) {
@@ -326,10 +316,6 @@ export function installUpdate(): Promise<void> {
     }
   });
 }
-
-// The shell's names for the same store.
-export const useUpdateState = useUpdateFlow;
-export const initUpdateState = initUpdateFlow;
 
 /** The shell's close flow: install the scheduled update; failures end in the state. */
 export async function runScheduledUpdate(): Promise<void> {

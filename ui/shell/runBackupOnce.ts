@@ -1,13 +1,13 @@
 // One backup at a time for the whole interface, whoever asks: a second call
 // while one runs joins it instead of starting another copy of the database.
-import { invokeCommand } from "../../shell/invoke";
-import type { BackupRecord } from "../../shell/records";
+import { invokeCommand } from "./invoke";
+import type { BackupRecord } from "./records";
 
 let running: Promise<BackupRecord> | null = null;
 
 export function runBackupOnce(): Promise<BackupRecord> {
   if (running) return running;
-  const request = invokeCommand<BackupRecord>("backup_create").then((record) => {
+  const request = invokeCommand("backup_create").then((record) => {
     window.dispatchEvent(new CustomEvent<BackupRecord>("backup:completed", { detail: record }));
     return record;
   });
