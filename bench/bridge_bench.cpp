@@ -5,8 +5,8 @@
 //       and decoding `input`, and reports the process's peak memory;
 //   velm-bench-bridge encode MIB          times writing a ProductImageData of
 //       MIB MiB as its reply text.
-#include "commands/decode.h"
-#include "commands/encode.h"
+#include "contract/decode.h"
+#include "contract/encode.h"
 
 #include <sys/resource.h>
 

@@ -2,9 +2,9 @@
 // one command call per input line ("NAME JSON"), one reply line per call,
 // "ok <json>" or "err <json>". With arguments, `velm-cmd NAME ['JSON']` makes
 // one call and exits 0 on success, 1 on failure. Absent JSON is {}.
-#include "commands/dispatcher.h"
-#include "lib/app_state.h"
-#include "lib/startup.h"
+#include "app/dispatcher.h"
+#include "app/app_state.h"
+#include "app/startup.h"
 
 #include <unistd.h>
 

@@ -1,5 +1,7 @@
 #include "db/connection.h"
 
+#include "lib/test_seam.h"
+
 #include <sqlite3.h>
 
 #include <cstring>
@@ -315,6 +317,7 @@ Result<WriteTransaction> WriteTransaction::begin_immediate(sqlite3* conn)
 Result<void> WriteTransaction::commit()
 {
     sqlite3* conn = std::exchange(m_conn, nullptr);
+    test_seam("transaction.commit");  // every write's last step before COMMIT
     auto result = exec_script(conn, "COMMIT");
     if (sqlite3_get_autocommit(conn) == 0)
         sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -41,6 +41,6 @@ Result<int64_t> schema_version(Database const& db)
 Result<void> begin_update_preparation(Database const& db)
 {
     if (db.update_preparing->exchange(true))
-        return conflict(messages::update_already_preparing);
+        return conflict(db_messages::update_already_preparing);
     return {};
 }

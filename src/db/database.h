@@ -17,7 +17,7 @@ struct Database {
     std::shared_ptr<std::atomic<bool>> update_preparing = std::make_shared<std::atomic<bool>>(false);
 };
 
-namespace messages {
+namespace db_messages {
 inline constexpr char const* update_in_progress = "Ứng dụng đang chuẩn bị cập nhật. Vui lòng chờ trong giây lát.";
 inline constexpr char const* update_already_preparing = "Một lần cập nhật khác đang được chuẩn bị.";
 }
@@ -35,6 +35,6 @@ Result<void> begin_update_preparation(Database const& db);
 inline Result<void> check_update_guard(Database const& db)
 {
     if (db.update_preparing->load())
-        return conflict(messages::update_in_progress);
+        return conflict(db_messages::update_in_progress);
     return {};
 }

@@ -25,7 +25,7 @@ Result<void> check_integrity(sqlite3* conn)
     if (!TRY(check.step()))
         return internal("Query returned no rows");
     if (TRY(check.text(0)) != "ok")
-        return validation(messages::health_quick_check_failed);
+        return validation(db_messages::health_quick_check_failed);
     return {};
 }
 
@@ -33,7 +33,7 @@ Result<void> check_version(sqlite3* conn)
 {
     int64_t version = TRY(query_integer(conn, "SELECT COALESCE(MAX(version), 0) FROM schema_migrations"));
     if (version != current_schema_version)
-        return conflict(fill(messages::health_version_template, std::to_string(version)));
+        return conflict(fill(db_messages::health_version_template, std::to_string(version)));
     return {};
 }
 
@@ -41,7 +41,7 @@ Result<void> check_required_tables(sqlite3* conn)
 {
     for (std::string_view table : required_tables) {
         if (!TRY(table_exists(conn, table)))
-            return validation(fill(messages::health_missing_table_template, table));
+            return validation(fill(db_messages::health_missing_table_template, table));
     }
     return {};
 }
@@ -50,7 +50,7 @@ Result<void> check_references(sqlite3* conn)
 {
     Statement check = TRY(Statement::prepare(conn, "PRAGMA foreign_key_check"));
     if (TRY(check.step()))
-        return validation(messages::health_broken_reference);
+        return validation(db_messages::health_broken_reference);
     return {};
 }
 

@@ -6,7 +6,7 @@
 #include "db/database.h"
 #include "lib/error.h"
 
-namespace messages {
+namespace db_messages {
 inline constexpr char const* health_quick_check_failed = "Dữ liệu ứng dụng không vượt qua kiểm tra an toàn.";
 inline constexpr char const* health_version_template = "Phiên bản dữ liệu {} không tương thích với ứng dụng này.";
 inline constexpr char const* health_missing_table_template = "Dữ liệu ứng dụng thiếu bảng bắt buộc: {}.";

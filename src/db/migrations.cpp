@@ -21,7 +21,7 @@ constexpr char const* create_version_table =
 
 std::string newer_schema_message(int64_t version)
 {
-    std::string text = messages::schema_newer_template;
+    std::string text = db_messages::schema_newer_template;
     text.replace(text.find("{}"), 2, std::to_string(version));
     return text;
 }

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 
-namespace messages {
+namespace db_messages {
 // {} is the stored version.
 inline constexpr char const* schema_newer_template
     = "Dữ liệu được tạo bởi phiên bản mới hơn (schema {}). Hãy cài đúng phiên bản VELM Compact trước khi tiếp tục.";

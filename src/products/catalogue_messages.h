@@ -2,7 +2,7 @@
 // contract with the page and the tests: change none without a reason.
 #pragma once
 
-namespace messages {
+namespace catalogue_messages {
 // Product fields.
 inline constexpr char const* product_name_required = "Vui lòng nhập tên hàng.";
 inline constexpr char const* sale_price_invalid = "Giá bán phải lớn hơn 0 và nằm trong giới hạn cho phép.";

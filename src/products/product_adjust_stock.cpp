@@ -29,10 +29,10 @@ size_t count_chars(std::string_view utf8)
 Result<Product> product_adjust_stock(Database const& db, StockAdjustmentInput const& input)
 {
     if (input.product_id < 1 || input.actual_stock < 0 || input.actual_stock > limits::stock_max)
-        return validation(messages::actual_stock_invalid);
+        return validation(catalogue_messages::actual_stock_invalid);
     std::string reason = clean_text(input.reason, limits::adjustment_reason_chars);
     if (count_chars(reason) < limits::adjustment_reason_min_chars)
-        return validation(messages::adjustment_reason_too_short);
+        return validation(catalogue_messages::adjustment_reason_too_short);
     TRY(check_update_guard(db));
 
     Connection conn = TRY(open_connection(db.database_path));
@@ -42,7 +42,7 @@ Result<Product> product_adjust_stock(Database const& db, StockAdjustmentInput co
         Statement query = TRY(Statement::prepare(conn.get(), "SELECT stock FROM products WHERE id = ?1"));
         TRY(query.bind(1, input.product_id));
         if (!TRY(query.step()))
-            return not_found(messages::product_not_found);
+            return not_found(catalogue_messages::product_not_found);
         before = TRY(query.integer(0));
     }
     {

@@ -50,7 +50,7 @@ Result<Product> product_create(Database const& db, CreateProductInput const& inp
     if (input.images.size() > limits::images_per_product)
         return validation(too_many_images_message());
     if (!input.images.empty() && input.cover_image_index >= input.images.size())
-        return validation(messages::cover_image_invalid);
+        return validation(catalogue_messages::cover_image_invalid);
     TRY(check_image_uploads(input.images));
     TRY(check_update_guard(db));
 

@@ -31,39 +31,39 @@ Result<ProductFields> check_product_fields(ProductFieldsInput const& input, Fiel
     ProductFields fields;
     fields.name = clean_text(input.name, limits::product_name_chars);
     if (fields.name.empty())
-        return validation(messages::product_name_required);
+        return validation(catalogue_messages::product_name_required);
     if (!in_range(input.sale_price, 1, limits::price_max))
-        return validation(messages::sale_price_invalid);
+        return validation(catalogue_messages::sale_price_invalid);
     if (!in_range(input.latest_cost, 0, limits::price_max))
-        return validation(messages::latest_cost_invalid);
+        return validation(catalogue_messages::latest_cost_invalid);
     // Both ranges hold for an update too, although it never writes the stock.
     if (!in_range(input.stock, 0, limits::stock_max) || !in_range(input.low_stock, 0, limits::stock_max))
-        return validation(messages::stock_levels_invalid);
+        return validation(catalogue_messages::stock_levels_invalid);
     if (input.status != "active" && input.status != "inactive")
-        return validation(messages::product_status_invalid);
+        return validation(catalogue_messages::product_status_invalid);
     fields.unit = clean_text(input.unit, limits::unit_name_chars);
     if (fields.unit.empty())
-        return validation(messages::main_unit_required);
+        return validation(catalogue_messages::main_unit_required);
     if (std::string barcode = clean_text(input.barcode, limits::barcode_chars); !barcode.empty())
         fields.barcode = std::move(barcode);
     if (input.conversion_units.size() > limits::conversion_units_per_product)
-        return validation(messages::too_many_conversion_units);
+        return validation(catalogue_messages::too_many_conversion_units);
 
     std::vector<std::string> keys{normalize_name(fields.unit)};
     for (auto const& entry : input.conversion_units) {
         std::string unit = clean_text(entry.unit, limits::unit_name_chars);
         if (unit.empty())
-            return validation(messages::conversion_unit_required);
+            return validation(catalogue_messages::conversion_unit_required);
         std::string key = normalize_name(unit);
         for (auto const& earlier : keys) {
             if (earlier == key)
-                return validation(messages::conversion_units_not_distinct);
+                return validation(catalogue_messages::conversion_units_not_distinct);
         }
         keys.push_back(std::move(key));
         if (!in_range(entry.factor, 1, limits::conversion_factor_max))
-            return validation(messages::conversion_factor_invalid);
+            return validation(catalogue_messages::conversion_factor_invalid);
         if (!in_range(entry.sale_price, 1, limits::price_max))
-            return validation(messages::conversion_price_invalid);
+            return validation(catalogue_messages::conversion_price_invalid);
         fields.conversion_units.push_back({std::move(unit), entry.factor, entry.sale_price});
     }
 
@@ -81,7 +81,7 @@ Result<void> ensure_unit_exists(sqlite3* conn, std::string_view unit)
     TRY(query.bind(1, unit));
     TRY(query.step());
     if (!TRY(query.boolean(0)))
-        return validation(messages::main_unit_missing);
+        return validation(catalogue_messages::main_unit_missing);
     return {};
 }
 
@@ -95,7 +95,7 @@ Result<void> ensure_barcode_free(sqlite3* conn, std::optional<std::string> const
         return {};
     if (TRY(query.integer(0)) == ignore_id)
         return {};
-    return conflict(messages::barcode_taken);
+    return conflict(catalogue_messages::barcode_taken);
 }
 
 std::string product_code_prefix(std::string_view clean_name)
@@ -135,7 +135,7 @@ Result<std::string> generate_product_code(sqlite3* conn, std::string_view clean_
         if (!TRY(query.boolean(0)))
             return candidate;
     }
-    return internal(messages::product_code_exhausted);
+    return internal(catalogue_messages::product_code_exhausted);
 }
 
 Result<void> insert_conversion_units(sqlite3* conn, int64_t product_id, std::vector<CleanConversionUnit> const& units)

@@ -4,7 +4,7 @@
 // transaction, so no other writer can slip in between check and insert.
 #pragma once
 
-#include "commands/inputs.h"
+#include "contract/inputs.h"
 #include "lib/error.h"
 
 #include <cstdint>

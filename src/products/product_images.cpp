@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "db/rows.h"
+#include "lib/test_seam.h"
 #include "lib/text.h"
 #include "lib/uuid.h"
 #include "products/catalogue_messages.h"
@@ -79,7 +80,7 @@ bool is_lower_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= '
 
 std::string too_many_images_message()
 {
-    std::string text = messages::too_many_images_template;
+    std::string text = catalogue_messages::too_many_images_template;
     text.replace(text.find("{}"), 2, std::to_string(limits::images_per_product));
     return text;
 }
@@ -168,18 +169,18 @@ Result<std::vector<ImageKind>> check_image_uploads(std::vector<ImageUpload> cons
     for (auto const& upload : uploads) {
         total += upload.bytes.size();
         if (total > limits::image_uploads_max_bytes)
-            return validation(messages::images_total_too_large);
+            return validation(catalogue_messages::images_total_too_large);
     }
     std::vector<ImageKind> kinds;
     kinds.reserve(uploads.size());
     for (auto const& upload : uploads) {
         if (upload.bytes.empty() || upload.bytes.size() > limits::image_upload_max_bytes)
-            return validation(messages::image_size_invalid);
+            return validation(catalogue_messages::image_size_invalid);
         auto kind = sniff_image(upload.bytes);
         if (!kind)
-            return validation(messages::image_type_unsupported);
+            return validation(catalogue_messages::image_type_unsupported);
         if (upload.mime_type != kind->mime_type)
-            return validation(messages::image_type_mismatch);
+            return validation(catalogue_messages::image_type_mismatch);
         kinds.push_back(*kind);
     }
     return kinds;
@@ -206,11 +207,12 @@ Result<std::vector<SavedProductImage>> store_product_images(
         if (auto failure = write_whole_file(file, upload.bytes)) {
             std::error_code ignored;
             std::filesystem::remove(path, ignored);
-            return io_error_with_prefix(messages::image_write_failed, *failure);
+            return io_error_with_prefix(catalogue_messages::image_write_failed, *failure);
         }
         saved.push_back({std::move(storage_name), upload_original_name(upload.original_name), std::string(kinds[i].mime_type)});
     }
     remove_on_failure.disarm();
+    test_seam("product_images.stored");  // the files are on disk, no row names them yet
     return saved;
 }
 
@@ -278,18 +280,18 @@ std::vector<std::string> exclude_listed_images(
 Result<std::vector<uint8_t>> read_image_file(std::filesystem::path const& folder, std::string_view storage_name)
 {
     if (!is_safe_storage_name(storage_name))
-        return internal(messages::image_storage_name_invalid);
+        return internal(catalogue_messages::image_storage_name_invalid);
     std::filesystem::path path = folder / storage_name;
 
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
-        return io_error_with_prefix(messages::image_metadata_unreadable, last_os_error());
+        return io_error_with_prefix(catalogue_messages::image_metadata_unreadable, last_os_error());
     if (info.st_size < 0 || static_cast<uint64_t>(info.st_size) > limits::image_file_max_bytes)
-        return internal(messages::image_file_too_large);
+        return internal(catalogue_messages::image_file_too_large);
 
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0)
-        return io_error_with_prefix(messages::image_unreadable, last_os_error());
+        return io_error_with_prefix(catalogue_messages::image_unreadable, last_os_error());
     // The file may have grown since stat(): read one byte past the limit at
     // most, so a grown file is refused instead of filling memory.
     std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size) + 1);
@@ -297,14 +299,14 @@ Result<std::vector<uint8_t>> read_image_file(std::filesystem::path const& folder
     for (;;) {
         if (filled == bytes.size()) {
             if (bytes.size() > limits::image_file_max_bytes)
-                return internal(messages::image_file_too_large);
+                return internal(catalogue_messages::image_file_too_large);
             bytes.resize(std::min(bytes.size() * 2, limits::image_file_max_bytes + 1));
         }
         ssize_t n = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return io_error_with_prefix(messages::image_unreadable, last_os_error());
+            return io_error_with_prefix(catalogue_messages::image_unreadable, last_os_error());
         }
         if (n == 0)
             break;

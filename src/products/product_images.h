@@ -9,8 +9,8 @@
 //       when the file grows between its size check and its read.
 #pragma once
 
-#include "commands/inputs.h"
-#include "commands/records.h"
+#include "contract/inputs.h"
+#include "contract/records.h"
 #include "lib/error.h"
 
 #include <cstddef>

@@ -88,7 +88,7 @@ Result<Product> read_product(sqlite3* conn, int64_t id)
     Statement query = TRY(Statement::prepare(conn, std::string(product_selection) + " WHERE id = ?1"));
     TRY(query.bind(1, id));
     if (!TRY(query.step()))
-        return not_found(messages::product_not_found);
+        return not_found(catalogue_messages::product_not_found);
     Product product = TRY(product_from_row(query));
     TRY(load_product_images(conn, product));
     TRY(load_conversion_units(conn, product));

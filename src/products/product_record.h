@@ -2,7 +2,7 @@
 // products with its conversion units and the references of its pictures.
 #pragma once
 
-#include "commands/records.h"
+#include "contract/records.h"
 #include "lib/error.h"
 
 #include <cstdint>

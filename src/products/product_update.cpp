@@ -60,7 +60,7 @@ Result<void> ensure_kept_images_belong(std::vector<StoredProductImage> const& st
         own.insert(image.id);
     for (int64_t kept_id : kept_ids) {
         if (!own.contains(kept_id))
-            return validation(messages::retained_image_foreign);
+            return validation(catalogue_messages::retained_image_foreign);
     }
     return {};
 }
@@ -124,16 +124,16 @@ Result<void> rewrite_image_rows(Connection const& conn, UpdateProductInput const
 Result<Product> product_update(Database const& db, UpdateProductInput const& input)
 {
     if (input.id < 1)
-        return validation(messages::product_id_invalid);
+        return validation(catalogue_messages::product_id_invalid);
     ProductFields fields = TRY(check_product_fields(input.product, FieldsMode::Update));
     std::set<int64_t> kept(input.retained_image_ids.begin(), input.retained_image_ids.end());
     if (kept.size() < input.retained_image_ids.size())
-        return validation(messages::retained_images_invalid);
+        return validation(catalogue_messages::retained_images_invalid);
     size_t total = input.retained_image_ids.size() + input.new_images.size();
     if (total > limits::images_per_product)
         return validation(too_many_images_message());
     if (total >= 1 && input.cover_image_index >= total)
-        return validation(messages::cover_image_invalid);
+        return validation(catalogue_messages::cover_image_invalid);
     TRY(check_image_uploads(input.new_images));
     TRY(check_update_guard(db));
 
@@ -148,7 +148,7 @@ Result<Product> product_update(Database const& db, UpdateProductInput const& inp
         Connection conn = TRY(open_connection(db.database_path));
         WriteTransaction tx = TRY(WriteTransaction::begin_immediate(conn.get()));
         if (!TRY(product_exists(conn.get(), input.id)))
-            return not_found(messages::product_not_found);
+            return not_found(catalogue_messages::product_not_found);
         TRY(ensure_unit_exists(conn.get(), fields.unit));
         TRY(ensure_barcode_free(conn.get(), fields.barcode, input.id));
         std::vector<StoredProductImage> stored = TRY(load_stored_images(conn.get(), input.id));

@@ -14,16 +14,16 @@ Result<void> products_set_status(Database const& db, ProductStatusInput const& i
 {
     // Counted as sent, before repeats and ids below 1 are dropped.
     if (input.product_ids.empty() || input.product_ids.size() > limits::status_change_max_products)
-        return validation(messages::product_list_invalid);
+        return validation(catalogue_messages::product_list_invalid);
     if (input.status != "active" && input.status != "inactive")
-        return validation(messages::product_status_invalid);
+        return validation(catalogue_messages::product_status_invalid);
     std::set<int64_t> ids;
     for (int64_t id : input.product_ids) {
         if (id > 0)
             ids.insert(id);
     }
     if (ids.empty())
-        return validation(messages::product_list_invalid);
+        return validation(catalogue_messages::product_list_invalid);
     TRY(check_update_guard(db));
 
     Connection conn = TRY(open_connection(db.database_path));

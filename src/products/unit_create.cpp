@@ -21,11 +21,11 @@ Result<std::optional<std::string>> find_unit_by_key(sqlite3* conn, std::string_v
 
 // Adds a unit, or answers the stored one when the comparison keys match:
 // "Hộp", " HỘP " and "Ｈộｐ" are one unit, and the first one stored names it.
-Result<std::string> unit_create(Database const& db, std::string_view raw_name)
+Result<std::string> unit_create(Database const& db, NameArg const& raw_name)
 {
-    std::string name = clean_text(raw_name, limits::unit_name_chars);
+    std::string name = clean_text(raw_name.value, limits::unit_name_chars);
     if (name.empty())
-        return validation(messages::unit_name_required);
+        return validation(catalogue_messages::unit_name_required);
     std::string key = normalize_name(name);
     TRY(check_update_guard(db));
 

@@ -4,9 +4,9 @@
 // forwards each call with a Responder; nothing here includes GTK or WebKit.
 #pragma once
 
-#include "commands/dispatcher.h"
+#include "app/dispatcher.h"
 #include "config/app_description.h"
-#include "lib/app_state.h"
+#include "app/app_state.h"
 #include "shell/print_request.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "shell/gtk_shell.h"
 
-#include "lib/app_state.h"
+#include "app/app_state.h"
 #include "lib/paths.h"
-#include "lib/startup.h"
+#include "app/startup.h"
 #include "shell/channel.h"
 #include "shell/link_click_script.h"
 #include "shell/print_service.h"

@@ -1,7 +1,7 @@
 #include "shell/run.h"
 
 #include "config/app_description.h"
-#include "lib/startup.h"
+#include "app/startup.h"
 #include "shell/gtk_shell.h"
 
 #include <pthread.h>

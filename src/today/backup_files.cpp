@@ -146,31 +146,31 @@ Result<void> verify_backup_file(std::filesystem::path const& path)
     // is only looked at, never created.
     auto opened = open_read_only_connection(path);
     if (opened.is_error())
-        return validation(messages::backup_unreadable);
+        return validation(backup_messages::backup_unreadable);
     Connection conn = opened.release_value();
     sqlite3* raw = conn.get();
 
     {
         auto check = Statement::prepare(raw, "PRAGMA quick_check");
         if (check.is_error())
-            return validation(messages::backup_check_failed);
+            return validation(backup_messages::backup_check_failed);
         Statement statement = check.release_value();
         auto has_row = statement.step();
         if (has_row.is_error() || !has_row.value() || statement.column_type(0) != ColumnType::Text)
-            return validation(messages::backup_check_failed);
+            return validation(backup_messages::backup_check_failed);
         auto answer = statement.text(0);
         if (answer.is_error())
-            return validation(messages::backup_check_failed);
+            return validation(backup_messages::backup_check_failed);
         if (answer.value() != "ok")
-            return validation(messages::backup_corrupt);
+            return validation(backup_messages::backup_corrupt);
     }
 
     for (char const* table : {"products", "sales_orders", "expenses", "schema_migrations"}) {
         auto exists = table_exists(raw, table);
         if (exists.is_error())
-            return validation(messages::backup_format_unreadable);
+            return validation(backup_messages::backup_format_unreadable);
         if (!exists.value())
-            return validation(messages::backup_not_ours);
+            return validation(backup_messages::backup_not_ours);
     }
     return {};
 }
@@ -221,13 +221,13 @@ Result<BackupRecord> create_backup(Database const& db, std::string_view operatio
             return verified.release_error();
         }
         if (operation != "before_update" && db.update_preparing->load())
-            return conflict(messages::update_in_progress);  // the verified copy stays
+            return conflict(db_messages::update_in_progress);  // the verified copy stays
         return record_backup_success(db.database_path, file_name, location, operation);
     }
 
     remove_quietly(file);
     if (operation == "before_update" || !db.update_preparing->load())
-        (void)record_backup_failure(db.database_path, file_name, location, operation, messages::backup_write_failed);
+        (void)record_backup_failure(db.database_path, file_name, location, operation, backup_messages::backup_write_failed);
     std::cerr << "Backup failed: " << debug_form(written.error()) << "\n";
-    return validation(messages::backup_write_failed);
+    return validation(backup_messages::backup_write_failed);
 }

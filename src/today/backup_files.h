@@ -4,7 +4,7 @@
 // verification is never deleted; history rows are only ever added.
 #pragma once
 
-#include "commands/records.h"
+#include "contract/records.h"
 #include "db/connection.h"
 #include "db/database.h"
 #include "lib/error.h"
@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace messages {
+namespace backup_messages {
 inline constexpr char const* backup_write_failed = "Không thể ghi tệp sao lưu. Hãy kiểm tra dung lượng và quyền ghi thư mục dữ liệu.";
 inline constexpr char const* backup_unreadable = "Không thể đọc tệp sao lưu đã chọn.";
 inline constexpr char const* backup_check_failed = "Không thể kiểm tra bản sao lưu.";

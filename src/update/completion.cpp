@@ -43,9 +43,9 @@ Result<void> finish_pending_update(std::filesystem::path const& data_dir, std::s
     if (journal->phase == update_phase::install_requested && journal->source_version == running_version
         && running_version != journal->target_version) {
         journal->phase = update_phase::failed;
-        journal->error_message = messages::installer_not_finished;
+        journal->error_message = update_messages::installer_not_finished;
         journal->updated_at_epoch = epoch_seconds_now();
-        TRY(record_software_update(db, *journal, update_phase::failed, messages::installer_not_finished));
+        TRY(record_software_update(db, *journal, update_phase::failed, update_messages::installer_not_finished));
         return write_update_journal(data_dir, *journal);
     }
     return {};

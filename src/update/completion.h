@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <string_view>
 
-namespace messages {
+namespace update_messages {
 inline constexpr char const* installer_not_finished =
     "Trình cài đặt chưa hoàn tất; phiên bản hiện tại vẫn được giữ nguyên.";
 }

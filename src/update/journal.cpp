@@ -268,7 +268,7 @@ Result<void> write_update_journal(fs::path const& data_dir, UpdateJournal const&
     fs::path path = update_journal_path(data_dir);
     fs::path folder = path.parent_path();
     if (folder.empty())
-        return internal(messages::journal_path_invalid);
+        return internal(update_messages::journal_path_invalid);
     std::error_code ec;
     bool created = fs::create_directories(folder, ec);
     if (ec)
@@ -284,7 +284,7 @@ Result<void> write_update_journal(fs::path const& data_dir, UpdateJournal const&
     try {
         text = to_json(journal).dump(2);
     } catch (nlohmann::json::exception const& error) {
-        return internal(std::string(messages::journal_write_failed) + error.what());
+        return internal(std::string(update_messages::journal_write_failed) + error.what());
     }
 
     TRY(write_file_synced(temp_path, text));
@@ -340,7 +340,7 @@ std::string clamp_error_message(std::string_view text)
             only_white_space = false;
     }
     if (only_white_space)
-        return messages::install_failed_default;
+        return update_messages::install_failed_default;
     return kept;
 }
 

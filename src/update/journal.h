@@ -43,7 +43,7 @@ inline constexpr std::string_view failed = "failed";
 inline constexpr std::string_view recovery_required = "recovery_required";
 }
 
-namespace messages {
+namespace update_messages {
 inline constexpr char const* journal_path_invalid = "Đường dẫn update journal không hợp lệ.";
 inline constexpr char const* journal_write_failed = "Không thể ghi update journal: ";
 inline constexpr char const* install_failed_default = "Không thể cài bản cập nhật.";

@@ -1,12 +1,11 @@
 #include "update/update_runtime_info.h"
 
-#include "commands/json_writer.h"
-#include "lib/startup.h"
+#include "contract/json_writer.h"
 
 Result<UpdateRuntimeInfo> update_runtime_info(AppHandle const& app, Database const& db)
 {
     if (!app.data_dir)
-        return internal(messages::setup_unknown_path);
+        return internal(app_handle_messages::unknown_path);
     UpdateRuntimeInfo info;
     info.app_version = app.version;
     info.schema_version = TRY(schema_version(db));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/database.h"
-#include "lib/app_state.h"
+#include "lib/app_handle.h"
 #include "update/journal.h"
 
 #include <cstdint>

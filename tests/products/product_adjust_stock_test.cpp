@@ -36,12 +36,12 @@ TEST_F(ProductAdjustStockTest, ChecksInputInOrderBeforeTheGuard)
         char const* message;
     };
     Case const cases[] = {
-        {"id 0", {0, 5, "x"}, messages::actual_stock_invalid},
-        {"count -1", {1, -1, "Kiểm kho"}, messages::actual_stock_invalid},
-        {"count above 10^9", {1, 1'000'000'001, "Kiểm kho"}, messages::actual_stock_invalid},
-        {"two letters", {1, 5, "ab"}, messages::adjustment_reason_too_short},
-        {"two letters with marks, in blanks", {1, 5, "  Ổn \t"}, messages::adjustment_reason_too_short},
-        {"controls do not count", {1, 5, "a\x01\x02" "b"}, messages::adjustment_reason_too_short},
+        {"id 0", {0, 5, "x"}, catalogue_messages::actual_stock_invalid},
+        {"count -1", {1, -1, "Kiểm kho"}, catalogue_messages::actual_stock_invalid},
+        {"count above 10^9", {1, 1'000'000'001, "Kiểm kho"}, catalogue_messages::actual_stock_invalid},
+        {"two letters", {1, 5, "ab"}, catalogue_messages::adjustment_reason_too_short},
+        {"two letters with marks, in blanks", {1, 5, "  Ổn \t"}, catalogue_messages::adjustment_reason_too_short},
+        {"controls do not count", {1, 5, "a\x01\x02" "b"}, catalogue_messages::adjustment_reason_too_short},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.label);
@@ -51,7 +51,7 @@ TEST_F(ProductAdjustStockTest, ChecksInputInOrderBeforeTheGuard)
     }
     auto guarded = product_adjust_stock(db, {product.id, 1'000'000'000, "Ổn định"});
     ASSERT_TRUE(guarded.is_error());
-    EXPECT_EQ(guarded.error(), conflict(messages::update_in_progress));
+    EXPECT_EQ(guarded.error(), conflict(db_messages::update_in_progress));
     EXPECT_TRUE(adjustments().empty());
 }
 
@@ -61,7 +61,7 @@ TEST_F(ProductAdjustStockTest, BoundariesMissingProductsAndLongReasons)
     EXPECT_EQ(must(product_adjust_stock(db, {product.id, 1'000'000'000, "Đầy"})).stock, 1'000'000'000);
     auto missing = product_adjust_stock(db, {999999, 1, "Kiểm kho"});
     ASSERT_TRUE(missing.is_error());
-    EXPECT_EQ(missing.error(), not_found(messages::product_not_found));
+    EXPECT_EQ(missing.error(), not_found(catalogue_messages::product_not_found));
 
     must(product_adjust_stock(db, {product.id, 3, std::string(600, 'r')}));
     EXPECT_EQ(query_int(db, "SELECT length(reason) FROM inventory_movements ORDER BY id DESC LIMIT 1"), 500);
@@ -106,12 +106,12 @@ TEST_F(ProductsSetStatusTest, RefusesBadListsAndStatusesBeforeTheGuard)
         char const* message;
     };
     Case const cases[] = {
-        {"empty list", {{}, "inactive"}, messages::product_list_invalid},
-        {"501 ids, all the same", {std::vector<int64_t>(501, 3), "inactive"}, messages::product_list_invalid},
-        {"capital letter", {{3}, "Inactive"}, messages::product_status_invalid},
-        {"blank before", {{3}, " active"}, messages::product_status_invalid},
-        {"only ids below 1", {{0, -1}, "active"}, messages::product_list_invalid},
-        {"bad list wins over bad status", {{}, "x"}, messages::product_list_invalid},
+        {"empty list", {{}, "inactive"}, catalogue_messages::product_list_invalid},
+        {"501 ids, all the same", {std::vector<int64_t>(501, 3), "inactive"}, catalogue_messages::product_list_invalid},
+        {"capital letter", {{3}, "Inactive"}, catalogue_messages::product_status_invalid},
+        {"blank before", {{3}, " active"}, catalogue_messages::product_status_invalid},
+        {"only ids below 1", {{0, -1}, "active"}, catalogue_messages::product_list_invalid},
+        {"bad list wins over bad status", {{}, "x"}, catalogue_messages::product_list_invalid},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.label);
@@ -121,7 +121,7 @@ TEST_F(ProductsSetStatusTest, RefusesBadListsAndStatusesBeforeTheGuard)
     }
     auto guarded = products_set_status(db, {std::vector<int64_t>(500, 3), "inactive"});
     ASSERT_TRUE(guarded.is_error());
-    EXPECT_EQ(guarded.error(), conflict(messages::update_in_progress));
+    EXPECT_EQ(guarded.error(), conflict(db_messages::update_in_progress));
     EXPECT_EQ(status_of(3), "active");
 }
 

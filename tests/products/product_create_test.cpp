@@ -96,7 +96,7 @@ TEST_F(ProductCreateTest, ChecksRunInOrderBeforeAnyFileIsWritten)
     CreateProductInput seven = new_product();
     seven.images.assign(7, jpeg_upload());
     seven.product.sale_price = 0;
-    expect_nothing_left(product_create(db, seven), validation(messages::sale_price_invalid));  // fields first
+    expect_nothing_left(product_create(db, seven), validation(catalogue_messages::sale_price_invalid));  // fields first
 
     seven.product.sale_price = 6000;
     expect_nothing_left(product_create(db, seven), validation("Mỗi hàng hóa được lưu tối đa 6 ảnh."));
@@ -104,11 +104,11 @@ TEST_F(ProductCreateTest, ChecksRunInOrderBeforeAnyFileIsWritten)
     CreateProductInput three = new_product();
     three.images.assign(3, jpeg_upload());
     three.cover_image_index = 3;
-    expect_nothing_left(product_create(db, three), validation(messages::cover_image_invalid));
+    expect_nothing_left(product_create(db, three), validation(catalogue_messages::cover_image_invalid));
 
     CreateProductInput mismatched = new_product();
     mismatched.images = {jpeg_upload(), {"b.png", "image/jpeg", png_bytes()}};
-    expect_nothing_left(product_create(db, mismatched), validation(messages::image_type_mismatch));
+    expect_nothing_left(product_create(db, mismatched), validation(catalogue_messages::image_type_mismatch));
 }
 
 TEST_F(ProductCreateTest, RefusalsInsideTheTransactionLeaveNeitherRowsNorFiles)
@@ -120,9 +120,9 @@ TEST_F(ProductCreateTest, RefusalsInsideTheTransactionLeaveNeitherRowsNorFiles)
         AppError error;
     };
     Case const cases[] = {
-        {"unit not stored", [](auto& in) { in.product.unit = "Kiện"; }, validation(messages::main_unit_missing)},
-        {"unit in another case", [](auto& in) { in.product.unit = "chai"; }, validation(messages::main_unit_missing)},
-        {"barcode of another product", [](auto& in) { in.product.barcode = "8930000000009"; }, conflict(messages::barcode_taken)},
+        {"unit not stored", [](auto& in) { in.product.unit = "Kiện"; }, validation(catalogue_messages::main_unit_missing)},
+        {"unit in another case", [](auto& in) { in.product.unit = "chai"; }, validation(catalogue_messages::main_unit_missing)},
+        {"barcode of another product", [](auto& in) { in.product.barcode = "8930000000009"; }, conflict(catalogue_messages::barcode_taken)},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.label);
@@ -138,11 +138,11 @@ TEST_F(ProductCreateTest, UpdateGuardComesAfterValidationAndWritesNothing)
     must(begin_update_preparation(db));
     CreateProductInput invalid = new_product();
     invalid.product.name = "";
-    expect_nothing_left(product_create(db, invalid), validation(messages::product_name_required));
+    expect_nothing_left(product_create(db, invalid), validation(catalogue_messages::product_name_required));
 
     CreateProductInput valid = new_product();
     valid.images = {jpeg_upload()};
-    expect_nothing_left(product_create(db, valid), conflict(messages::update_in_progress));
+    expect_nothing_left(product_create(db, valid), conflict(db_messages::update_in_progress));
 }
 
 // Files first, rows second: a trigger placed by the test makes the picture

@@ -41,15 +41,15 @@ TEST_F(ProductImageReadTest, RefusesBadIdsMissingRowsAndForeignNames)
         AppError error;
     };
     Case const cases[] = {
-        {"id 0", 0, validation(messages::image_id_invalid)},
-        {"id -1", -1, validation(messages::image_id_invalid)},
-        {"no row", 999999, not_found(messages::image_not_found)},
-        {"parent step", add_row("../../secret.jpg"), internal(messages::image_storage_name_invalid)},
-        {"dot dot", add_row(".."), internal(messages::image_storage_name_invalid)},
-        {"dot", add_row("."), internal(messages::image_storage_name_invalid)},
-        {"backslash", add_row("a\\b.jpg"), internal(messages::image_storage_name_invalid)},
-        {"not ours", add_row("secret.jpg"), internal(messages::image_storage_name_invalid)},
-        {"non-ASCII", add_row("ảnh.jpg"), internal(messages::image_storage_name_invalid)},
+        {"id 0", 0, validation(catalogue_messages::image_id_invalid)},
+        {"id -1", -1, validation(catalogue_messages::image_id_invalid)},
+        {"no row", 999999, not_found(catalogue_messages::image_not_found)},
+        {"parent step", add_row("../../secret.jpg"), internal(catalogue_messages::image_storage_name_invalid)},
+        {"dot dot", add_row(".."), internal(catalogue_messages::image_storage_name_invalid)},
+        {"dot", add_row("."), internal(catalogue_messages::image_storage_name_invalid)},
+        {"backslash", add_row("a\\b.jpg"), internal(catalogue_messages::image_storage_name_invalid)},
+        {"not ours", add_row("secret.jpg"), internal(catalogue_messages::image_storage_name_invalid)},
+        {"non-ASCII", add_row("ảnh.jpg"), internal(catalogue_messages::image_storage_name_invalid)},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.label);
@@ -69,10 +69,10 @@ TEST_F(ProductImageReadTest, AFileReplacedByOneAboveTheLimitIsRefused)
     }
     auto result = product_image_read(db, product.images[0].id);
     ASSERT_TRUE(result.is_error());
-    EXPECT_EQ(result.error(), internal(messages::image_file_too_large));
+    EXPECT_EQ(result.error(), internal(catalogue_messages::image_file_too_large));
 
     std::filesystem::remove(db.product_images_dir / name);
     auto missing = product_image_read(db, product.images[0].id);
     ASSERT_TRUE(missing.is_error());
-    EXPECT_TRUE(missing.error().message.starts_with(std::string(messages::image_metadata_unreadable) + ": "));
+    EXPECT_TRUE(missing.error().message.starts_with(std::string(catalogue_messages::image_metadata_unreadable) + ": "));
 }

@@ -81,15 +81,15 @@ TEST(ImageUploads, ChecksSizesTypesAndDeclaredTypes)
     };
     Case const cases[] = {
         {"exactly 5 MiB", {jpeg_upload("a", 5 * mib)}, nullptr},
-        {"one byte above 5 MiB", {jpeg_upload("a", 5 * mib + 1)}, messages::image_size_invalid},
-        {"empty", {{"a", "image/jpeg", {}}}, messages::image_size_invalid},
+        {"one byte above 5 MiB", {jpeg_upload("a", 5 * mib + 1)}, catalogue_messages::image_size_invalid},
+        {"empty", {{"a", "image/jpeg", {}}}, catalogue_messages::image_size_invalid},
         {"four of 5 MiB: exactly 20 MiB", {jpeg_upload("a", 5 * mib), jpeg_upload("b", 5 * mib), jpeg_upload("c", 5 * mib), jpeg_upload("d", 5 * mib)}, nullptr},
-        {"one byte above 20 MiB in all", {jpeg_upload("a", 5 * mib), jpeg_upload("b", 5 * mib), jpeg_upload("c", 5 * mib), jpeg_upload("d", 5 * mib), jpeg_upload("e", 1)}, messages::images_total_too_large},
-        {"six of 4 MiB, total first", {jpeg_upload("a", 4 * mib), jpeg_upload("b", 4 * mib), jpeg_upload("c", 4 * mib), jpeg_upload("d", 4 * mib), jpeg_upload("e", 4 * mib), {"f", "x", std::vector<uint8_t>(4 * mib)}}, messages::images_total_too_large},
-        {"PNG declared as JPEG", {png_as_jpeg}, messages::image_type_mismatch},
-        {"JPEG declared image/jpg", {declared_jpg}, messages::image_type_mismatch},
-        {"declared in capitals", {upper_case}, messages::image_type_mismatch},
-        {"GIF", {gif}, messages::image_type_unsupported},
+        {"one byte above 20 MiB in all", {jpeg_upload("a", 5 * mib), jpeg_upload("b", 5 * mib), jpeg_upload("c", 5 * mib), jpeg_upload("d", 5 * mib), jpeg_upload("e", 1)}, catalogue_messages::images_total_too_large},
+        {"six of 4 MiB, total first", {jpeg_upload("a", 4 * mib), jpeg_upload("b", 4 * mib), jpeg_upload("c", 4 * mib), jpeg_upload("d", 4 * mib), jpeg_upload("e", 4 * mib), {"f", "x", std::vector<uint8_t>(4 * mib)}}, catalogue_messages::images_total_too_large},
+        {"PNG declared as JPEG", {png_as_jpeg}, catalogue_messages::image_type_mismatch},
+        {"JPEG declared image/jpg", {declared_jpg}, catalogue_messages::image_type_mismatch},
+        {"declared in capitals", {upper_case}, catalogue_messages::image_type_mismatch},
+        {"GIF", {gif}, catalogue_messages::image_type_unsupported},
         {"WebP", {{"w.webp", "image/webp", webp_bytes(12)}}, nullptr},
     };
     for (auto const& c : cases) {
@@ -132,7 +132,7 @@ TEST(ImageStoring, ARefusedUploadLeavesNoFileOfTheCall)
 {
     TempDataFolder folder;
     auto result = store_product_images(folder.path(), {jpeg_upload(), {"b", "image/png", jpeg_bytes()}, png_upload()});
-    expect_validation(result, messages::image_type_mismatch);
+    expect_validation(result, catalogue_messages::image_type_mismatch);
     EXPECT_TRUE(list_files(folder.path()).empty());
 }
 
@@ -157,7 +157,7 @@ TEST(ImageStoring, AFailedWriteRemovesTheFilesWrittenBefore)
 
     ASSERT_TRUE(result.is_error());
     EXPECT_EQ(result.error().kind, ErrorKind::Internal);
-    EXPECT_TRUE(result.error().message.starts_with(std::string(messages::image_write_failed) + ": ")) << result.error().message;
+    EXPECT_TRUE(result.error().message.starts_with(std::string(catalogue_messages::image_write_failed) + ": ")) << result.error().message;
     EXPECT_TRUE(list_files(folder.path()).empty());
 }
 
@@ -246,20 +246,20 @@ TEST(ImageFiles, ReadRefusesUnsafeNamesAndFilesAboveTheLimit)
     write_file(folder.path() / name, limits::image_file_max_bytes + 1);
     auto too_large = read_image_file(folder.path(), name);
     ASSERT_TRUE(too_large.is_error());
-    EXPECT_EQ(too_large.error(), internal(messages::image_file_too_large));
+    EXPECT_EQ(too_large.error(), internal(catalogue_messages::image_file_too_large));
 
     write_file(folder.path() / "secret", 10);
     for (std::string_view unsafe : {"../secret", "secret", ".", ".."}) {
         SCOPED_TRACE(unsafe);
         auto result = read_image_file(folder.path(), unsafe);
         ASSERT_TRUE(result.is_error());
-        EXPECT_EQ(result.error(), internal(messages::image_storage_name_invalid));
+        EXPECT_EQ(result.error(), internal(catalogue_messages::image_storage_name_invalid));
     }
 
     auto missing = read_image_file(folder.path(), "0f8e2c4a-9b1d-4e3f-a5c6-7d8e9f0a1b2d.png");
     ASSERT_TRUE(missing.is_error());
     EXPECT_EQ(missing.error().kind, ErrorKind::Internal);
-    EXPECT_TRUE(missing.error().message.starts_with(std::string(messages::image_metadata_unreadable) + ": "));
+    EXPECT_TRUE(missing.error().message.starts_with(std::string(catalogue_messages::image_metadata_unreadable) + ": "));
 }
 
 TEST(ImageFiles, ReadStopsAtTheLimitWhenTheFileGrowsAfterItsSizeWasRead)
@@ -281,5 +281,5 @@ TEST(ImageFiles, ReadStopsAtTheLimitWhenTheFileGrowsAfterItsSizeWasRead)
     writer.join();
     std::signal(SIGPIPE, old_handler);
     ASSERT_TRUE(result.is_error());
-    EXPECT_EQ(result.error(), internal(messages::image_file_too_large));
+    EXPECT_EQ(result.error(), internal(catalogue_messages::image_file_too_large));
 }

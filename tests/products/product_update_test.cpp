@@ -40,15 +40,15 @@ TEST_F(ProductUpdateTest, ChecksRunInOrderBeforeAnyFileIsWritten)
         char const* message;
     };
     Case const cases[] = {
-        {"id 0 before the fields", [](auto& in) { in.id = 0; in.product.name = ""; }, messages::product_id_invalid},
-        {"stock -1 still checked", [](auto& in) { in.product.stock = -1; }, messages::stock_levels_invalid},
-        {"kept id repeated", [](auto& in) { in.retained_image_ids = {in.retained_image_ids[0], in.retained_image_ids[0]}; }, messages::retained_images_invalid},
+        {"id 0 before the fields", [](auto& in) { in.id = 0; in.product.name = ""; }, catalogue_messages::product_id_invalid},
+        {"stock -1 still checked", [](auto& in) { in.product.stock = -1; }, catalogue_messages::stock_levels_invalid},
+        {"kept id repeated", [](auto& in) { in.retained_image_ids = {in.retained_image_ids[0], in.retained_image_ids[0]}; }, catalogue_messages::retained_images_invalid},
         {"four kept and three new", [](auto& in) {
              in.retained_image_ids.push_back(in.retained_image_ids[0] + 1000);
              in.new_images.assign(3, jpeg_upload());
          }, "Mỗi hàng hóa được lưu tối đa 6 ảnh."},
-        {"cover beyond the combined list", [](auto& in) { in.new_images = {jpeg_upload()}; in.cover_image_index = 4; }, messages::cover_image_invalid},
-        {"new picture of another type", [](auto& in) { in.new_images = {{"x", "image/webp", png_bytes()}}; }, messages::image_type_mismatch},
+        {"cover beyond the combined list", [](auto& in) { in.new_images = {jpeg_upload()}; in.cover_image_index = 4; }, catalogue_messages::cover_image_invalid},
+        {"new picture of another type", [](auto& in) { in.new_images = {{"x", "image/webp", png_bytes()}}; }, catalogue_messages::image_type_mismatch},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.label);
@@ -130,11 +130,11 @@ TEST_F(ProductUpdateTest, RefusalsInsideTheTransactionChangeNothingAndRemoveTheN
         AppError error;
     };
     Case const cases[] = {
-        {"no such product", [](auto& in) { in.id = 999999; }, not_found(messages::product_not_found)},
-        {"unit not stored", [](auto& in) { in.product.unit = "Kiện"; }, validation(messages::main_unit_missing)},
-        {"another product's barcode", [](auto& in) { in.product.barcode = "111"; }, conflict(messages::barcode_taken)},
-        {"another product's picture", [&](auto& in) { in.retained_image_ids.push_back(other.images[0].id); }, validation(messages::retained_image_foreign)},
-        {"an id below 1", [](auto& in) { in.retained_image_ids.push_back(-4); }, validation(messages::retained_image_foreign)},
+        {"no such product", [](auto& in) { in.id = 999999; }, not_found(catalogue_messages::product_not_found)},
+        {"unit not stored", [](auto& in) { in.product.unit = "Kiện"; }, validation(catalogue_messages::main_unit_missing)},
+        {"another product's barcode", [](auto& in) { in.product.barcode = "111"; }, conflict(catalogue_messages::barcode_taken)},
+        {"another product's picture", [&](auto& in) { in.retained_image_ids.push_back(other.images[0].id); }, validation(catalogue_messages::retained_image_foreign)},
+        {"an id below 1", [](auto& in) { in.retained_image_ids.push_back(-4); }, validation(catalogue_messages::retained_image_foreign)},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.label);
@@ -188,12 +188,12 @@ TEST_F(ProductUpdateTest, UpdateGuardComesAfterValidation)
     invalid.product.status = "Active";
     auto refused = product_update(db, invalid);
     ASSERT_TRUE(refused.is_error());
-    EXPECT_EQ(refused.error(), validation(messages::product_status_invalid));
+    EXPECT_EQ(refused.error(), validation(catalogue_messages::product_status_invalid));
 
     UpdateProductInput valid = unchanged(product);
     valid.new_images = {jpeg_upload()};
     auto guarded = product_update(db, valid);
     ASSERT_TRUE(guarded.is_error());
-    EXPECT_EQ(guarded.error(), conflict(messages::update_in_progress));
+    EXPECT_EQ(guarded.error(), conflict(db_messages::update_in_progress));
     EXPECT_EQ(picture_files(), files);
 }

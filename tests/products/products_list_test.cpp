@@ -66,7 +66,7 @@ TEST_F(ProductsListTest, LoadProductOfAMissingIdIsNotFound)
 {
     auto result = load_product(db.database_path, 987654);
     ASSERT_TRUE(result.is_error());
-    EXPECT_EQ(result.error(), not_found(messages::product_not_found));
+    EXPECT_EQ(result.error(), not_found(catalogue_messages::product_not_found));
 }
 
 TEST_F(ProductsListTest, AnUnreadableRowFailsTheWholeList)

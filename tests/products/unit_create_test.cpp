@@ -17,7 +17,7 @@ TEST_F(UnitCreateTest, RefusesNamesThatCleanToNothing)
         SCOPED_TRACE(label);
         auto result = unit_create(db, input);
         ASSERT_TRUE(result.is_error());
-        EXPECT_EQ(result.error(), validation(messages::unit_name_required));
+        EXPECT_EQ(result.error(), validation(catalogue_messages::unit_name_required));
     }
 }
 
@@ -60,11 +60,11 @@ TEST_F(UnitCreateTest, UpdateGuardComesAfterTheNameCheck)
     must(begin_update_preparation(db));
     auto empty = unit_create(db, " ");
     ASSERT_TRUE(empty.is_error());
-    EXPECT_EQ(empty.error(), validation(messages::unit_name_required));
+    EXPECT_EQ(empty.error(), validation(catalogue_messages::unit_name_required));
     for (std::string_view name : {"Hộp", "Kiện"}) {  // existing and new alike
         auto result = unit_create(db, name);
         ASSERT_TRUE(result.is_error());
-        EXPECT_EQ(result.error(), conflict(messages::update_in_progress));
+        EXPECT_EQ(result.error(), conflict(db_messages::update_in_progress));
     }
     EXPECT_FALSE(units_list(db).is_error());
     EXPECT_EQ(query_int(db, "SELECT COUNT(*) FROM units WHERE name = 'Kiện'"), 0);

@@ -1,10 +1,11 @@
 // Small helpers shared by the catalogue's tests.
 #pragma once
 
-#include "commands/inputs.h"
+#include "contract/inputs.h"
 #include "db/database.h"
-#include "commands/records.h"
+#include "contract/records.h"
 #include "support/db_helpers.h"
+#include "support/ledger_checks.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,8 @@ std::set<std::string> list_files(std::filesystem::path const& folder);
 class CatalogueTest : public ::testing::Test {
 protected:
     CatalogueTest();
+    // Whatever the test wrote, the book still adds up.
+    void TearDown() override { expect_books_consistent(db); }
     TempDataFolder folder;
     Database db;
 

@@ -26,9 +26,7 @@ std::string read_file(std::filesystem::path const& file)
     return text.str();
 }
 
-}
-
-DriverRun run_velm_cmd(std::vector<std::string> const& environment, std::string const& input,
+DriverRun run_driver(char const* driver, std::vector<std::string> const& environment, std::string const& input,
     std::vector<std::string> const& args)
 {
     TempDataFolder io;
@@ -36,7 +34,7 @@ DriverRun run_velm_cmd(std::vector<std::string> const& environment, std::string 
     std::string command = "env -i";
     for (auto const& entry : environment)
         command += " " + shell_quoted(entry);
-    command += " " + shell_quoted(VELM_CMD_PATH);
+    command += " " + shell_quoted(driver);
     for (auto const& arg : args)
         command += " " + shell_quoted(arg);
     command += " <" + shell_quoted((io.path() / "in").string()) + " >" + shell_quoted((io.path() / "out").string())
@@ -44,8 +42,22 @@ DriverRun run_velm_cmd(std::vector<std::string> const& environment, std::string 
     int status = std::system(command.c_str());
     DriverRun run;
     if (status != -1 && WIFEXITED(status))
-        run.exit_code = WEXITSTATUS(status);
+        run.exit_code = WEXITSTATUS(status);  // the shell reports a signal as 128 + its number
     run.out = read_file(io.path() / "out");
     run.err = read_file(io.path() / "err");
     return run;
+}
+
+}
+
+DriverRun run_velm_cmd(std::vector<std::string> const& environment, std::string const& input,
+    std::vector<std::string> const& args)
+{
+    return run_driver(VELM_CMD_PATH, environment, input, args);
+}
+
+DriverRun run_velm_cmd_testing(std::vector<std::string> const& environment, std::string const& input,
+    std::vector<std::string> const& args)
+{
+    return run_driver(VELM_CMD_TESTING_PATH, environment, input, args);
 }

@@ -14,3 +14,9 @@ struct DriverRun {
 // `input` is its standard input; `args` follow the program name.
 DriverRun run_velm_cmd(std::vector<std::string> const& environment, std::string const& input,
     std::vector<std::string> const& args = {});
+
+// The same with velm-cmd-testing, the driver built with the test seams:
+// "VELM_TEST_SEAM_KILL=name" in `environment` kills it at that point
+// (src/lib/test_seam.h); a killed run has exit_code 128 + 9.
+DriverRun run_velm_cmd_testing(std::vector<std::string> const& environment, std::string const& input,
+    std::vector<std::string> const& args = {});

@@ -76,7 +76,7 @@ TEST_F(BackupFilesTest, UpdatePreparationFlagRefusesUserBackupsButNotTheUpdatesO
         auto before = files_in(db.backups_dir).size();
         auto refused = create_backup(db, operation, std::nullopt);
         ASSERT_TRUE(refused.is_error());
-        EXPECT_EQ(refused.error(), conflict(messages::update_in_progress));
+        EXPECT_EQ(refused.error(), conflict(db_messages::update_in_progress));
         EXPECT_EQ(files_in(db.backups_dir).size(), before + 1);  // the verified copy stays, unrecorded
     }
     EXPECT_EQ(count_rows(db, "backup_history"), 0);
@@ -97,11 +97,11 @@ TEST_F(BackupFilesTest, AFailedWriteLeavesAFailedRowAndNoFile)
     auto failed = create_backup(db, "backup", std::nullopt);
     std::string stderr_text = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(failed.is_error());
-    EXPECT_EQ(failed.error(), validation(messages::backup_write_failed));
+    EXPECT_EQ(failed.error(), validation(backup_messages::backup_write_failed));
     EXPECT_EQ(stderr_text.rfind("Backup failed: Internal(", 0), 0u) << stderr_text;
     EXPECT_EQ(stderr_text.back(), '\n');
     EXPECT_EQ(query_text(db.database_path, "SELECT status || '|' || operation || '|' || error_message FROM backup_history"),
-              std::string("failed|backup|") + messages::backup_write_failed);
+              std::string("failed|backup|") + backup_messages::backup_write_failed);
 
     // With the flag set no row is written, except for the update's own backup.
     db.update_preparing->store(true);
@@ -128,23 +128,23 @@ TEST_F(BackupFilesTest, ALocationBeyondTheColumnLimitFailsAsAWriteWithoutARow)
     auto failed = create_backup(far, "backup", std::nullopt);
     testing::internal::GetCapturedStderr();
     ASSERT_TRUE(failed.is_error());
-    EXPECT_EQ(failed.error(), validation(messages::backup_write_failed));
+    EXPECT_EQ(failed.error(), validation(backup_messages::backup_write_failed));
     EXPECT_TRUE(files_in(deep).empty());
     EXPECT_EQ(count_rows(db, "backup_history"), 0);
 }
 
 TEST_F(BackupFilesTest, VerificationNamesWhatIsWrongWithTheFile)
 {
-    EXPECT_EQ(verify_backup_file(folder.path() / "missing.sqlite3").error(), validation(messages::backup_unreadable));
+    EXPECT_EQ(verify_backup_file(folder.path() / "missing.sqlite3").error(), validation(backup_messages::backup_unreadable));
     EXPECT_FALSE(fs::exists(folder.path() / "missing.sqlite3"));  // never created
 
     fs::path garbage = folder.path() / "garbage.sqlite3";
     std::ofstream(garbage) << std::string(4096, 'z');
-    EXPECT_EQ(verify_backup_file(garbage).error(), validation(messages::backup_check_failed));
+    EXPECT_EQ(verify_backup_file(garbage).error(), validation(backup_messages::backup_check_failed));
 
     fs::path foreign = folder.path() / "foreign.sqlite3";
     exec_sql(foreign, "CREATE TABLE products (id INTEGER); CREATE TABLE sales_orders (id INTEGER); CREATE TABLE schema_migrations (v INTEGER)");
-    EXPECT_EQ(verify_backup_file(foreign).error(), validation(messages::backup_not_ours));
+    EXPECT_EQ(verify_backup_file(foreign).error(), validation(backup_messages::backup_not_ours));
 
     must(verify_backup_file(db.database_path));
 }

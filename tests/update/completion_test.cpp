@@ -74,9 +74,9 @@ TEST_F(CompletionTest, SourceVersionStartedAgainMarksTheAttemptFailed)
     Database db = must(init_database(folder.path()));
     must(finish_pending_update(folder.path(), "0.1.5", db));
     EXPECT_EQ(journal().phase, "failed");
-    EXPECT_EQ(journal().error_message, messages::installer_not_finished);
+    EXPECT_EQ(journal().error_message, update_messages::installer_not_finished);
     EXPECT_EQ(query_int(db, "SELECT count(*) FROM software_update_history WHERE status = 'failed' AND error_message = '"
-                                + std::string(messages::installer_not_finished) + "'"),
+                                + std::string(update_messages::installer_not_finished) + "'"),
         1);
 }
 

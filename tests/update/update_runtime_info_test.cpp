@@ -1,4 +1,4 @@
-#include "commands/dispatcher.h"
+#include "app/dispatcher.h"
 #include "update/journal.h"
 
 #include "support/temp_folder.h"

@@ -1,6 +1,6 @@
 // The decoders of the command inputs: the refusal details are part of the
 // contract with the page, so every case asserts the exact text.
-#include "commands/decode.h"
+#include "contract/decode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,15 @@
 // The command table: the only place where a command's name meets its body.
 // A command enters the table together with its body; until then its name is
-// answered like any unknown name. Each line takes the arguments in the
-// command's own order (the first refusal ends the call before the command
-// runs), calls the body and hands its outcome to the reply step.
-#include "commands/dispatcher.h"
+// answered like any unknown name. A line is the name and `serve<body>`: the
+// body's parameter types say which arguments are taken, in their order, and
+// its result type which reply it makes (app/command_context.h). A new command:
+//     {"sale_order_get", serve<sale_order_get>},
+// for `Result<SaleOrder> sale_order_get(Database const&, OrderIdArg)`.
+#include "app/dispatcher.h"
 
-#include "commands/arguments.h"
-#include "commands/backup_commands.h"
-#include "commands/reply.h"
+#include "app/command_context.h"
 #include "products/catalogue_commands.h"
+#include "today/backup_commands.h"
 #include "update/update_runtime_info.h"
 
 #include <array>
@@ -23,21 +24,19 @@ struct CommandLine {
     Serve serve;
 };
 
-// clang-format off
 constexpr CommandLine command_table[] = {
-    {"backups_list", [](CommandContext const& c) { auto db = TAKE(c.database()); return reply_with_list(backups_list(*db)); }},
-    {"backup_create", [](CommandContext const& c) { auto db = TAKE(c.database()); return reply_with_record(backup_create(*db)); }},
-    {"units_list", [](CommandContext const& c) { auto db = TAKE(c.database()); return reply_with_list(units_list(*db)); }},
-    {"unit_create", [](CommandContext const& c) { auto db = TAKE(c.database()); auto name = TAKE(c.text("name")); return reply_with_record(unit_create(*db, name)); }},
-    {"products_list", [](CommandContext const& c) { auto db = TAKE(c.database()); return reply_with_list(products_list(*db)); }},
-    {"product_create", [](CommandContext const& c) { auto db = TAKE(c.database()); auto input = TAKE(c.input<CreateProductInput>("input")); return reply_with_record(product_create(*db, input)); }},
-    {"product_update", [](CommandContext const& c) { auto db = TAKE(c.database()); auto input = TAKE(c.input<UpdateProductInput>("input")); return reply_with_record(product_update(*db, input)); }},
-    {"product_adjust_stock", [](CommandContext const& c) { auto db = TAKE(c.database()); auto input = TAKE(c.input<StockAdjustmentInput>("input")); return reply_with_record(product_adjust_stock(*db, input)); }},
-    {"products_set_status", [](CommandContext const& c) { auto db = TAKE(c.database()); auto input = TAKE(c.input<ProductStatusInput>("input")); return reply_with_record(products_set_status(*db, input)); }},
-    {"product_image_read", [](CommandContext const& c) { auto db = TAKE(c.database()); auto image_id = TAKE(c.integer("imageId")); return reply_with_record(product_image_read(*db, image_id)); }},
-    {"update_runtime_info", [](CommandContext const& c) { auto const& app = c.app(); auto db = TAKE(c.database()); return reply_with_record(update_runtime_info(app, *db)); }},
+    {"backups_list", serve<backups_list>},
+    {"backup_create", serve<backup_create>},
+    {"units_list", serve<units_list>},
+    {"unit_create", serve<unit_create>},
+    {"products_list", serve<products_list>},
+    {"product_create", serve<product_create>},
+    {"product_update", serve<product_update>},
+    {"product_adjust_stock", serve<product_adjust_stock>},
+    {"products_set_status", serve<products_set_status>},
+    {"product_image_read", serve<product_image_read>},
+    {"update_runtime_info", serve<update_runtime_info>},
 };
-// clang-format on
 
 }
 
@@ -94,4 +93,12 @@ std::optional<CommandReply> dispatch_command(CommandCall const& call, AppState c
     }
     CommandContext context(line->name, state, app, args);
     return line->serve(context);
+}
+
+std::vector<std::string_view> command_names()
+{
+    std::vector<std::string_view> names;
+    for (auto const& line : command_table)
+        names.push_back(line.name);
+    return names;
 }

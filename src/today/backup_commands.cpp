@@ -1,4 +1,4 @@
-#include "commands/backup_commands.h"
+#include "today/backup_commands.h"
 
 #include "today/backup_files.h"
 

@@ -1,6 +1,6 @@
 // The dispatcher's own answers: matching names, the state refusal, the
 // argument object, and the shell's refusal texts.
-#include "commands/dispatcher.h"
+#include "app/dispatcher.h"
 
 #include "support/temp_folder.h"
 

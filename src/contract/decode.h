@@ -5,8 +5,8 @@
 // wraps it as "invalid args `{key}` for command `{command}`: {detail}".
 #pragma once
 
-#include "commands/inputs.h"
-#include "commands/json_value.h"
+#include "contract/inputs.h"
+#include "contract/json_value.h"
 
 #include <cstdint>
 #include <optional>

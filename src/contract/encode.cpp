@@ -1,4 +1,4 @@
-#include "commands/encode.h"
+#include "contract/encode.h"
 
 namespace {
 

@@ -1,12 +1,15 @@
 // The structured arguments of the commands (`input` or `filter`), as plain
-// values decoded from the page's JSON. Decoding checks the shape only: every
-// trim, limit, range and allowed word is the receiving command's to apply.
+// values decoded from the page's JSON. A top-level type names the key it
+// comes under (`argument_key`); nested types have none. Decoding checks the
+// shape only: every trim, limit, range and allowed word is the receiving
+// command's to apply.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Catalogue
@@ -36,12 +39,14 @@ struct ImageUpload {
 };
 
 struct CreateProductInput {
+    static constexpr std::string_view argument_key = "input";
     ProductFieldsInput product;
     std::vector<ImageUpload> images;
     size_t cover_image_index = 0;
 };
 
 struct UpdateProductInput {
+    static constexpr std::string_view argument_key = "input";
     int64_t id = 0;
     ProductFieldsInput product;
     std::vector<int64_t> retained_image_ids;
@@ -50,12 +55,14 @@ struct UpdateProductInput {
 };
 
 struct StockAdjustmentInput {
+    static constexpr std::string_view argument_key = "input";
     int64_t product_id = 0;
     int64_t actual_stock = 0;
     std::string reason;
 };
 
 struct ProductStatusInput {
+    static constexpr std::string_view argument_key = "input";
     std::vector<int64_t> product_ids;
     std::string status;
 };
@@ -69,6 +76,7 @@ struct SaleLineInput {
 };
 
 struct SaleDraftInput {
+    static constexpr std::string_view argument_key = "input";
     std::string id;
     std::string label;
     std::string customer_name;
@@ -80,6 +88,7 @@ struct SaleDraftInput {
 };
 
 struct CheckoutInput {
+    static constexpr std::string_view argument_key = "input";
     std::optional<std::string> draft_id;  // absent or null: no open order
     std::string customer_name;
     std::string customer_phone;
@@ -90,6 +99,7 @@ struct CheckoutInput {
 };
 
 struct SaleHistoryFilter {
+    static constexpr std::string_view argument_key = "filter";
     std::string from_date;
     std::string to_date;
     std::string keyword;
@@ -101,6 +111,7 @@ struct ReturnLineInput {
 };
 
 struct SaleReturnInput {
+    static constexpr std::string_view argument_key = "input";
     int64_t sale_order_id = 0;
     std::string note;
     std::vector<ReturnLineInput> items;
@@ -115,6 +126,7 @@ struct PurchaseLineInput {
 };
 
 struct CreatePurchaseInput {
+    static constexpr std::string_view argument_key = "input";
     std::string purchase_date;
     std::string supplier_name;
     std::string note;
@@ -123,6 +135,7 @@ struct CreatePurchaseInput {
 };
 
 struct PurchaseHistoryFilter {
+    static constexpr std::string_view argument_key = "filter";
     std::string from_date;
     std::string to_date;
     std::string supplier;
@@ -130,11 +143,13 @@ struct PurchaseHistoryFilter {
 };
 
 struct DebtAccountFilter {
+    static constexpr std::string_view argument_key = "filter";
     std::string party_kind;
     std::string keyword;
 };
 
 struct CreateDebtAccountInput {
+    static constexpr std::string_view argument_key = "input";
     std::string party_kind;
     std::string name;
     std::string phone;
@@ -142,11 +157,13 @@ struct CreateDebtAccountInput {
 };
 
 struct DebtHistoryFilter {
+    static constexpr std::string_view argument_key = "filter";
     std::string party_kind;
     int64_t account_id = 0;
 };
 
 struct RecordDebtTransactionInput {
+    static constexpr std::string_view argument_key = "input";
     std::string party_kind;
     int64_t account_id = 0;
     std::string operation;
@@ -155,6 +172,7 @@ struct RecordDebtTransactionInput {
 };
 
 struct AdjustDebtBalanceInput {
+    static constexpr std::string_view argument_key = "input";
     std::string party_kind;
     int64_t account_id = 0;
     int64_t new_balance = 0;
@@ -164,17 +182,20 @@ struct AdjustDebtBalanceInput {
 // Today, reports and backups
 
 struct CreateExpenseInput {
+    static constexpr std::string_view argument_key = "input";
     int64_t amount = 0;
     std::string category;
     std::string description;
 };
 
 struct ReportFilter {
+    static constexpr std::string_view argument_key = "filter";
     std::string from_date;
     std::string to_date;
 };
 
 struct RestoreBackupInput {
+    static constexpr std::string_view argument_key = "input";
     int64_t backup_id = 0;
     std::string confirmation;
 };
@@ -182,17 +203,20 @@ struct RestoreBackupInput {
 // Settings
 
 struct StoreSettingsInput {
+    static constexpr std::string_view argument_key = "input";
     std::string store_name;
     std::string store_phone;
     std::string store_address;
 };
 
 struct PrinterSettingsInput {
+    static constexpr std::string_view argument_key = "input";
     std::string printer_name;
     std::string paper_size;
 };
 
 struct QrSettingsInput {
+    static constexpr std::string_view argument_key = "input";
     std::string bank_name;
     std::string account_number;
     std::string account_holder;

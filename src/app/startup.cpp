@@ -1,4 +1,4 @@
-#include "lib/startup.h"
+#include "app/startup.h"
 
 #include "lib/error.h"
 #include "lib/paths.h"
@@ -17,36 +17,36 @@ AppHandle headless_app_handle()
 SetupOutcome setup_core(AppHandle const& app)
 {
     if (!app.data_dir)
-        return SetupFailure{messages::setup_unknown_path};
+        return SetupFailure{app_handle_messages::unknown_path};
     std::filesystem::path const data_dir = *app.data_dir;
 
     // Before the database is opened: a journal in phase install_requested
     // for this version moves to migrating.
     if (auto marked = mark_update_migrating(data_dir, app.version); marked.is_error())
-        return SetupFailure{messages::setup_journal_read_failed + debug_form(marked.error())};
+        return SetupFailure{startup_messages::setup_journal_read_failed + debug_form(marked.error())};
 
     auto db = init_database(data_dir);
     if (db.is_error()) {
         std::string debug = debug_form(db.error());
         // The database message is what stops the start, whatever this write does.
         (void)mark_update_recovery_required(data_dir, debug);
-        return SetupFailure{messages::setup_database_failed + debug};
+        return SetupFailure{startup_messages::setup_database_failed + debug};
     }
 
     // The folder is resolved again for the finishing step.
     if (!app.data_dir)
-        return SetupFailure{messages::setup_unknown_path};
+        return SetupFailure{app_handle_messages::unknown_path};
 
     // A failure here drops the Database: it is never registered.
     if (auto finished = finish_pending_update(*app.data_dir, app.version, db.value()); finished.is_error())
-        return SetupFailure{messages::setup_finish_update_failed + debug_form(finished.error())};
+        return SetupFailure{startup_messages::setup_finish_update_failed + debug_form(finished.error())};
 
     return db.release_value();
 }
 
 void exit_on_setup_failure(std::string const& text)
 {
-    std::string line = std::string(messages::setup_failure_line) + text + "\n";
+    std::string line = std::string(startup_messages::setup_failure_line) + text + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
     std::exit(101);

@@ -1,4 +1,4 @@
-#include "commands/reply.h"
+#include "contract/reply.h"
 
 CommandReply refusal_reply(std::string_view text)
 {

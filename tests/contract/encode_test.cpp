@@ -1,7 +1,7 @@
 // The record writers: each record's whole text, so a member out of order, a
 // misspelt key or a member left out shows up as a differing string.
-#include "commands/encode.h"
-#include "commands/reply.h"
+#include "contract/encode.h"
+#include "contract/reply.h"
 
 #include <gtest/gtest.h>
 
@@ -125,22 +125,22 @@ TEST(EncodeText, NumbersIgnoreTheProcessLocale)
 
 TEST(ReplyStep, ListsRecordsTextsNullAndErrors)
 {
-    EXPECT_EQ(reply_with_list(Result<std::vector<BackupRecord>>(std::vector<BackupRecord> {})).json, "[]");
-    auto two = reply_with_list(Result<std::vector<std::string>>(std::vector<std::string> {"Hộp", "Chai"}));
+    EXPECT_EQ(reply_with(Result<std::vector<BackupRecord>>(std::vector<BackupRecord> {})).json, "[]");
+    auto two = reply_with(Result<std::vector<std::string>>(std::vector<std::string> {"Hộp", "Chai"}));
     EXPECT_TRUE(two.ok);
     EXPECT_EQ(two.json, R"(["Hộp","Chai"])");
-    EXPECT_EQ(reply_with_record(Result<std::string>(std::string("Hộp"))).json, R"("Hộp")");
-    auto nothing = reply_with_record(Result<void>());
+    EXPECT_EQ(reply_with(Result<std::string>(std::string("Hộp"))).json, R"("Hộp")");
+    auto nothing = reply_with(Result<void>());
     EXPECT_TRUE(nothing.ok);
     EXPECT_EQ(nothing.json, "null");
 
-    auto failed = reply_with_record(Result<BackupRecord>(validation("Sai \"dữ liệu\"")));
+    auto failed = reply_with(Result<BackupRecord>(validation("Sai \"dữ liệu\"")));
     EXPECT_FALSE(failed.ok);
     EXPECT_EQ(failed.json, app_error_to_reply(validation("Sai \"dữ liệu\"")));
 
     BackupRecord broken;
     broken.file_name = "\xff";
-    auto refused = reply_with_record(Result<BackupRecord>(broken));
+    auto refused = reply_with(Result<BackupRecord>(broken));
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.json.rfind("\"JSON error: ", 0), 0u) << refused.json;
 }

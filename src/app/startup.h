@@ -5,14 +5,13 @@
 #pragma once
 
 #include "db/database.h"
-#include "lib/app_state.h"
+#include "app/app_state.h"
 
 #include <string>
 #include <utility>
 #include <variant>
 
-namespace messages {
-inline constexpr char const* setup_unknown_path = "unknown path";
+namespace startup_messages {
 inline constexpr char const* setup_journal_read_failed = "Không thể đọc trạng thái cập nhật: ";
 inline constexpr char const* setup_database_failed = "Không thể khởi tạo cơ sở dữ liệu: ";
 inline constexpr char const* setup_finish_update_failed = "Không thể hoàn tất cập nhật: ";

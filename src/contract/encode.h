@@ -2,8 +2,8 @@
 // in its fixed order, camelCase keys, an absent optional value as null.
 #pragma once
 
-#include "commands/json_writer.h"
-#include "commands/records.h"
+#include "contract/json_writer.h"
+#include "contract/records.h"
 #include "lib/error.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "commands/json_value.h"
+#include "contract/json_value.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "lib/startup.h"
+#include "app/startup.h"
 
 #include "support/db_helpers.h"
 #include "support/temp_folder.h"

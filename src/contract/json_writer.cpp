@@ -1,4 +1,4 @@
-#include "commands/json_writer.h"
+#include "contract/json_writer.h"
 
 #include <array>
 #include <charconv>

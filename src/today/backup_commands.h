@@ -1,7 +1,7 @@
 // The two backup commands whose bodies belong to the dispatcher.
 #pragma once
 
-#include "commands/records.h"
+#include "contract/records.h"
 #include "db/database.h"
 #include "lib/error.h"
 

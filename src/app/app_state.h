@@ -3,12 +3,10 @@
 #pragma once
 
 #include "db/database.h"
+#include "lib/app_handle.h"
 
-#include <filesystem>
 #include <memory>
 #include <mutex>
-#include <optional>
-#include <string>
 
 class AppState {
 public:
@@ -34,8 +32,3 @@ private:
     std::shared_ptr<Database const> m_database;
 };
 
-// What the update commands reach through the application handle.
-struct AppHandle {
-    std::optional<std::filesystem::path> data_dir;  // none: the shell's "unknown path"
-    std::string version;                            // the running version, "0.1.5"
-};

@@ -1,4 +1,4 @@
-#include "commands/decode.h"
+#include "contract/decode.h"
 
 #include "lib/error.h"
 

@@ -1,0 +1,53 @@
+// The call and its one reply, and the reply step: a command's outcome
+// becomes the reply of its call.
+#pragma once
+
+#include "contract/encode.h"
+#include "lib/error.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+struct CommandCall {
+    std::string_view name;
+    // The argument object's exact JSON text; none when the page sent raw bytes.
+    std::optional<std::string_view> args_json;
+};
+
+// One reply per call. ok: `json` is the success value's JSON text. Not ok:
+// `json` is the failure value: the error object of a command's AppError, or
+// a JSON string for a refusal by the dispatcher or the shell.
+struct CommandReply {
+    bool ok;
+    std::string json;
+};
+
+// A refusal of the dispatcher or the shell: the text as a JSON string.
+CommandReply refusal_reply(std::string_view text);
+
+CommandReply reply_from_encoded(Result<std::string> encoded);
+
+namespace reply_detail {
+template<typename T>
+struct is_vector : std::false_type {};
+template<typename T>
+struct is_vector<std::vector<T>> : std::true_type {};
+}
+
+// The reply's kind follows from the result's type: nothing answers null, a
+// list its array, any other value its record's object.
+template<typename T>
+CommandReply reply_with(Result<T> outcome)
+{
+    if (outcome.is_error())
+        return {false, app_error_to_reply(outcome.release_error())};
+    if constexpr (std::is_void_v<T>)
+        return {true, "null"};
+    else if constexpr (reply_detail::is_vector<T>::value)
+        return reply_from_encoded(list_to_json(outcome.value()));
+    else
+        return reply_from_encoded(value_to_json(outcome.value()));
+}

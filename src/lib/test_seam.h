@@ -1,0 +1,48 @@
+// Named points where a test can step into the code: between a read and the
+// write that depends on it, between a file write and its COMMIT. They exist
+// only in the testing build of the core (velm_core_testing, compiled with
+// VELM_TEST_SEAMS); in the program and velm-cmd a point compiles to nothing.
+//
+// In the testing build a point
+//   - runs the action a test registered for its name (ScopedSeam), and
+//   - ends the process when the environment asks for it, so a driver process
+//     (velm-cmd-testing) can be killed at each step of a write:
+//       VELM_TEST_SEAM_KILL=name      SIGKILL at the first time `name` is reached
+//       VELM_TEST_SEAM_KILL=name:3    at the third time
+//       VELM_TEST_SEAM_STOP=name[:N]  SIGSTOP instead, for the parent to inspect
+#pragma once
+
+#include <string_view>
+
+#ifdef VELM_TEST_SEAMS
+
+#include <functional>
+#include <string>
+
+void test_seam(std::string_view name);
+
+namespace test_seams {
+
+// Runs `action` each time the point `name` is reached, from construction to
+// destruction; one action per name at a time (a second replaces the first).
+class ScopedSeam {
+public:
+    ScopedSeam(std::string name, std::function<void()> action);
+    ~ScopedSeam();
+    ScopedSeam(ScopedSeam const&) = delete;
+    ScopedSeam& operator=(ScopedSeam const&) = delete;
+
+private:
+    std::string m_name;
+};
+
+// How many times the point was reached since the process started.
+int times_reached(std::string_view name);
+
+}
+
+#else
+
+inline void test_seam(std::string_view) {}
+
+#endif

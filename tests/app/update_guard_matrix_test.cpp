@@ -1,0 +1,157 @@
+// Every write command in the table, with the update-preparation flag set,
+// answers the guard's Conflict and changes nothing: no row, no file. A
+// refused input is still refused by its validation first.
+//
+// A new write command: its table line, and one row in write_cases below
+// (a valid argument object; a refused one where the command validates).
+#include "app/dispatcher.h"
+
+#include "support/db_helpers.h"
+#include "support/ledger_checks.h"
+#include "support/temp_folder.h"
+#include "support/update_flag.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace {
+
+struct WriteCase {
+    std::string_view command;
+    std::string_view valid_args;
+    std::string_view refused_args;  // empty: the command takes nothing to refuse
+    // A folder (under the data folder) where the command keeps what it wrote
+    // before it read the flag; empty for none.
+    std::string_view may_keep_files_in;
+};
+
+// clang-format off
+constexpr WriteCase write_cases[] = {
+    {"unit_create", R"({"name":"Thùng"})", R"({"name":"  "})", ""},
+    {"product_create",
+     R"({"input":{"product":{"name":"Trà xanh","barcode":"","salePrice":8000,"latestCost":6000,"stock":10,"unit":"Chai","lowStock":2,"status":"active","conversionUnits":[]},"images":[{"originalName":"a.png","mimeType":"image/png","bytes":[137,80,78,71,13,10,26,10,0,0,0,13,73,72,68,82]}],"coverImageIndex":0}})",
+     R"({"input":{"product":{"name":"","barcode":"","salePrice":8000,"latestCost":6000,"stock":10,"unit":"Chai","lowStock":2,"status":"active","conversionUnits":[]},"images":[],"coverImageIndex":0}})",
+     ""},
+    {"product_update",
+     R"({"input":{"id":1,"product":{"name":"Tên mới","barcode":"","salePrice":9000,"latestCost":6000,"stock":3,"unit":"Chai","lowStock":2,"status":"active","conversionUnits":[]},"retainedImageIds":[],"newImages":[{"originalName":"a.png","mimeType":"image/png","bytes":[137,80,78,71,13,10,26,10,0,0,0,13,73,72,68,82]}],"coverImageIndex":0}})",
+     R"({"input":{"id":1,"product":{"name":"Tên mới","barcode":"","salePrice":0,"latestCost":6000,"stock":3,"unit":"Chai","lowStock":2,"status":"active","conversionUnits":[]},"retainedImageIds":[],"newImages":[],"coverImageIndex":0}})",
+     ""},
+    {"product_adjust_stock", R"({"input":{"productId":1,"actualStock":7,"reason":"Kiểm kho"}})",
+     R"({"input":{"productId":1,"actualStock":7,"reason":"ab"}})", ""},
+    {"products_set_status", R"({"input":{"productIds":[1,2],"status":"inactive"}})",
+     R"({"input":{"productIds":[1],"status":"paused"}})", ""},
+    // The verified copy stays in the backups folder; only its history row is refused.
+    {"backup_create", "{}", "", "backups"},
+};
+// clang-format on
+
+// Commands that change nothing, so the guard does not apply to them.
+constexpr std::string_view read_commands[] = {
+    "backups_list", "units_list", "products_list", "product_image_read", "update_runtime_info",
+};
+
+// Every row of every table, by table.
+std::map<std::string, std::vector<std::string>> all_rows(Database const& db)
+{
+    std::map<std::string, std::vector<std::string>> rows;
+    for (auto const& name : dump_rows(db.database_path, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+        std::string table = name.substr(1, name.size() - 2);  // a quoted literal
+        rows[table] = dump_rows(db.database_path, "SELECT * FROM \"" + table + "\"");
+    }
+    return rows;
+}
+
+// Every file under the data folder with its size, but the database file
+// and its side files (whose bytes any connection may touch).
+std::map<std::string, uintmax_t> all_files(std::filesystem::path const& root, std::string_view except_folder)
+{
+    std::map<std::string, uintmax_t> files;
+    for (auto const& entry : std::filesystem::recursive_directory_iterator(root)) {
+        std::string relative = std::filesystem::relative(entry.path(), root).string();
+        if (relative.starts_with("velm.sqlite3") || !entry.is_regular_file())
+            continue;
+        if (!except_folder.empty() && relative.starts_with(std::string(except_folder) + "/"))
+            continue;
+        files[relative] = entry.file_size();
+    }
+    return files;
+}
+
+class UpdateGuardMatrix : public ::testing::Test {
+protected:
+    TempDataFolder folder;
+    AppState state;
+    AppHandle app {folder.path(), "0.1.5"};
+
+    void SetUp() override { ASSERT_TRUE(state.register_database(must(init_database(folder.path())))); }
+    Database const& db() const { return *state.database(); }
+
+    CommandReply call(std::string_view command, std::string_view args)
+    {
+        auto reply = dispatch_command(CommandCall {command, args}, state, app);
+        if (!reply)
+            return {false, "not in the table"};
+        return *reply;
+    }
+};
+
+}
+
+TEST(UpdateGuardMatrixTable, EveryCommandIsAWriteCaseOrARead)
+{
+    std::vector<std::string_view> listed;
+    for (auto const& row : write_cases)
+        listed.push_back(row.command);
+    listed.insert(listed.end(), std::begin(read_commands), std::end(read_commands));
+    std::vector<std::string_view> table = command_names();
+    std::sort(listed.begin(), listed.end());
+    std::sort(table.begin(), table.end());
+    EXPECT_EQ(listed, table) << "a command in the table needs a row here (a write case or a read)";
+}
+
+TEST_F(UpdateGuardMatrix, ValidInputsRunWithoutTheFlag)
+{
+    // Otherwise a Conflict below could hide an input that no longer decodes.
+    for (auto const& row : write_cases) {
+        SCOPED_TRACE(row.command);
+        CommandReply reply = call(row.command, row.valid_args);
+        EXPECT_TRUE(reply.ok) << reply.json;
+    }
+    expect_books_consistent(db());
+}
+
+TEST_F(UpdateGuardMatrix, EveryWriteAnswersTheGuardAndWritesNothing)
+{
+    set_update_preparing(db());
+    std::string const guard = app_error_to_reply(conflict(db_messages::update_in_progress));
+    for (auto const& row : write_cases) {
+        SCOPED_TRACE(row.command);
+        auto rows_before = all_rows(db());
+        auto files_before = all_files(folder.path(), row.may_keep_files_in);
+        CommandReply reply = call(row.command, row.valid_args);
+        EXPECT_FALSE(reply.ok);
+        EXPECT_EQ(reply.json, guard);
+        EXPECT_EQ(all_rows(db()), rows_before);
+        EXPECT_EQ(all_files(folder.path(), row.may_keep_files_in), files_before);
+    }
+}
+
+TEST_F(UpdateGuardMatrix, ValidationComesBeforeTheGuard)
+{
+    set_update_preparing(db());
+    for (auto const& row : write_cases) {
+        if (row.refused_args.empty())
+            continue;
+        SCOPED_TRACE(row.command);
+        auto rows_before = all_rows(db());
+        CommandReply reply = call(row.command, row.refused_args);
+        EXPECT_FALSE(reply.ok);
+        EXPECT_TRUE(reply.json.starts_with(R"({"code":"VALIDATION_ERROR")")) << reply.json;
+        EXPECT_EQ(all_rows(db()), rows_before);
+    }
+}
