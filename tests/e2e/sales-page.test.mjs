@@ -9,7 +9,7 @@ import path from "node:path";
 import { Key } from "selenium-webdriver";
 import { artifactsDir } from "./harness.mjs";
 import {
-  cartLines, chord, count, focusSearch, nextPrint, pdfPages, press, printedFiles, productInput, query, renderPage,
+  blur, cartLines, chord, count, focusSearch, leaveField, nextPrint, pdfPages, press, printedFiles, productInput, query, renderPage,
   scan, startSales, storedDrafts, text, texts, velmCmd, waitFor, waitForText, widestRuleMm,
 } from "./sales-support.mjs";
 
@@ -117,6 +117,7 @@ describe("sales counter", () => {
     await app.driver.findElement(app.By.css(".checkout-print input")).click();
     const soldId = (await storedDrafts(app))[0]?.id;
     const printsBefore = printedFiles(dataHome).length;
+    await blur(app);
     await press(app, Key.F8);
     await waitForText(app, "#sales-payment-review-title", "Thanh toán tiền mặt");
     await atBothSizes(app, "sales-payment-review");
@@ -165,6 +166,7 @@ describe("sales counter", () => {
     };
     const one = await sell(ids.slice(0, 1));
     const twenty = await sell(ids);
+    await blur(app);
     await press(app, Key.F3);
     await waitForText(app, ".sales-history-heading h2", "Lịch sử bán hàng");
     const short = pdfPages(await reprint(one));
@@ -183,6 +185,7 @@ describe("sales counter", () => {
     await waitForText(app, ".page-heading h1", "Hàng hóa");
     await chord(app, [Key.CONTROL], "1");
     await waitFor(async () => (await count(app, ".sales-tab")) > 0, 5000, "the counter");
+    await blur(app);
     await press(app, Key.F3);
     const narrowFile = await reprint(twenty);
     renderPage(narrowFile, "sales-receipt-58", artifactsDir);
@@ -196,6 +199,7 @@ describe("sales counter", () => {
   test("transfer is refused without a bank and completes with one", async () => {
     await focusSearch(app);
     await scan(app, WATER);
+    await blur(app);
     await press(app, Key.F9);
     await waitForText(app, ".sales-error span", "Chưa cấu hình tài khoản nhận tiền trong Cài đặt.");
     assert.equal(await count(app, "#sales-payment-review"), 0);
@@ -208,6 +212,7 @@ describe("sales counter", () => {
     await waitForText(app, ".page-heading h1", "Hàng hóa");
     await chord(app, [Key.CONTROL], "1");
     await waitFor(async () => (await cartLines(app)).length === 1, 5000, "the kept cart");
+    await blur(app);
     await press(app, Key.F9);
     await waitForText(app, "#sales-payment-review-title", "Thanh toán chuyển khoản");
     assert.match(await text(app, ".payment-transfer"), /Ngân hàng Thử0123456789 · CỬA HÀNG THỬ/);
@@ -219,12 +224,14 @@ describe("sales counter", () => {
   test("a sale on credit raises the customer's debt", async () => {
     await focusSearch(app);
     await scan(app, WATER);
+    await blur(app);
     await press(app, Key.F10);
     await waitForText(app, "#sales-payment-review-title", "Thanh toán ghi nợ");
     await completeReview(app).catch(() => {});
     await waitForText(app, ".payment-error", "Vui lòng nhập tên khách khi bán ghi nợ.");
     await press(app, Key.ESCAPE);
     await app.driver.findElement(app.By.id("sales-customer-name")).sendKeys("Chị Hoa");
+    await blur(app);
     await press(app, Key.F10);
     await completeReview(app);
     await waitForText(app, ".sales-toast span", /^Đã hoàn tất/);
@@ -290,6 +297,7 @@ describe("sales counter", () => {
     const before = query(dataHome, "SELECT COUNT(*) AS n FROM sales_orders")[0].n;
     await focusSearch(app);
     await scan(app, WATER);
+    await blur(app);
     await press(app, Key.F8);
     await waitForText(app, "#sales-payment-review-title", "Thanh toán tiền mặt");
     await press(app, Key.F3);
@@ -304,20 +312,24 @@ describe("sales counter", () => {
       for (const type of ["mousedown", "mouseup", "click", "pointerdown"])
         window.addEventListener(type, (e) => { if (e.isTrusted) window.__mouse++; }, true);`);
     const before = printedFiles(dataHome).length;
+    await leaveField(app);
     await press(app, Key.F2);
     await scan(app, WATER);
     await waitFor(async () => (await cartLines(app)).length === 1, 3000, "the line");
+    await leaveField(app);
     await press(app, Key.F4);
     assert.match(await app.driver.executeScript("return document.activeElement.id"), /^sale-quantity-/);
     await chord(app, [Key.CONTROL], "a");
     await press(app, "3");
     await waitFor(async () => (await cartLines(app))[0]?.[1] === "3", 3000, "quantity 3");
+    await leaveField(app);
     await press(app, Key.F8);
     await waitForText(app, "#sales-payment-review-title", "Thanh toán tiền mặt");
     await press(app, Key.F4);
     await waitForText(app, ".payment-cash .sales-balance", "Tiền thừa2.000 đ");
     await press(app, Key.ENTER);
     await waitForText(app, ".sales-toast span", /^Đã hoàn tất DH-\d+ · 18\.000 đ\.$/);
+    await leaveField(app);
     await press(app, Key.F3);
     await waitForText(app, ".sales-history-detail h3", lastOrder(dataHome).code);
     await chord(app, [Key.CONTROL], "p");

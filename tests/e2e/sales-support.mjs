@@ -94,6 +94,21 @@ export async function scan(app, code, ms = 10) {
   await actions.sendKeys(Key.ENTER).perform();
 }
 
+/** Tabs out of fields: the counter's function keys do not act inside one. */
+export async function leaveField(app) {
+  for (let i = 0; i < 6; i++) {
+    const editable = await app.driver.executeScript(
+      "const e = document.activeElement; return !!e && (e.tagName === 'INPUT' || e.tagName === 'TEXTAREA' || e.tagName === 'SELECT')");
+    if (!editable) return;
+    await app.driver.actions().sendKeys(Key.TAB).perform();
+  }
+  throw new Error("the focus stayed in a field");
+}
+
+export async function blur(app) {
+  await app.driver.executeScript("document.activeElement?.blur()");
+}
+
 export async function focusSearch(app) {
   await app.driver.executeScript("document.getElementById('sales-product-search').focus()");
 }
