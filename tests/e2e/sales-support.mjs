@@ -77,6 +77,12 @@ export async function waitFor(check, timeout = 5000, message = "condition") {
   }
 }
 
+/** Clicks an element after scrolling it into the middle of its scrolling box. */
+export async function clickInView(app, element) {
+  await app.driver.executeScript("arguments[0].scrollIntoView({ block: 'center' })", element);
+  await element.click();
+}
+
 export const press = (app, ...keys) => app.driver.actions().sendKeys(...keys).perform();
 
 export async function chord(app, modifiers, key) {
@@ -110,7 +116,8 @@ export async function blur(app) {
 }
 
 export async function focusSearch(app) {
-  await app.driver.executeScript("document.getElementById('sales-product-search').focus()");
+  // What a failed scan left in the field is replaced by the next one.
+  await app.driver.executeScript("const f = document.getElementById('sales-product-search'); f.focus(); f.select();");
 }
 
 /** The open orders the database holds. */
@@ -157,7 +164,8 @@ export function renderPage(file, name, artifactsDir, dpi = 254) {
 
 /** The width in mm of the widest dark horizontal run in a greyscale render (the dashed rules). */
 export function widestRuleMm(file, dpi = 254) {
-  const pgm = execFileSync("pdftoppm", ["-gray", "-r", String(dpi), "-f", "1", "-l", "1", "-singlefile", file]);
+  const pgm = execFileSync("pdftoppm", ["-gray", "-r", String(dpi), "-f", "1", "-l", "1", "-singlefile", file],
+    { maxBuffer: 256 * 1024 * 1024 });
   // P5\n<w> <h>\n255\n<bytes>
   const header = pgm.toString("latin1", 0, 64).match(/^P5\s+(\d+)\s+(\d+)\s+(\d+)\s/);
   const [width, height] = [Number(header[1]), Number(header[2])];
