@@ -10,7 +10,9 @@
 #include "app/command_context.h"
 #include "products/catalogue_commands.h"
 #include "sales/sales_commands.h"
+#include "settings/settings_commands.h"
 #include "today/backup_commands.h"
+#include "update/update_commands.h"
 #include "update/update_runtime_info.h"
 
 #include <array>
@@ -44,7 +46,15 @@ constexpr CommandLine command_table[] = {
     {"sales_history_list", serve<sales_history_list>},
     {"sale_order_get", serve<sale_order_get>},
     {"sale_return", serve<sale_return>},
+    {"settings_get", serve<settings_get>},
+    {"settings_store_update", serve<settings_store_update>},
+    {"settings_printer_update", serve<settings_printer_update>},
+    {"settings_qr_update", serve<settings_qr_update>},
     {"update_runtime_info", serve<update_runtime_info>},
+    {"update_preflight_download", serve<update_preflight_download>},
+    {"update_prepare_install", serve<update_prepare_install>},
+    {"update_mark_installing", serve<update_mark_installing>},
+    {"update_mark_install_failed", serve<update_mark_install_failed>},
 };
 
 }
