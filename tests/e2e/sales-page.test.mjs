@@ -224,14 +224,16 @@ describe("sales counter", () => {
     await keyword.sendKeys(cashOrder.toLowerCase());
     await app.driver.findElement(app.By.css(".sales-history-search")).click();
     await waitFor(async () => (await count(app, ".sales-history-table tbody tr")) === 1, 3000, "one row");
-    await app.driver.findElement(app.By.css(".sales-history-table tbody tr")).click();
+    await app.driver.findElement(app.By.css(".sales-history-table tbody tr td:nth-child(3)")).click();
     await waitForText(app, ".sales-history-detail h3", cashOrder);
     await atBothSizes(app, "sales-history");
 
     await press(app, Key.F6);
     await waitForText(app, "#sales-return-dialog-title", `Trả hàng · ${cashOrder}`);
     const quantity = await app.driver.findElement(app.By.css("[id^=sales-return-quantity-]"));
-    await quantity.sendKeys(Key.chord(Key.CONTROL, "a"), "1");
+    // Separate calls: a chord inside a longer sequence keeps Ctrl held.
+    await quantity.sendKeys(Key.chord(Key.CONTROL, "a"));
+    await quantity.sendKeys("1");
     await app.driver.findElement(app.By.id("sales-return-reason")).sendKeys("ab");
     await app.driver.findElement(app.By.css(".sales-return-submit")).click();
     await waitForText(app, ".sales-error span", "Chọn hàng cần trả và nhập lý do ít nhất 3 ký tự.");
@@ -246,7 +248,8 @@ describe("sales counter", () => {
     await waitForText(app, "#sales-return-dialog-title", `Trả hàng · ${cashOrder}`);
     assert.match(await text(app, ".sales-return-lines"), /Còn được trả 1/);
     const rest = await app.driver.findElement(app.By.css("[id^=sales-return-quantity-]"));
-    await rest.sendKeys(Key.chord(Key.CONTROL, "a"), "1");
+    await rest.sendKeys(Key.chord(Key.CONTROL, "a"));
+    await rest.sendKeys("1");
     await app.driver.findElement(app.By.id("sales-return-reason")).sendKeys("Trả nốt phần còn lại");
     await app.driver.findElement(app.By.css(".sales-return-submit")).click();
     await waitForText(app, ".sales-history-detail .sales-status", "Đã trả toàn bộ");
