@@ -6,12 +6,21 @@ import type { CommandArgs, CommandName, CommandResult } from "./commandTypes";
 type Envelope = { ok: true; value: unknown } | { ok: false; error: unknown };
 
 interface VelmBridge {
-  postMessage(message: { name: string; args: string }): Promise<Envelope | undefined>;
+  postMessage(message: { name: string; args: string }): Promise<string | Envelope | undefined>;
 }
 
 function bridge(): VelmBridge | undefined {
   const host = window as unknown as { webkit?: { messageHandlers?: { velm?: VelmBridge } } };
   return host.webkit?.messageHandlers?.velm;
+}
+
+/** The program sends the envelope as its JSON text. */
+function parseEnvelope(text: string): Envelope {
+  try {
+    return JSON.parse(text) as Envelope;
+  } catch {
+    return { ok: false, error: "the reply is not valid JSON" };
+  }
 }
 
 /** True when the page runs inside the program's window (its bridge is present). */
@@ -36,7 +45,8 @@ export async function invokeCommand<N extends CommandName>(name: N, ...rest: Arg
   if (!velm) throw OUTSIDE_SHELL_MESSAGE;
   const args: object = rest[0] ?? {};
   // The argument travels as text so its key order reaches the decoder intact.
-  const envelope = await velm.postMessage({ name, args: JSON.stringify(args) });
+  const reply = await velm.postMessage({ name, args: JSON.stringify(args) });
+  const envelope = typeof reply === "string" ? parseEnvelope(reply) : reply;
   // A reply the program never sent resolves with nothing: a failure, not a success.
   if (!envelope || typeof envelope !== "object") throw undefined;
   if (envelope.ok) return envelope.value as CommandResult<N>;
