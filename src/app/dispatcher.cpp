@@ -9,8 +9,10 @@
 
 #include "app/command_context.h"
 #include "products/catalogue_commands.h"
+#include "settings/settings_commands.h"
 #include "today/backup_commands.h"
 #include "today/today_commands.h"
+#include "update/update_commands.h"
 #include "update/update_runtime_info.h"
 
 #include <array>
@@ -40,7 +42,15 @@ constexpr CommandLine command_table[] = {
     {"product_adjust_stock", serve<product_adjust_stock>},
     {"products_set_status", serve<products_set_status>},
     {"product_image_read", serve<product_image_read>},
+    {"settings_get", serve<settings_get>},
+    {"settings_store_update", serve<settings_store_update>},
+    {"settings_printer_update", serve<settings_printer_update>},
+    {"settings_qr_update", serve<settings_qr_update>},
     {"update_runtime_info", serve<update_runtime_info>},
+    {"update_preflight_download", serve<update_preflight_download>},
+    {"update_prepare_install", serve<update_prepare_install>},
+    {"update_mark_installing", serve<update_mark_installing>},
+    {"update_mark_install_failed", serve<update_mark_install_failed>},
 };
 
 }

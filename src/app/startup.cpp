@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include "config/package_version.h"
+
 #include "lib/error.h"
 #include "lib/paths.h"
 #include "today/restore_leftovers.h"
@@ -12,7 +14,7 @@
 
 AppHandle headless_app_handle()
 {
-    return AppHandle{resolve_data_dir(), VELM_PACKAGE_VERSION};
+    return AppHandle{resolve_data_dir(), std::string(package_version())};
 }
 
 SetupOutcome setup_core(AppHandle const& app)

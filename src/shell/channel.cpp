@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-namespace {
+#include <unistd.h>
 
-constexpr char const* updater_unavailable = "Tính năng cập nhật tự động chưa có trong phiên bản này.";
+namespace {
 
 std::optional<nlohmann::json> parse_args(std::optional<std::string_view> args_json)
 {
@@ -29,6 +29,14 @@ std::optional<std::string> text_arg(nlohmann::json const& args, char const* key)
 std::string json_string(std::string_view text)
 {
     return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+CommandChannel::CommandChannel(AppDescription const& description, AppState const& state, AppHandle app, ShellPlatform& platform)
+    : m_description(description), m_state(state), m_app(std::move(app)), m_platform(platform),
+      // Downloads go where the preflight measured the free space: the data folder.
+      m_updater(updater_settings_from(description, m_app),
+          m_app.data_dir.value_or(std::filesystem::temp_directory_path()) / "updates", platform)
+{
 }
 
 void CommandChannel::handle(std::string_view name, std::optional<std::string_view> args_json, CallSource source, Responder respond)
@@ -117,12 +125,15 @@ void CommandChannel::call_service(std::string_view name, std::optional<std::stri
         // Granted without any allowed address: it opens none.
         refuse("Not allowed to open url " + text_arg(*args, "url").value_or(""));
     } else if (name == "shell.process.restart") {
+        // Checked before the answer: once it is sent the window goes.
+        if (::access(m_platform.executable_path().c_str(), X_OK) != 0) {
+            refuse("restart failed: cannot run " + m_platform.executable_path().string());
+            return;
+        }
         respond(true, "null");
         m_platform.restart();
-    } else if (name == "shell.resources.close") {
-        respond(true, "null");  // this shell hands out no resource handles
-    } else if (name.starts_with("shell.updater.")) {
-        refuse(updater_unavailable);
+    } else if (m_updater.handle(name, *args, respond)) {
+        // shell.updater.* and shell.resources.close
     } else {
         refuse("Operation " + std::string(name) + " is not provided by this shell");
     }

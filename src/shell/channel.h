@@ -7,8 +7,10 @@
 #include "app/dispatcher.h"
 #include "config/app_description.h"
 #include "app/app_state.h"
+#include "shell/updater_service.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,6 +27,11 @@ class ShellPlatform {
 public:
     virtual ~ShellPlatform() = default;
     virtual void evaluate_in_page(std::string script) = 0;
+    // Runs `task` on the event loop; callable from any thread.
+    virtual void run_on_main(std::function<void()> task) = 0;
+    // The program's file as it was started: what an update replaces and a
+    // restart execs.
+    virtual std::filesystem::path const& executable_path() const = 0;
     // Later, on the event loop: the reply to the call goes out first.
     virtual void destroy_window() = 0;
     virtual void restart() = 0;
@@ -41,8 +48,7 @@ struct CallSource {
 
 class CommandChannel {
 public:
-    CommandChannel(AppDescription const& description, AppState const& state, AppHandle app, ShellPlatform& platform)
-        : m_description(description), m_state(state), m_app(std::move(app)), m_platform(platform) {}
+    CommandChannel(AppDescription const& description, AppState const& state, AppHandle app, ShellPlatform& platform);
 
     // `respond` is called exactly once, now or later on the same thread.
     void handle(std::string_view name, std::optional<std::string_view> args_json, CallSource source, Responder respond);
@@ -59,6 +65,7 @@ private:
     AppHandle m_app;
     ShellPlatform& m_platform;
     std::map<int64_t, std::string> m_listeners;  // listener id -> event name
+    UpdaterService m_updater;
     int64_t m_next_listener = 1;
 };
 

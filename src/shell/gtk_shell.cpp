@@ -10,11 +10,16 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -77,7 +82,7 @@ private:
 class GtkShell final : public ShellPlatform {
 public:
     GtkShell(AppDescription const& description, ShellOptions const& options)
-        : m_description(description), m_options(options),
+        : m_description(description), m_options(options), m_executable(started_executable()),
           m_channel(description, m_state, headless_app_handle(), *this) {}
 
     int run()
@@ -91,6 +96,8 @@ public:
         g_set_application_name(m_description.product_name.c_str());
         g_idle_add_full(G_PRIORITY_HIGH_IDLE, on_first_ready, this, nullptr);
         gtk_main();
+        if (m_restart_requested)
+            exec_restart();  // returns only when the exec failed
         return 0;
     }
 
@@ -112,24 +119,49 @@ public:
 
     void restart() override
     {
-        // The same executable with the same arguments, then this process ends normally.
-        std::string self = g_text(g_file_read_link("/proc/self/exe", nullptr));
+        // The window goes first, so the web view ends its processes; the
+        // same path with the same arguments is exec'd once the loop ends.
+        m_restart_requested = true;
+        destroy_window();
+    }
+
+    void run_on_main(std::function<void()> task) override
+    {
+        // Always queued, never run on the spot, even when called on the main thread.
+        g_idle_add_full(G_PRIORITY_DEFAULT,
+            [](gpointer data) -> gboolean {
+                (*static_cast<std::function<void()>*>(data))();
+                return G_SOURCE_REMOVE;
+            },
+            new std::function<void()>(std::move(task)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    }
+
+    std::filesystem::path const& executable_path() const override { return m_executable; }
+
+    void reveal_in_file_manager(std::string path, std::function<void(std::optional<std::string>)> done) override;
+
+private:
+    // Read once at start: after an update has renamed the new program over
+    // this path, /proc/self/exe names the replaced inode, not the program.
+    static std::filesystem::path started_executable()
+    {
+        std::error_code error;
+        std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+        return error ? std::filesystem::path() : path;
+    }
+
+    void exec_restart()
+    {
+        std::string self = m_executable.string();
         std::vector<char*> argv;
         argv.push_back(self.data());
         for (int i = 1; i < m_options.argc; ++i)
             argv.push_back(m_options.argv[i]);
         argv.push_back(nullptr);
-        GError* error = nullptr;
-        if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error)) {
-            std::fprintf(stderr, "restart failed: %s\n", error->message);
-            g_error_free(error);
-        }
-        destroy_window();
+        ::execv(self.c_str(), argv.data());
+        std::fprintf(stderr, "restart failed: %s: %s\n", self.c_str(), std::strerror(errno));
     }
 
-    void reveal_in_file_manager(std::string path, std::function<void(std::optional<std::string>)> done) override;
-
-private:
     static gboolean on_first_ready(gpointer data)
     {
         auto* self = static_cast<GtkShell*>(data);
@@ -384,6 +416,8 @@ private:
 
     AppDescription const& m_description;
     ShellOptions m_options;
+    std::filesystem::path m_executable;
+    bool m_restart_requested = false;
     AppState m_state;
     CommandChannel m_channel;
     GtkWidget* m_window = nullptr;

@@ -54,12 +54,27 @@ constexpr WriteCase write_cases[] = {
     // copy, which stays verified and unrecorded in the backups folder.
     {"backup_restore", R"({"input":{"backupId":1,"confirmation":"PHỤC HỒI"}})",
      R"({"input":{"backupId":1,"confirmation":"phục hồi"}})", "backups"},
+    {"settings_store_update", R"({"input":{"storeName":"Tạp hóa Minh","storePhone":"","storeAddress":""}})",
+     R"({"input":{"storeName":"  ","storePhone":"","storeAddress":""}})", ""},
+    {"settings_printer_update", R"({"input":{"printerName":"","paperSize":"58"}})",
+     R"({"input":{"printerName":"","paperSize":"57"}})", ""},
+    {"settings_qr_update",
+     R"({"input":{"bankName":"ACB","accountNumber":"1","accountHolder":"a","qrImageMimeType":"image/jpeg","qrImageBytes":[255,216,255],"removeImage":false}})",
+     R"({"input":{"bankName":"ACB","accountNumber":"","accountHolder":"","qrImageMimeType":"","qrImageBytes":[],"removeImage":false}})", ""},
 };
 // clang-format on
 
 // Commands that change nothing, so the guard does not apply to them.
 constexpr std::string_view read_commands[] = {
     "backups_list", "units_list", "products_list", "product_image_read", "update_runtime_info", "today_dashboard", "report_summary",
+    "settings_get",
+    "update_preflight_download",
+};
+
+// The update bookkeeping: it sets, keeps and clears the flag by its own
+// rules (tests/update/update_commands_test.cpp), so the guard is not its.
+constexpr std::string_view bookkeeping_commands[] = {
+    "update_prepare_install", "update_mark_installing", "update_mark_install_failed",
 };
 
 // Every row of every table, by table.
@@ -119,6 +134,7 @@ TEST(UpdateGuardMatrixTable, EveryCommandIsAWriteCaseOrARead)
     for (auto const& row : write_cases)
         listed.push_back(row.command);
     listed.insert(listed.end(), std::begin(read_commands), std::end(read_commands));
+    listed.insert(listed.end(), std::begin(bookkeeping_commands), std::end(bookkeeping_commands));
     std::vector<std::string_view> table = command_names();
     std::sort(listed.begin(), listed.end());
     std::sort(table.begin(), table.end());

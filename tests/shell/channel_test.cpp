@@ -1,5 +1,6 @@
 #include "shell/channel.h"
 
+#include "shell/fake_platform.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -7,22 +8,6 @@
 #include <vector>
 
 namespace {
-
-class FakePlatform : public ShellPlatform {
-public:
-    std::vector<std::string> scripts;
-    int destroyed = 0;
-    int restarted = 0;
-    std::vector<std::string> revealed;
-    void evaluate_in_page(std::string script) override { scripts.push_back(std::move(script)); }
-    void destroy_window() override { ++destroyed; }
-    void restart() override { ++restarted; }
-    void reveal_in_file_manager(std::string path, std::function<void(std::optional<std::string>)> done) override
-    {
-        revealed.push_back(path);
-        done(std::nullopt);
-    }
-};
 
 struct Reply {
     bool ok = false;
@@ -62,8 +47,8 @@ TEST_F(ChannelTest, ServiceAnswers)
         {"shell.window.close", "{}", false, "\"Command shell.window.close not allowed by ACL\""},
         {"shell.process.exit", "{}", false, "\"Command shell.process.exit not allowed by ACL\""},
         {"shell.opener.open", "{\"url\":\"https://example.com/\"}", false, "\"Not allowed to open url https://example.com/\""},
-        {"shell.updater.check", "{\"timeout\":12000}", false, "\"Tính năng cập nhật tự động chưa có trong phiên bản này.\""},
-        {"shell.updater.download_and_install", "{}", false, "\"Tính năng cập nhật tự động chưa có trong phiên bản này.\""},
+        {"shell.updater.download_and_install", "{}", false, "\"no found update has the handle given\""},
+        {"shell.updater.install", "{\"rid\":1}", false, "\"no found update has the handle given\""},
         {"shell.resources.close", "{\"rid\":3}", true, "null"},
         {"shell.window.destroy", "{\"label\":\"other\"}", false, "\"window not found: other\""},
         {"shell.event.listen", "[1]", false, "\"invalid args for shell.event.listen: expected a JSON object\""},
@@ -126,6 +111,9 @@ TEST_F(ChannelTest, DestroyRestartAndRevealReachThePlatform)
     EXPECT_EQ(call("shell.window.destroy", R"({"label":"main"})").json, "null");
     EXPECT_EQ(platform.destroyed, 1);
     EXPECT_EQ(call("shell.process.restart").json, "null");
+    EXPECT_EQ(platform.restarted, 1);
+    platform.executable = "/nonexistent/velm";
+    EXPECT_EQ(call("shell.process.restart").json, "\"restart failed: cannot run /nonexistent/velm\"");
     EXPECT_EQ(platform.restarted, 1);
     EXPECT_EQ(call("shell.opener.reveal", R"({"paths":["/tmp/sao lưu/a.sqlite3"]})").json, "null");
     EXPECT_EQ(platform.revealed, std::vector<std::string>{"/tmp/sao lưu/a.sqlite3"});
