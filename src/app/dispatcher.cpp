@@ -9,6 +9,7 @@
 
 #include "app/command_context.h"
 #include "products/catalogue_commands.h"
+#include "sales/sales_commands.h"
 #include "settings/settings_commands.h"
 #include "today/backup_commands.h"
 #include "today/today_commands.h"
@@ -42,6 +43,14 @@ constexpr CommandLine command_table[] = {
     {"product_adjust_stock", serve<product_adjust_stock>},
     {"products_set_status", serve<products_set_status>},
     {"product_image_read", serve<product_image_read>},
+    {"sales_products_list", serve<sales_products_list>},
+    {"sale_drafts_list", serve<sale_drafts_list>},
+    {"sale_draft_save", serve<sale_draft_save>},
+    {"sale_draft_delete", serve<sale_draft_delete>},
+    {"sale_checkout", serve<sale_checkout>},
+    {"sales_history_list", serve<sales_history_list>},
+    {"sale_order_get", serve<sale_order_get>},
+    {"sale_return", serve<sale_return>},
     {"settings_get", serve<settings_get>},
     {"settings_store_update", serve<settings_store_update>},
     {"settings_printer_update", serve<settings_printer_update>},

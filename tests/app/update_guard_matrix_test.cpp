@@ -46,6 +46,19 @@ constexpr WriteCase write_cases[] = {
      R"({"input":{"productId":1,"actualStock":7,"reason":"ab"}})", ""},
     {"products_set_status", R"({"input":{"productIds":[1,2],"status":"inactive"}})",
      R"({"input":{"productIds":[1],"status":"paused"}})", ""},
+    {"sale_draft_save",
+     R"({"input":{"id":"3b241101-e2bb-4255-8caf-4136c566a962","label":"Đơn 01","customerName":"","customerPhone":"","note":"","paymentMethod":"cash","cashReceived":0,"items":[{"productId":1,"quantity":1,"unitPrice":4000}]}})",
+     R"({"input":{"id":"3b241101-e2bb-4255-8caf-4136c566a962","label":"  ","customerName":"","customerPhone":"","note":"","paymentMethod":"cash","cashReceived":0,"items":[]}})",
+     ""},
+    {"sale_draft_delete", R"({"draftId":"3b241101-e2bb-4255-8caf-4136c566a962"})", R"({"draftId":"Đơn 01"})", ""},
+    // On credit, for a product the lines above leave on sale: every write of a checkout.
+    {"sale_checkout",
+     R"({"input":{"customerName":"Chị Hoa","customerPhone":"","note":"","paymentMethod":"debt","cashReceived":0,"items":[{"productId":5,"quantity":2,"unitPrice":12000}]}})",
+     R"({"input":{"customerName":"Chị Hoa","customerPhone":"","note":"","paymentMethod":"Debt","cashReceived":0,"items":[{"productId":5,"quantity":2,"unitPrice":12000}]}})",
+     ""},
+    // The order that the checkout above made; the guard comes before the lookup.
+    {"sale_return", R"({"input":{"saleOrderId":1,"note":"Khách đổi ý","items":[{"saleOrderItemId":1,"quantity":1}]}})",
+     R"({"input":{"saleOrderId":1,"note":"ab","items":[{"saleOrderItemId":1,"quantity":1}]}})", ""},
     // The verified copy stays in the backups folder; only its history row is refused.
     {"backup_create", "{}", "", "backups"},
     {"today_expense_create", R"({"input":{"amount":120000,"category":"utilities","description":"Tiền điện"}})",
@@ -67,7 +80,7 @@ constexpr WriteCase write_cases[] = {
 // Commands that change nothing, so the guard does not apply to them.
 constexpr std::string_view read_commands[] = {
     "backups_list", "units_list", "products_list", "product_image_read", "update_runtime_info", "today_dashboard", "report_summary",
-    "settings_get",
+    "settings_get", "sales_products_list", "sale_drafts_list", "sales_history_list", "sale_order_get",
     "update_preflight_download",
 };
 
