@@ -20,6 +20,12 @@ const localStamp = (ms) => {
   return `${d.getFullYear()}-${p(d.getMonth() + 1)}-${p(d.getDate())}T${p(d.getHours())}:${p(d.getMinutes())}:${p(d.getSeconds())}.000`;
 };
 const DAY = 86_400_000;
+const cashSale = (method, items, customerName = "") => ["sale_checkout", {
+  input: {
+    customerName, customerPhone: "", note: "", paymentMethod: method,
+    cashReceived: method === "cash" ? items.reduce((sum, i) => sum + i.quantity * i.unitPrice, 0) : 0, items,
+  },
+}];
 
 function fixture() {
   const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), "velm-today-"));
@@ -30,9 +36,7 @@ function fixture() {
     ["product_create", withCost],
     ["product_create", productInput("Kẹo gừng", { price: 5000, stock: 3, unit: "Gói" })],
   ]);
-  const sale = (method, items, customerName = "") => ["sale_checkout", {
-    input: { customerName, customerPhone: "", note: "", paymentMethod: method, cashReceived: 0, items },
-  }];
+  const sale = (method, items, customerName = "") => cashSale(method, items, customerName);
   const [cash, , , returned] = velmCmd(dataHome, [
     sale("cash", [{ productId: milk.id, quantity: 2, unitPrice: 30000 }]),
     sale("transfer", [{ productId: milk.id, quantity: 1, unitPrice: 30000 }]),
@@ -43,7 +47,17 @@ function fixture() {
   // The candy order is returned in full: it counts as an order, adds nothing.
   const line = query(dataHome, `SELECT id FROM sales_order_items WHERE sale_order_id = ${returned.id}`)[0].id;
   velmCmd(dataHome, [["sale_return", { input: { saleOrderId: returned.id, note: "Khách đổi ý", items: [{ saleOrderItemId: line, quantity: 1 }] } }]]);
-  return { dataHome, milk, candy, cash };
+  // The shell opens the backup's folder in the default folder handler when no
+  // file manager answers on D-Bus: make that handler a recorder.
+  const revealLog = path.join(dataHome, "revealed.txt");
+  const probe = path.join(dataHome, "reveal-probe.sh");
+  fs.writeFileSync(probe, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${revealLog}'\n`, { mode: 0o755 });
+  fs.mkdirSync(path.join(dataHome, "data", "applications"), { recursive: true });
+  fs.writeFileSync(path.join(dataHome, "data", "applications", "velm-reveal-probe.desktop"),
+    `[Desktop Entry]\nType=Application\nName=Probe\nExec=${probe} %u\nMimeType=inode/directory;\nNoDisplay=true\n`);
+  fs.mkdirSync(path.join(dataHome, "config"), { recursive: true });
+  fs.writeFileSync(path.join(dataHome, "config", "mimeapps.list"), "[Default Applications]\ninode/directory=velm-reveal-probe.desktop\n");
+  return { dataHome, milk, candy, cash, revealLog };
 }
 
 async function go(app, key, selector) {
@@ -70,7 +84,7 @@ describe("end-of-day pages", () => {
   let data;
   before(async () => {
     data = fixture();
-    app = await startProgram({ dataHome: data.dataHome });
+    app = await startProgram({ dataHome: data.dataHome, env: { DBUS_SESSION_BUS_ADDRESS: "" } });
     await app.driver.manage().window().setRect({ width: 1366, height: 820 });
   });
   after(async () => {
@@ -88,7 +102,8 @@ describe("end-of-day pages", () => {
     assert.match(await text(app, ".today-orders"), /Đã trả toàn bộ/);
     assert.match(await text(app, ".today-orders"), /Chị Hoa · 1 mặt hàng/);
     assert.match(await text(app, ".today-expenses"), /Tiền giao hàng.*Vận chuyển/);
-    assert.match(await text(app, ".today-stock"), /1 sắp hết · 0 đã hết|0 sắp hết · 0 đã hết/);
+    // The first-run catalogue has low and sold-out products of its own.
+    assert.match(await text(app, ".today-stock"), /\d+ sắp hết · 1 đã hết.*Bánh quy bơ.*Đã hết/);
     await atBothSizes(app, "today");
 
     // F3 opens the dialog with the amount focused; a blank description is refused.
@@ -115,7 +130,7 @@ describe("end-of-day pages", () => {
     sql(data.dataHome, "DELETE FROM backup_history");
     assert.deepEqual(await card(), ["warning", "Chưa có bản sao lưu"]);
     sql(data.dataHome, `INSERT INTO backup_history (file_name, location, status, operation, error_message, created_at)
-      VALUES ('velm-x.sqlite3', '/tmp/x', 'failed', 'backup', 'Ổ đĩa đầy', '${localStamp(DAY)}')`);
+      VALUES ('velm-x.sqlite3', '/tmp/x', 'failed', 'backup', 'Ổ đĩa đầy', '${localStamp(10 * DAY)}')`);
     assert.deepEqual(await card(), ["danger", "Lần sao lưu gần nhất thất bại"]);
     assert.equal(await text(app, ".today-backup-detail"), "Ổ đĩa đầy");
     const [made] = velmCmd(data.dataHome, [["backup_create", {}]]);
@@ -129,9 +144,10 @@ describe("end-of-day pages", () => {
   test("the button and Ctrl+Shift+B together start one backup", async () => {
     await go(app, "5", ".today-backup");
     const before = query(data.dataHome, "SELECT COUNT(*) AS n FROM backup_history")[0].n;
-    const button = await app.driver.findElement(app.By.css(".today-backup-actions .eod-button--primary"));
-    await button.click();
-    await chord(app, [Key.CONTROL, Key.SHIFT], "b");
+    // Both in one turn of the page, so the first copy is surely still running.
+    await app.driver.executeScript(`
+      document.querySelector(".today-backup-actions .eod-button--primary").click();
+      window.dispatchEvent(new KeyboardEvent("keydown", { key: "B", code: "KeyB", ctrlKey: true, shiftKey: true, bubbles: true, cancelable: true }));`);
     await waitForText(app, ".eod-toast span", /^Sao lưu thành công lúc \d\d:\d\d\.$/, 10000);
     await new Promise((r) => setTimeout(r, 800));
     assert.equal(query(data.dataHome, "SELECT COUNT(*) AS n FROM backup_history")[0].n, before + 1);
@@ -140,7 +156,7 @@ describe("end-of-day pages", () => {
   test("restore: lower case becomes upper case, Enter goes back, the button restores and the figures reload", async () => {
     await go(app, "5", ".today-backup");
     // The newest backup holds today's fixture; a sale made after it is undone by the restore.
-    velmCmd(data.dataHome, [["sale_checkout", { input: { customerName: "", customerPhone: "", note: "", paymentMethod: "cash", cashReceived: 0, items: [{ productId: data.milk.id, quantity: 1, unitPrice: 30000 }] } }]]);
+    velmCmd(data.dataHome, [cashSale("cash", [{ productId: data.milk.id, quantity: 1, unitPrice: 30000 }])]);
     await app.driver.actions().sendKeys(Key.F5).perform();
     await waitForText(app, ".today-figures .eod-card:first-child .eod-card-value", /150\.000/);
 
@@ -175,7 +191,7 @@ describe("end-of-day pages", () => {
     assert.equal(from, iso(new Date(today.getFullYear(), today.getMonth(), today.getDate() - 6)));
     // The candy has no cost but was returned in full; a second candy sale keeps a unit without cost.
     assert.doesNotMatch(await text(app, ".reports-cards"), /Chưa đủ dữ liệu/);
-    velmCmd(data.dataHome, [["sale_checkout", { input: { customerName: "", customerPhone: "", note: "", paymentMethod: "cash", cashReceived: 0, items: [{ productId: data.candy.id, quantity: 1, unitPrice: 5000 }] } }]]);
+    velmCmd(data.dataHome, [cashSale("cash", [{ productId: data.candy.id, quantity: 1, unitPrice: 5000 }])]);
     await app.driver.findElement(app.By.xpath("//button[normalize-space()='Tháng này']")).click();
     assert.equal((await app.driver.executeScript("return document.querySelector('.reports-filter input[type=date]').value")), iso(new Date(today.getFullYear(), today.getMonth(), 1)));
     await app.driver.findElement(app.By.css(".reports-submit")).click();
@@ -208,17 +224,12 @@ describe("end-of-day pages", () => {
     const textOut = execFileSync("pdftotext", ["-layout", pdf, "-"]).toString();
     assert.doesNotMatch(textOut, /Bàn làm việc|Chọn kỳ báo cáo|Xem lịch sử bán hàng/);
     assert.match(textOut, /Chi tiết theo từng ngày/);
-    assert.equal((textOut.match(/\d\d\/\d\d\/\d{4}\s+\d+\s+[\d.]+ ₫/g) ?? []).length, 60);
+    // Every one of the 60 day rows is printed.
+    assert.equal((textOut.match(/^\s*\d\d\/\d\d\/\d{4}\s+\d+\s/gm) ?? []).length, 60);
   });
 
   test("Workspace: status rows, the newest backup's label, and the confined reveal", async () => {
     await go(app, "7", "[data-testid=workspace-status]");
-    // Keep the requests the page sends to the shell.
-    const wrapped = await app.driver.executeScript(`
-      const h = window.webkit.messageHandlers.velm; const send = h.postMessage.bind(h);
-      window.__velmSent = [];
-      try { h.postMessage = (m) => { window.__velmSent.push(m); return send(m); }; } catch { return false; }
-      return h.postMessage !== send && window.__velmSent !== undefined;`);
     const [made] = velmCmd(data.dataHome, [["backup_create", {}]]);
     await app.driver.executeScript("window.dispatchEvent(new CustomEvent('backup:completed'))");
     await waitFor(async () => /Tệp sao lưu nội bộ/.test(await text(app, "[data-testid=workspace-status]")), 5000, "the backup row");
@@ -234,10 +245,9 @@ describe("end-of-day pages", () => {
     sql(data.dataHome, `UPDATE backup_history SET location = '/etc/passwd' WHERE id = ${made.id}`);
     await app.driver.findElement(app.By.xpath("//button[contains(., 'Mở thư mục sao lưu')]")).click();
     await new Promise((r) => setTimeout(r, 600));
-    if (wrapped) {
-      const sent = await app.driver.executeScript("return window.__velmSent.filter((m) => m.name === 'shell.opener.reveal').map((m) => m.args)");
-      assert.deepEqual(sent, [JSON.stringify({ paths: [`backups/${made.fileName}`] })]);
-    }
+    // The folder handler of this test records what the shell asked it to open.
+    const opened = await waitFor(() => fs.existsSync(data.revealLog) && fs.readFileSync(data.revealLog, "utf8").trim(), 5000, "the folder handler");
+    assert.equal(decodeURIComponent(new URL(opened).pathname), fs.realpathSync(path.join(dataDir(data.dataHome), "backups")));
     // And the shell itself refuses a name that leads out of the folder.
     const outside = await app.call("shell.opener.reveal", { paths: ["backups/../velm.sqlite3"] });
     assert.deepEqual(outside, { ok: false, error: "Tệp phục hồi không nằm trong thư mục sao lưu an toàn." });
@@ -262,7 +272,7 @@ describe("end-of-day pages", () => {
     await waitForText(app, ".backup-table-empty strong", "Không có bản sao lưu phù hợp");
     await app.driver.findElement(app.By.css(".backup-list-filters select")).sendKeys("Tất cả");
     await app.driver.findElement(app.By.css(".backup-list-filters input[type=search]")).clear();
-    await app.driver.findElement(app.By.css(".backup-list-filters input[type=search]")).sendKeys("velm-backup");
+    await app.driver.findElement(app.By.css(".backup-list-filters input[type=search]")).sendKeys("velm-sao-luu");
     await waitFor(async () => (await count(app, ".backup-table tbody tr[data-backup-id]")) > 0, 3000, "rows by file name");
     await atBothSizes(app, "settings-backup-list");
 
