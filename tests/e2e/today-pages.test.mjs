@@ -76,6 +76,12 @@ async function atBothSizes(app, name) {
   await app.driver.manage().window().setRect({ width: 1366, height: 820 });
 }
 
+/** Picks an option of a select by its value, as a user's choice (React sees the change). */
+const choose = (app, selector, value) => app.driver.executeScript(`
+  const select = document.querySelector(arguments[0]);
+  Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(select, arguments[1]);
+  select.dispatchEvent(new Event("change", { bubbles: true }));`, selector, value);
+
 const backupCreatedAt = (dataHome, id, stamp) =>
   sql(dataHome, `UPDATE backup_history SET created_at = '${stamp}' WHERE id = ${id}`);
 
@@ -247,7 +253,8 @@ describe("end-of-day pages", () => {
     await new Promise((r) => setTimeout(r, 600));
     // The folder handler of this test records what the shell asked it to open.
     const opened = await waitFor(() => fs.existsSync(data.revealLog) && fs.readFileSync(data.revealLog, "utf8").trim(), 5000, "the folder handler");
-    assert.equal(decodeURIComponent(new URL(opened).pathname), fs.realpathSync(path.join(dataDir(data.dataHome), "backups")));
+    const folder = opened.startsWith("file:") ? decodeURIComponent(new URL(opened).pathname) : opened;
+    assert.equal(folder.replace(/\/$/, ""), fs.realpathSync(path.join(dataDir(data.dataHome), "backups")), opened);
     // And the shell itself refuses a name that leads out of the folder.
     const outside = await app.call("shell.opener.reveal", { paths: ["backups/../velm.sqlite3"] });
     assert.deepEqual(outside, { ok: false, error: "Tệp phục hồi không nằm trong thư mục sao lưu an toàn." });
@@ -265,12 +272,12 @@ describe("end-of-day pages", () => {
     const total = query(data.dataHome, "SELECT COUNT(*) AS n FROM backup_history")[0].n;
     assert.equal(await text(app, "[data-testid=backup-success-count]"), `${successes} bản thành công`);
     assert.equal(await count(app, ".backup-table tbody tr[data-backup-id]"), total);
-    await app.driver.findElement(app.By.css(".backup-list-filters select")).sendKeys("Thất bại");
+    await choose(app, ".backup-list-filters select", "failed");
     await waitFor(async () => (await count(app, ".backup-table tbody tr[data-backup-id]")) === total - successes, 3000, "failed rows only");
     assert.equal(await text(app, "[data-testid=backup-success-count]"), `${successes} bản thành công`);
     await app.driver.findElement(app.By.css(".backup-list-filters input[type=search]")).sendKeys("không có");
     await waitForText(app, ".backup-table-empty strong", "Không có bản sao lưu phù hợp");
-    await app.driver.findElement(app.By.css(".backup-list-filters select")).sendKeys("Tất cả");
+    await choose(app, ".backup-list-filters select", "all");
     await app.driver.findElement(app.By.css(".backup-list-filters input[type=search]")).clear();
     await app.driver.findElement(app.By.css(".backup-list-filters input[type=search]")).sendKeys("velm-sao-luu");
     await waitFor(async () => (await count(app, ".backup-table tbody tr[data-backup-id]")) > 0, 3000, "rows by file name");
