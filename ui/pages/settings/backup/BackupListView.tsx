@@ -107,7 +107,7 @@ export function BackupListView({ backup }: { backup: BackupSettings }) {
                   </td>
                   <td className="backup-table-actions">
                     {row.status === "success" ? (
-                      <>
+                      <span>
                         <button type="button" className="eod-button eod-button--small" title="Mở File Explorer chứa bản sao lưu" onClick={() => void backup.reveal(row)}>
                           <FolderOpen size={14} aria-hidden="true" /> Mở thư mục
                         </button>
@@ -116,7 +116,7 @@ export function BackupListView({ backup }: { backup: BackupSettings }) {
                             <RotateCcw size={14} aria-hidden="true" /> Phục hồi
                           </button>
                         )}
-                      </>
+                      </span>
                     ) : (
                       "—"
                     )}
