@@ -297,7 +297,7 @@ describe("end-of-day pages", () => {
     await app.driver.wait(async () => (await count(app, "[data-testid=backup-settings-group]")) === 1, 3000);
   });
 
-  test("keyboard only: Tab reaches the Today buttons and Enter opens the backup list", async () => {
+  test("keyboard only: Tab reaches the Today buttons, Enter opens the backup list, F4 prints", async () => {
     await go(app, "5", ".today-backup");
     await app.driver.executeScript("document.activeElement?.blur()");
     let found = false;
@@ -310,5 +310,11 @@ describe("end-of-day pages", () => {
     await app.driver.wait(async () => (await count(app, "[data-testid=backup-list-dialog]")) === 1, 3000);
     await app.driver.actions().sendKeys(Key.ESCAPE).perform();
     await app.driver.wait(async () => (await count(app, "[data-testid=backup-list-dialog]")) === 0, 3000);
+    // F4 prints the page on A4 portrait through the shell's print service.
+    const printed = printedFiles(data.dataHome).length;
+    await app.driver.executeScript("document.activeElement?.blur()");
+    await app.driver.actions().sendKeys(Key.F4).perform();
+    const { widthMm, heightMm } = pdfPages(await nextPrint(data.dataHome, printed, 15000));
+    assert.ok(Math.abs(widthMm - 210) < 1 && Math.abs(heightMm - 297) < 1, `${widthMm} x ${heightMm} mm`);
   });
 });
