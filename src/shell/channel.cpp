@@ -1,6 +1,7 @@
 #include "shell/channel.h"
 
 #include "contract/json_writer.h"
+#include "today/today_commands.h"
 
 #include <nlohmann/json.hpp>
 
@@ -27,6 +28,21 @@ std::optional<std::string> text_arg(nlohmann::json const& args, char const* key)
 }
 
 }  // namespace
+
+// Only backup files are shown, named "backups/<file name>" as the history
+// stores them: the same canonical-parent check as the restore, so a row of a
+// restored database can never point the file manager elsewhere.
+CommandChannel::RevealTarget CommandChannel::confined_backup_path(std::string const& requested) const
+{
+    constexpr std::string_view prefix = "backups/";
+    auto db = m_state.database();
+    if (!db || !requested.starts_with(prefix) || requested.size() == prefix.size())
+        return {false, "Đường dẫn tệp không hợp lệ."};
+    auto file = locate_backup_file(*db, requested.substr(prefix.size()));
+    if (file.is_error())
+        return {false, file.error().message};
+    return {true, file.value().string()};
+}
 
 void ShellPlatform::print_page(PrintRequest, Responder respond)
 {
@@ -124,7 +140,12 @@ void CommandChannel::call_service(std::string_view name, std::optional<std::stri
             refuse("invalid args for shell.opener.reveal: expected paths with one path");
             return;
         }
-        m_platform.reveal_in_file_manager((*paths)[0].get<std::string>(), [respond](std::optional<std::string> failure) {
+        auto file = confined_backup_path((*paths)[0].get<std::string>());
+        if (!file.ok) {
+            refuse(file.text);
+            return;
+        }
+        m_platform.reveal_in_file_manager(file.text, [respond](std::optional<std::string> failure) {
             if (failure)
                 respond(false, json_string(*failure));
             else

@@ -61,6 +61,11 @@ public:
     bool deliver_close_request();
 
 private:
+    struct RevealTarget {
+        bool ok;
+        std::string text;  // the canonical path, or the refusal
+    };
+    RevealTarget confined_backup_path(std::string const& requested) const;
     void call_service(std::string_view name, std::optional<std::string_view> args_json, Responder respond);
 
     AppDescription const& m_description;
