@@ -76,14 +76,13 @@ Result<void> check_pages(std::filesystem::path const& path)
     return check_integrity(conn.get());
 }
 
-Result<void> check_the_rest(std::filesystem::path const& path)
+Result<void> check_the_rest(sqlite3* conn)
 {
-    Connection conn = TRY(open_connection(path));
-    TRY(exec_script(conn.get(), whole_file_reads));
-    TRY(check_version(conn.get()));
-    TRY(check_required_tables(conn.get()));
-    TRY(check_references(conn.get()));
-    TRY(check_first_reads(conn.get()));
+    TRY(exec_script(conn, whole_file_reads));
+    TRY(check_version(conn));
+    TRY(check_required_tables(conn));
+    TRY(check_references(conn));
+    TRY(check_first_reads(conn));
     return {};
 }
 
@@ -91,6 +90,10 @@ Result<void> check_the_rest(std::filesystem::path const& path)
 
 Result<void> check_database_health(Database const& db)
 {
+    // This connection closes last, after the scan's: the last close is the
+    // one that checkpoints and removes the side files, which two closing at
+    // once could both leave behind.
+    auto conn = open_connection(db.database_path);
     std::optional<Result<void>> pages;
     std::thread scan;
     try {
@@ -98,7 +101,7 @@ Result<void> check_database_health(Database const& db)
     } catch (std::system_error const&) {
         pages = check_pages(db.database_path);  // no thread to spare: one after the other
     }
-    Result<void> rest = check_the_rest(db.database_path);
+    Result<void> rest = conn.is_error() ? Result<void>(conn.error()) : check_the_rest(conn.value().get());
     if (scan.joinable())
         scan.join();
     if (pages->is_error())

@@ -274,7 +274,9 @@ Result<size_t> remove_orphan_picture_files(Database const& db)
 {
     std::set<std::string, std::less<>> named;
     {
-        Connection conn = TRY(open_read_only_connection(db.database_path));
+        // A read-write connection: closing the last one removes the side
+        // files, which a read-only one would leave beside the database.
+        Connection conn = TRY(open_connection(db.database_path));
         Statement query = TRY(Statement::prepare(conn.get(), "SELECT storage_name FROM product_images"));
         while (TRY(query.step()))
             named.insert(TRY(query.text(0)));
