@@ -26,6 +26,11 @@ std::optional<std::string> text_arg(nlohmann::json const& args, char const* key)
 
 }  // namespace
 
+void ShellPlatform::print_page(PrintRequest, Responder respond)
+{
+    respond(false, json_string(std::string("Operation ") + print_operation + " is not provided by this shell"));
+}
+
 std::string json_string(std::string_view text)
 {
     return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -119,6 +124,13 @@ void CommandChannel::call_service(std::string_view name, std::optional<std::stri
     } else if (name == "shell.process.restart") {
         respond(true, "null");
         m_platform.restart();
+    } else if (name == print_operation) {
+        auto request = parse_print_request(*args);
+        if (auto* refusal = std::get_if<std::string>(&request)) {
+            refuse(*refusal);
+            return;
+        }
+        m_platform.print_page(std::get<PrintRequest>(std::move(request)), std::move(respond));
     } else if (name == "shell.resources.close") {
         respond(true, "null");  // this shell hands out no resource handles
     } else if (name.starts_with("shell.updater.")) {

@@ -7,6 +7,7 @@
 #include "app/dispatcher.h"
 #include "config/app_description.h"
 #include "app/app_state.h"
+#include "shell/print_request.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,6 +31,8 @@ public:
     virtual void restart() = 0;
     // Calls `done` once, with none on success or a failure text.
     virtual void reveal_in_file_manager(std::string path, std::function<void(std::optional<std::string>)> done) = 0;
+    // Calls `respond` once; a backend without printing refuses.
+    virtual void print_page(PrintRequest request, Responder respond);
 };
 
 inline constexpr std::string_view close_requested_event = "shell://close-requested";

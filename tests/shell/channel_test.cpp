@@ -68,6 +68,8 @@ TEST_F(ChannelTest, ServiceAnswers)
         {"shell.window.destroy", "{\"label\":\"other\"}", false, "\"window not found: other\""},
         {"shell.event.listen", "[1]", false, "\"invalid args for shell.event.listen: expected a JSON object\""},
         {"shell.tray.new", "{}", false, "\"Operation shell.tray.new is not provided by this shell\""},
+        {"shell.print.page", "{\"paper\":\"a6\"}", false, "\"invalid args for shell.print.page: unknown paper a6\""},
+        {"shell.print.page", "{\"paper\":\"a5-portrait\"}", false, "\"Operation shell.print.page is not provided by this shell\""},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
