@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -71,7 +72,20 @@ void test_seam(std::string_view name)
         action();
 }
 
+namespace {
+thread_local sqlite3* current_connection = nullptr;
+}
+
+void test_seam(std::string_view name, sqlite3* conn)
+{
+    sqlite3* outer = std::exchange(current_connection, conn);
+    test_seam(name);
+    current_connection = outer;
+}
+
 namespace test_seams {
+
+sqlite3* seam_connection() { return current_connection; }
 
 ScopedSeam::ScopedSeam(std::string name, std::function<void()> action) : m_name(std::move(name))
 {

@@ -14,6 +14,8 @@
 
 #include <string_view>
 
+struct sqlite3;
+
 #ifdef VELM_TEST_SEAMS
 
 #include <functional>
@@ -21,7 +23,16 @@
 
 void test_seam(std::string_view name);
 
+// The same point inside a write transaction, naming its connection. While
+// the point's action runs, test_seams::seam_connection() is that
+// connection: no second connection can write while the transaction holds
+// the write lock, so a test changes what the transaction read through it.
+void test_seam(std::string_view name, sqlite3* conn);
+
 namespace test_seams {
+
+// The connection of the point being run; null outside a point's action.
+sqlite3* seam_connection();
 
 // Runs `action` each time the point `name` is reached, from construction to
 // destruction; one action per name at a time (a second replaces the first).
@@ -44,5 +55,6 @@ int times_reached(std::string_view name);
 #else
 
 inline void test_seam(std::string_view) {}
+inline void test_seam(std::string_view, sqlite3*) {}
 
 #endif

@@ -71,3 +71,17 @@ TEST(TestSeam, TheTestingDriverDiesAtTheNamedPointAndNothingIsCommitted)
     EXPECT_EQ(plain.exit_code, 0) << plain.err;
     EXPECT_EQ(query_int(data, "SELECT stock FROM products WHERE id = 1"), 999);
 }
+
+TEST(TestSeam, APointInsideATransactionLendsItsConnection)
+{
+    TempDataFolder folder;
+    Database db = must(init_database(folder.path()));
+    Connection conn = must(open_connection(db.database_path));
+    sqlite3* seen = nullptr;
+    {
+        test_seams::ScopedSeam seam("seam.connection", [&] { seen = test_seams::seam_connection(); });
+        test_seam("seam.connection", conn.get());
+    }
+    EXPECT_EQ(seen, conn.get());
+    EXPECT_EQ(test_seams::seam_connection(), nullptr);
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 
 namespace {
@@ -27,7 +28,29 @@ void expect_stock_matches_movements(Database const& db)
                    "WHERE quantity_after <> quantity_before + quantity_delta");
 }
 
+void expect_debts_match_ledger(Database const& db)
+{
+    struct Book {
+        std::string_view accounts, ledger, account_column;
+    };
+    constexpr Book books[] = {
+        {"debtors", "debt_transactions", "debtor_id"},
+        {"supplier_accounts", "supplier_debt_transactions", "supplier_account_id"},
+    };
+    for (auto const& book : books) {
+        std::string const accounts(book.accounts), ledger(book.ledger), column(book.account_column);
+        expect_no_rows(db, accounts + ": balance differs from its newest entry's balance_after (id|balance|balance_after)",
+                       "SELECT a.id, a.balance, COALESCE((SELECT t.balance_after FROM " + ledger + " t WHERE t." + column
+                           + " = a.id ORDER BY t.id DESC LIMIT 1), 0) AS newest FROM " + accounts + " a WHERE a.balance <> newest");
+        expect_no_rows(db, accounts + ": balance differs from the signed sum of its entries (id|balance|sum)",
+                       "SELECT a.id, a.balance, COALESCE((SELECT SUM(CASE WHEN t.transaction_type IN ('sale', 'purchase', 'manual_debt', "
+                       "'adjustment_increase') THEN t.amount ELSE -t.amount END) FROM " + ledger + " t WHERE t." + column
+                           + " = a.id), 0) AS total FROM " + accounts + " a WHERE a.balance <> total");
+    }
+}
+
 void expect_books_consistent(Database const& db)
 {
     expect_stock_matches_movements(db);
+    expect_debts_match_ledger(db);
 }

@@ -14,5 +14,11 @@
 // counted from 0; each movement's after equals its before plus its delta.
 void expect_stock_matches_movements(Database const& db);
 
+// Every account of both debt books (customers, suppliers): its balance
+// equals the balance_after of its newest ledger entry and the signed sum of
+// its entries (sale, purchase, manual_debt and adjustment_increase up;
+// return, payment and adjustment_decrease down); without entries, 0.
+void expect_debts_match_ledger(Database const& db);
+
 // Every check above.
 void expect_books_consistent(Database const& db);
