@@ -8,7 +8,9 @@
 #include "app/dispatcher.h"
 
 #include "app/command_context.h"
+#include "debts/debt_commands.h"
 #include "products/catalogue_commands.h"
+#include "purchases/purchase_commands.h"
 #include "today/backup_commands.h"
 #include "update/update_runtime_info.h"
 
@@ -35,6 +37,15 @@ constexpr CommandLine command_table[] = {
     {"product_adjust_stock", serve<product_adjust_stock>},
     {"products_set_status", serve<products_set_status>},
     {"product_image_read", serve<product_image_read>},
+    {"purchase_products_list", serve<purchase_products_list>},
+    {"purchase_create", serve<purchase_create>},
+    {"purchase_history_list", serve<purchase_history_list>},
+    {"purchase_get", serve<purchase_get>},
+    {"debt_accounts_list", serve<debt_accounts_list>},
+    {"debt_account_create", serve<debt_account_create>},
+    {"debt_history_list", serve<debt_history_list>},
+    {"debt_transaction_record", serve<debt_transaction_record>},
+    {"debt_balance_adjust", serve<debt_balance_adjust>},
     {"update_runtime_info", serve<update_runtime_info>},
 };
 

@@ -74,25 +74,6 @@ std::string take_chars(std::string_view text, std::size_t max_chars)
     return out;
 }
 
-std::string trim_white_space(std::string_view text)
-{
-    std::string out;
-    std::size_t kept_end = 0;  // bytes of `out` up to its last character that is not white space
-    bool started = false;
-    for_each_char(text, [&](char32_t c, std::string_view bytes) {
-        bool blank = is_white_space(c);
-        if (!started && blank)
-            return true;
-        started = true;
-        out += bytes;
-        if (!blank)
-            kept_end = out.size();
-        return true;
-    });
-    out.resize(kept_end);
-    return out;
-}
-
 // Split at runs of white space, drop empty pieces, join with one blank.
 std::string collapse_white_space(std::string_view text)
 {
@@ -139,6 +120,32 @@ std::string replace_d_stroke(std::string_view text, bool capital_too)
     return out;
 }
 
+}
+
+std::string trim_white_space(std::string_view text)
+{
+    std::string out;
+    std::size_t kept_end = 0;  // bytes of `out` up to its last character that is not white space
+    bool started = false;
+    for_each_char(text, [&](char32_t c, std::string_view bytes) {
+        bool blank = is_white_space(c);
+        if (!started && blank)
+            return true;
+        started = true;
+        out += bytes;
+        if (!blank)
+            kept_end = out.size();
+        return true;
+    });
+    out.resize(kept_end);
+    return out;
+}
+
+std::size_t count_chars(std::string_view text)
+{
+    std::size_t count = 0;
+    for_each_char(text, [&](char32_t, std::string_view) { ++count; return true; });
+    return count;
 }
 
 std::string strip_control_chars(std::string_view text, std::size_t max_chars)

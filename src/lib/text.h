@@ -45,6 +45,11 @@ private:
 
 std::vector<std::string> normalize_text_lines(std::string_view text);
 
+// White space (is_white_space) removed at both ends; nothing else changes.
+std::string trim_white_space(std::string_view text);
+// Characters, not bytes; each ill-formed sequence counts as one.
+std::size_t count_chars(std::string_view text);
+
 // Trimmed, then strip_control_chars: the result may begin or end with a
 // blank that stood behind a control character or in front of the cut.
 std::string clean_text(std::string_view text, std::size_t max_chars);

@@ -14,18 +14,6 @@ inline constexpr size_t adjustment_reason_chars = 500;
 inline constexpr size_t adjustment_reason_min_chars = 3;
 }
 
-namespace {
-
-size_t count_chars(std::string_view utf8)
-{
-    size_t count = 0;
-    for (char c : utf8)
-        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return count;
-}
-
-}
-
 Result<Product> product_adjust_stock(Database const& db, StockAdjustmentInput const& input)
 {
     if (input.product_id < 1 || input.actual_stock < 0 || input.actual_stock > limits::stock_max)

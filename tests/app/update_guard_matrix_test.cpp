@@ -45,6 +45,17 @@ constexpr WriteCase write_cases[] = {
      R"({"input":{"productId":1,"actualStock":7,"reason":"ab"}})", ""},
     {"products_set_status", R"({"input":{"productIds":[1,2],"status":"inactive"}})",
      R"({"input":{"productIds":[1],"status":"paused"}})", ""},
+    {"purchase_create",
+     R"({"input":{"purchaseDate":"2026-03-15","supplierName":"Đông Á","note":"","paymentStatus":"unpaid","items":[{"productId":1,"quantity":5,"unitCost":3000}]}})",
+     R"({"input":{"purchaseDate":"2026-02-30","supplierName":"","note":"","paymentStatus":"paid","items":[{"productId":1,"quantity":5,"unitCost":3000}]}})",
+     ""},
+    {"debt_account_create", R"({"input":{"partyKind":"customer","name":"Bình An","phone":"0909","note":""}})",
+     R"({"input":{"partyKind":"customer","name":"  ","phone":"","note":""}})", ""},
+    // Customer 1 exists once debt_account_create has run.
+    {"debt_transaction_record", R"({"input":{"partyKind":"customer","accountId":1,"operation":"add_debt","amount":5000,"note":""}})",
+     R"({"input":{"partyKind":"customer","accountId":1,"operation":"refund","amount":5000,"note":""}})", ""},
+    {"debt_balance_adjust", R"({"input":{"partyKind":"customer","accountId":1,"newBalance":1000,"reason":"đối chiếu"}})",
+     R"({"input":{"partyKind":"customer","accountId":1,"newBalance":-1,"reason":"đối chiếu"}})", ""},
     // The verified copy stays in the backups folder; only its history row is refused.
     {"backup_create", "{}", "", "backups"},
 };
@@ -53,6 +64,7 @@ constexpr WriteCase write_cases[] = {
 // Commands that change nothing, so the guard does not apply to them.
 constexpr std::string_view read_commands[] = {
     "backups_list", "units_list", "products_list", "product_image_read", "update_runtime_info",
+    "purchase_products_list", "purchase_history_list", "purchase_get", "debt_accounts_list", "debt_history_list",
 };
 
 // Every row of every table, by table.

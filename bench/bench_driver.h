@@ -1,0 +1,156 @@
+// Shared pieces of the benchmark tools: failing loudly, timing, and one
+// velm-cmd process driven line by line over its pipes (a reply line counts
+// as done when its line feed arrives). Not a test: figures depend on the
+// machine.
+#pragma once
+
+#include "lib/error.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] inline void fail(std::string const& what)
+{
+    std::cerr << "bench: " << what << "\n";
+    std::exit(1);
+}
+
+template<typename T>
+T must(Result<T> result, char const* what)
+{
+    if (result.is_error())
+        fail(std::string(what) + ": " + result.error().message);
+    if constexpr (!std::is_void_v<T>)
+        return result.release_value();
+}
+
+inline double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+
+// Sorted copy's value at the fraction q (0.5 the median, 0.99 the p99).
+inline double quantile(std::vector<double> times, double q)
+{
+    std::sort(times.begin(), times.end());
+    size_t index = std::min(times.size() - 1, static_cast<size_t>(q * static_cast<double>(times.size())));
+    return times[index];
+}
+
+class Driver {
+public:
+    Driver(std::string const& program, std::string const& xdg_data_home)
+    {
+        int to_child[2], from_child[2];
+        if (pipe(to_child) != 0 || pipe(from_child) != 0)
+            fail("pipe");
+        m_start = Clock::now();
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(to_child[0], 0);
+            dup2(from_child[1], 1);
+            close(to_child[1]);
+            close(from_child[0]);
+            setenv("XDG_DATA_HOME", xdg_data_home.c_str(), 1);
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(to_child[0]);
+        close(from_child[1]);
+        m_in = to_child[1];
+        m_out = from_child[0];
+    }
+
+    // Sends one line, waits for the reply line; answers it. Only the newly
+    // read bytes are searched for the line feed, so a long reply costs one
+    // pass.
+    std::string call(std::string const& line)
+    {
+        write_all(line + "\n");
+        size_t searched = 0;
+        for (;;) {
+            size_t newline = m_buffer.find('\n', searched);
+            if (newline != std::string::npos) {
+                std::string reply = m_buffer.substr(0, newline);
+                m_buffer.erase(0, newline + 1);
+                return reply;
+            }
+            searched = m_buffer.size();
+            size_t old_size = m_buffer.size();
+            m_buffer.resize(old_size + (1 << 20));
+            ssize_t n = read(m_out, m_buffer.data() + old_size, 1 << 20);
+            if (n <= 0)
+                fail("the driver closed its output");
+            m_buffer.resize(old_size + static_cast<size_t>(n));
+        }
+    }
+
+    // A call that must succeed; answers its reply.
+    std::string call_ok(std::string const& line)
+    {
+        std::string reply = call(line);
+        if (!reply.starts_with("ok "))
+            fail("reply to " + line.substr(0, 60) + ": " + reply.substr(0, 300));
+        return reply;
+    }
+
+    // Closes the driver's input and waits: wall time since the start and
+    // the process's peak resident memory in MiB.
+    std::pair<double, double> finish()
+    {
+        close(m_in);
+        struct rusage usage {};
+        int status = 0;
+        wait4(m_pid, &status, 0, &usage);
+        close(m_out);
+        return {ms_since(m_start), static_cast<double>(usage.ru_maxrss) / 1024.0};
+    }
+
+private:
+    void write_all(std::string const& text)
+    {
+        size_t sent = 0;
+        while (sent < text.size()) {
+            ssize_t n = write(m_in, text.data() + sent, text.size() - sent);
+            if (n <= 0)
+                fail("write to the driver");
+            sent += static_cast<size_t>(n);
+        }
+    }
+
+    pid_t m_pid = -1;
+    int m_in = -1, m_out = -1;
+    std::string m_buffer;
+    Clock::time_point m_start;
+};
+
+struct Timing {
+    double median = 0, best = 0, p99 = 0;
+    size_t reply_bytes = 0;
+};
+
+// One warm-up call, then `runs` timed calls of the same line.
+inline Timing time_calls(Driver& driver, std::string const& line, int runs)
+{
+    std::vector<double> times;
+    size_t bytes = 0;
+    driver.call_ok(line);  // warm the page cache and the connection setup code
+    for (int i = 0; i < runs; ++i) {
+        auto start = Clock::now();
+        bytes = driver.call_ok(line).size();
+        times.push_back(ms_since(start));
+    }
+    return {quantile(times, 0.5), *std::min_element(times.begin(), times.end()), quantile(times, 0.99), bytes};
+}
+
+}

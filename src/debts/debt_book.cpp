@@ -1,0 +1,164 @@
+#include "debts/debt_book.h"
+
+#include "db/connection.h"
+#include "debts/debt_messages.h"
+#include "lib/message_template.h"
+#include "lib/text.h"
+
+namespace {
+
+constexpr DebtBook customer_book {
+    PartyKind::Customer, "customer", "debtors", "debt_transactions", "debtor_id", "sales_orders", "sale_order_id", true,
+};
+constexpr DebtBook supplier_book {
+    PartyKind::Supplier, "supplier", "supplier_accounts", "supplier_debt_transactions", "supplier_account_id",
+    "purchase_receipts", "purchase_receipt_id", false,
+};
+
+}
+
+DebtBook const& debt_book(PartyKind kind) { return kind == PartyKind::Customer ? customer_book : supplier_book; }
+
+Result<PartyKind> parse_party_kind(std::string_view text)
+{
+    std::string trimmed = trim_white_space(text);
+    if (trimmed == customer_book.kind_text)
+        return PartyKind::Customer;
+    if (trimmed == supplier_book.kind_text)
+        return PartyKind::Supplier;
+    return validation(debt_messages::party_kind_invalid);
+}
+
+Result<std::string> check_max_chars(std::string_view text, std::string_view label, size_t limit)
+{
+    std::string trimmed = trim_white_space(text);
+    if (count_chars(trimmed) > limit)
+        return validation(fill_template(debt_messages::too_long_template, {label, std::to_string(limit)}));
+    return trimmed;
+}
+
+Result<std::string> check_required_text(std::string_view text, std::string_view label, size_t limit)
+{
+    std::string trimmed = TRY(check_max_chars(text, label, limit));
+    if (trimmed.empty())
+        return validation(fill_template(debt_messages::required_template, {label}));
+    return trimmed;
+}
+
+Result<DebtAccount> debt_account_from_row(Statement const& row)
+{
+    DebtAccount account;
+    account.id = TRY(row.integer(0));
+    account.party_kind = TRY(row.text(1));
+    account.name = TRY(row.text(2));
+    account.phone = TRY(row.text(3));
+    account.balance = TRY(row.integer(4));
+    account.note = TRY(row.text(5));
+    account.last_transaction_at = TRY(row.text(6));
+    return account;
+}
+
+Result<DebtTransaction> debt_transaction_from_row(Statement const& row)
+{
+    DebtTransaction entry;
+    entry.id = TRY(row.integer(0));
+    entry.party_kind = TRY(row.text(1));
+    entry.account_id = TRY(row.integer(2));
+    entry.transaction_type = TRY(row.text(3));
+    entry.amount = TRY(row.integer(4));
+    entry.balance_after = TRY(row.integer(5));
+    entry.note = TRY(row.text(6));
+    entry.reference_code = TRY(row.text(7));
+    entry.created_at = TRY(row.text(8));
+    return entry;
+}
+
+std::string debt_account_selection(DebtBook const& book)
+{
+    std::string sql = "SELECT a.id, '";
+    sql += book.kind_text;
+    sql += "', a.name, a.phone, a.balance, a.note, COALESCE(MAX(t.created_at), a.created_at) FROM ";
+    sql += book.account_table;
+    sql += " a LEFT JOIN ";
+    sql += book.ledger_table;
+    sql += " t ON t.";
+    sql += book.account_column;
+    sql += " = a.id ";
+    return sql;
+}
+
+std::string debt_transaction_selection(DebtBook const& book)
+{
+    std::string sql = "SELECT t.id, '";
+    sql += book.kind_text;
+    sql += "', t.";
+    sql += book.account_column;
+    sql += ", t.transaction_type, t.amount, t.balance_after, t.note, COALESCE(d.code, ''), t.created_at FROM ";
+    sql += book.ledger_table;
+    sql += " t LEFT JOIN ";
+    sql += book.document_table;
+    sql += " d ON d.id = t.";
+    sql += book.document_column;
+    sql += " ";
+    return sql;
+}
+
+Result<DebtAccount> read_debt_account(Connection const& conn, DebtBook const& book, int64_t account_id)
+{
+    Statement query = TRY(Statement::prepare(conn.get(), debt_account_selection(book) + "WHERE a.id = ?1 GROUP BY a.id"));
+    TRY(query.bind(1, account_id));
+    if (!TRY(query.step()))
+        return not_found(debt_messages::account_not_found);
+    return debt_account_from_row(query);
+}
+
+Result<DebtAccount> debt_account_by_id(std::filesystem::path const& database_path, DebtBook const& book, int64_t account_id)
+{
+    Connection conn = TRY(open_connection(database_path));
+    return read_debt_account(conn, book, account_id);
+}
+
+Result<DebtTransaction> read_debt_transaction(Connection const& conn, DebtBook const& book, int64_t entry_id)
+{
+    Statement query = TRY(Statement::prepare(conn.get(), debt_transaction_selection(book) + "WHERE t.id = ?1"));
+    TRY(query.bind(1, entry_id));
+    if (!TRY(query.step()))
+        return not_found(debt_messages::transaction_not_found);
+    return debt_transaction_from_row(query);
+}
+
+Result<int64_t> query_account_balance(Connection const& conn, DebtBook const& book, int64_t account_id)
+{
+    Statement query = TRY(Statement::prepare(conn.get(), "SELECT balance FROM " + std::string(book.account_table) + " WHERE id = ?1"));
+    TRY(query.bind(1, account_id));
+    if (!TRY(query.step()))
+        return not_found(debt_messages::account_not_found);
+    return query.integer(0);
+}
+
+Result<void> set_debt_balance(Connection const& conn, DebtBook const& book, int64_t account_id, int64_t expected, int64_t new_balance)
+{
+    Statement update = TRY(Statement::prepare(conn.get(), "UPDATE " + std::string(book.account_table)
+        + " SET balance = ?1, updated_at = strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime') WHERE id = ?2 AND balance = ?3"));
+    TRY(update.bind(1, new_balance));
+    TRY(update.bind(2, account_id));
+    TRY(update.bind(3, expected));
+    TRY(update.exec());
+    if (conn.changes() != 1)
+        return conflict(debt_messages::balance_changed);
+    return {};
+}
+
+Result<int64_t> insert_debt_transaction(Connection const& conn, DebtBook const& book, int64_t account_id, std::string_view type,
+                                        int64_t amount, int64_t balance_after, std::string_view note)
+{
+    Statement insert = TRY(Statement::prepare(conn.get(), "INSERT INTO " + std::string(book.ledger_table) + "("
+        + std::string(book.account_column) + ", transaction_type, amount, balance_after, note) VALUES (?1, ?2, ?3, ?4, ?5)"));
+    TRY(insert.bind(1, account_id));
+    TRY(insert.bind(2, type));
+    TRY(insert.bind(3, amount));
+    TRY(insert.bind(4, balance_after));
+    TRY(insert.bind(5, note));
+    TRY(insert.exec());
+    return conn.last_insert_rowid();
+}

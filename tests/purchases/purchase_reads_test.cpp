@@ -1,0 +1,138 @@
+#include "purchases/purchase_commands.h"
+#include "purchases/purchase_messages.h"
+#include "support/debts_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace msg = purchase_messages;
+
+class PurchaseReadsTest : public DebtsTest {
+protected:
+    int64_t receive(std::string date, std::string supplier, std::string status, std::vector<PurchaseLineInput> lines)
+    {
+        return must(purchase_create(db, {std::move(date), std::move(supplier), "", std::move(status), std::move(lines)})).id;
+    }
+    std::vector<std::string> codes(PurchaseHistoryFilter const& filter)
+    {
+        std::vector<std::string> out;
+        for (auto const& row : must(purchase_history_list(db, filter)))
+            out.push_back(row.code);
+        return out;
+    }
+};
+
+TEST_F(PurchaseReadsTest, GetAnswersTheReceiptWithItsLinesInWrittenOrder)
+{
+    int64_t id = receive("2026-01-05", "Lan", "paid", {{9, 2, 30'000}, {1, 5, 3'000}, {6, 1, 50'000}});
+    PurchaseReceipt receipt = must(purchase_get(db, id));
+    EXPECT_EQ(receipt.code, "PN-000001");
+    std::vector<int64_t> products;
+    for (auto const& item : receipt.items)
+        products.push_back(item.product_id);
+    EXPECT_EQ(products, (std::vector<int64_t>{9, 1, 6}));
+    struct Case {
+        int64_t id;
+        AppError error;
+    };
+    Case const cases[] = {
+        {0, validation(msg::receipt_id_invalid)}, {-5, validation(msg::receipt_id_invalid)}, {2, not_found(msg::receipt_not_found)}};
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.id);
+        auto result = purchase_get(db, c.id);
+        ASSERT_TRUE(result.is_error());
+        EXPECT_EQ(result.error(), c.error);
+    }
+}
+
+TEST_F(PurchaseReadsTest, HistoryFiltersByDatesSupplierAndPaymentInItsOrder)
+{
+    receive("2026-01-05", "Giảm 50% Hàng", "paid", {{1, 2, 10}, {2, 3, 10}});  // PN-000001
+    receive("2026-01-05", "Kho 500", "unpaid", {{1, 1, 10}});                  // PN-000002
+    receive("2026-01-06", "a_b", "paid", {{1, 1, 10}});                        // PN-000003
+    receive("2026-01-04", "axb", "unpaid", {{1, 1, 10}});                      // PN-000004
+    receive("2026-01-07", "C:\\kho", "paid", {{1, 1, 10}});                    // PN-000005
+    receive("2026-01-07", "PHAT", "paid", {{1, 1, 10}});                       // PN-000006
+    receive("2026-01-07", "phát", "paid", {{1, 1, 10}});                       // PN-000007
+    // Within one date the later recorded first; one time stamp: higher id first.
+    exec_sql(db, "UPDATE purchase_receipts SET created_at = '2026-01-05T09:00:00.000' WHERE id = 2;"
+                 "UPDATE purchase_receipts SET created_at = '2026-01-05T10:00:00.000' WHERE id = 1;"
+                 "UPDATE purchase_receipts SET created_at = '2026-01-07T10:00:00.000' WHERE id IN (5, 6, 7)");
+
+    struct Case {
+        char const* label;
+        PurchaseHistoryFilter filter;
+        std::vector<std::string> codes;
+    };
+    Case const cases[] = {
+        {"all, newest date first", {"2026-01-01", "2026-01-31", "", ""},
+            {"PN-000007", "PN-000006", "PN-000005", "PN-000003", "PN-000001", "PN-000002", "PN-000004"}},
+        {"one day", {"2026-01-05", "2026-01-05", "", ""}, {"PN-000001", "PN-000002"}},
+        {"percent literally", {"2026-01-01", "2026-01-31", "50%", ""}, {"PN-000001"}},
+        {"underscore literally", {"2026-01-01", "2026-01-31", "a_b", ""}, {"PN-000003"}},
+        {"backslash literally", {"2026-01-01", "2026-01-31", "\\", ""}, {"PN-000005"}},
+        {"ASCII case folds, marks do not", {"2026-01-01", "2026-01-31", "phat", ""}, {"PN-000006"}},
+        {"blank keyword", {"2026-01-01", "2026-01-31", " \x01\t", "unpaid"}, {"PN-000002", "PN-000004"}},
+        {"paid only", {"2026-01-05", "2026-01-06", "", "paid"}, {"PN-000003", "PN-000001"}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(codes(c.filter), c.codes);
+    }
+    auto first = must(purchase_history_list(db, {"2026-01-05", "2026-01-05", "giảm", ""}));
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].item_count, 2);
+    EXPECT_EQ(first[0].total_quantity, 5);
+    EXPECT_EQ(first[0].total, 50);
+}
+
+TEST_F(PurchaseReadsTest, HistoryRefusesBadFilters)
+{
+    struct Case {
+        char const* label;
+        PurchaseHistoryFilter filter;
+        char const* message;
+    };
+    Case const cases[] = {
+        {"bad start before the range", {"2026-02-30", "2026-01-01", "", "x"}, msg::date_invalid},
+        {"bad end", {"2026-01-01", "2026-1-31", "", ""}, msg::date_invalid},
+        {"start after end", {"2026-01-02", "2026-01-01", "", ""}, msg::date_range_invalid},
+        {"capital status", {"2026-01-01", "2026-01-01", "", "PAID"}, msg::payment_status_invalid},
+        {"status with a blank", {"2026-01-01", "2026-01-01", "", " paid"}, msg::payment_status_invalid},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto result = purchase_history_list(db, c.filter);
+        ASSERT_TRUE(result.is_error());
+        EXPECT_EQ(result.error(), validation(c.message));
+    }
+}
+
+TEST_F(PurchaseReadsTest, ProductsListActiveFirstByNameWithCovers)
+{
+    exec_sql(db, "INSERT INTO product_images(product_id, storage_name, original_name, mime_type, position, is_cover) VALUES "
+                 "(1, 'a.jpg', 'a.jpg', 'image/jpeg', 0, 0), (1, 'b.jpg', 'b.jpg', 'image/jpeg', 1, 0), "
+                 "(1, 'c.jpg', 'c.jpg', 'image/jpeg', 2, 1), (2, 'd.jpg', 'd.jpg', 'image/jpeg', 1, 0), "
+                 "(2, 'e.jpg', 'e.jpg', 'image/jpeg', 0, 0)");
+    exec_sql(db, "UPDATE products SET name = 'bánh mới' WHERE id = 11");
+    auto products = must(purchase_products_list(db));
+    ASSERT_EQ(products.size(), 12u);
+    EXPECT_EQ(products.back().id, 4);  // the one stopped product comes last
+    EXPECT_EQ(products.back().status, "inactive");
+    std::vector<std::string> names;
+    for (auto const& p : products)
+        names.push_back(p.name);
+    // NOCASE folds the ASCII "B" only; the accented letters compare as stored.
+    EXPECT_EQ(names[0], "bánh mới");
+    EXPECT_EQ(names[1], "Bánh phủ ca cao hộp 12 cái");
+    EXPECT_EQ(names[2], "Bánh quy bơ");
+    for (auto const& p : products) {
+        SCOPED_TRACE(p.id);
+        std::optional<int64_t> cover;
+        if (p.id == 1)
+            cover = 3;  // the marked cover, though third
+        if (p.id == 2)
+            cover = 5;  // no cover: the lowest position
+        EXPECT_EQ(p.cover_image_id, cover);
+    }
+    EXPECT_EQ(products[2].barcode, "");  // NULL barcode
+}
