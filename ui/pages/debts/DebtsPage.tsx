@@ -12,7 +12,7 @@ import { printPage } from "../../shell/print/printPage";
 import { PageNotices, useToast } from "../common/notices";
 import { AccountDetail } from "./AccountDetail";
 import { AccountList, type AccountListHandle } from "./AccountList";
-import { checkAdjustment, checkAmount, debtFigures, partyWord, paymentLabel, shownAccounts } from "./book";
+import { amountAsShown, checkAdjustment, checkAmount, debtFigures, partyWord, paymentLabel, shownAccounts } from "./book";
 import { adjustDebtBalance, createDebtAccount, recordDebtTransaction } from "./commands";
 import { DebtDialog, type DialogFields, type DialogKind } from "./DebtDialog";
 import { formatDebtDateTime, formatDebtMoney } from "./format";
@@ -24,6 +24,12 @@ export const PRINT_DELAY_MS = 80;
 
 const EMPTY_FIELDS: DialogFields = { name: "", phone: "", note: "", amount: "" };
 const focusSearch = () => document.getElementById("debt-account-search")?.focus();
+
+/** What the amount field shows, and whether it shows a refusal of its own. */
+function amountField(): [string, boolean] {
+  const field = document.getElementById("debt-amount") as HTMLInputElement | null;
+  return [field?.value ?? "", field?.getAttribute("aria-invalid") === "true"];
+}
 
 const TABS: [PartyKind, string, string][] = [
   ["customer", "Khách đang nợ", "Tiền khách còn thiếu cửa hàng"],
@@ -110,7 +116,7 @@ export function DebtsPage() {
   }
 
   async function submitTransaction(operation: "payment" | "add_debt", account: DebtAccount) {
-    const checked = checkAmount(operation, fields.amount, account.balance);
+    const checked = checkAmount(operation, amountAsShown(fields.amount, ...amountField()), account.balance);
     if (!checked.ok) {
       setError(checked.message);
       return;
@@ -127,7 +133,7 @@ export function DebtsPage() {
   }
 
   async function submitAdjustment(account: DebtAccount, send: boolean) {
-    const checked = checkAdjustment(fields.amount, account.balance, fields.note);
+    const checked = checkAdjustment(amountAsShown(fields.amount, ...amountField()), account.balance, fields.note);
     if (!checked.ok) {
       setError(checked.message);
       return;
