@@ -129,7 +129,7 @@ describe("purchases page", () => {
     await clickText(app, ".purchase-header button", "Xem lịch sử nhập");
     await waitFor(async () => (await count(app, ".purchase-history-table tbody tr")) === 1, 5000, "one receipt");
     assert.match(await text(app, ".purchase-history-table tbody tr"), /PN-000001.*Đại lý Phúc An.*2 mặt hàng.*3 sản phẩm.*9\.900 đ.*Chưa trả/);
-    await app.driver.findElement(app.By.css(".purchase-history-table tbody tr")).click();
+    await app.driver.findElement(app.By.css(".purchase-history-table tbody tr td:nth-child(3)")).click();
     await waitForText(app, ".purchase-detail-code", "PN-000001");
     assert.match(await text(app, ".purchase-detail"), /Kẹo dẻo trái cây1 Gói × 1\.500 đ1\.500 đ/);
     await atBothSizes(app, "purchases-history");
@@ -149,6 +149,7 @@ describe("purchases page", () => {
     await app.driver.executeScript("document.activeElement?.blur()");
     await press(app, Key.F2);
     assert.equal(await activeId(app), "purchase-product-search");
+    await chord(app, [CTRL], "a"); // the stock check above left its text
     await scan(app, "8930000000017");
     await waitFor(async () => (await lines(app)).length === 1, 3000, "the line");
     // The cost is 1.500 now: the stored receipt updated the latest cost.
