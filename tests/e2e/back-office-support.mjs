@@ -43,11 +43,16 @@ export async function atBothSizes(app, name) {
   for (const [width, height] of SIZES) {
     await app.driver.manage().window().setRect({ width, height });
     await app.driver.wait(async () => (await app.driver.executeScript("return window.innerWidth")) === width, 3000);
-    const wide = await app.driver.executeScript("return document.documentElement.scrollWidth > window.innerWidth");
+    const wide = await app.driver.executeScript(`
+      const main = document.querySelector("main");
+      return document.documentElement.scrollWidth > window.innerWidth || (main && main.scrollWidth > main.clientWidth + 1);`);
     assert.equal(wide, false, `${name} at ${width}x${height} is wider than the window`);
     await app.screenshot(`${name}-${width}x${height}`);
   }
   await app.driver.manage().window().setRect({ width: 1366, height: 820 });
+  // Clicks that follow must not land while the window is still growing back.
+  await app.driver.wait(async () => (await app.driver.executeScript("return window.innerWidth")) === 1366, 3000);
+  await new Promise((r) => setTimeout(r, 100));
 }
 
 /** Clicks the first element matching the selector whose text contains `label`. */

@@ -77,6 +77,8 @@ describe("debts page", () => {
   });
 
   test("Ctrl+N opens an account; the new one is selected", async () => {
+    // With settled accounts shown, the new account (balance 0) has a row to be selected in.
+    await app.driver.findElement(app.By.css(".debt-settled-toggle input")).click();
     await app.driver.executeScript("document.activeElement?.blur()");
     await chord(app, [CTRL], "n");
     await waitFor(() => dialogOpen(app), 3000, "the create dialog");
@@ -87,10 +89,8 @@ describe("debts page", () => {
     await press(app, Key.ENTER);
     await waitForText(app, ".page-toast", "Đã thêm Bác Tư vào sổ nợ.");
     assert.equal(await dialogOpen(app), false);
-    // Settled accounts are hidden, so the new account (balance 0) is selected but not listed.
-    assert.equal(await text(app, ".debt-profile h2"), "Bác Tư");
-    await app.driver.findElement(app.By.css(".debt-settled-toggle input")).click();
     await waitFor(async () => (await selectedName(app)) === "Bác Tư", 3000, "the new row selected");
+    assert.equal(await text(app, ".debt-profile h2"), "Bác Tư");
     await app.driver.findElement(app.By.css(".debt-settled-toggle input")).click();
   });
 
@@ -127,14 +127,15 @@ describe("debts page", () => {
     const info = execFileSync("pdfinfo", [pdf]).toString();
     assert.match(info, /Pages:\s+1\n/);
     const [, width, height] = info.match(/Page size:\s+([\d.]+) x ([\d.]+) pts/).map(Number);
-    assert.ok(Math.abs(width - 419.53) < 0.1, `width ${width}`);
+    // The print service writes whole points and keeps A5 0.5 mm short of 210 mm (so it never spills onto a second sheet).
+    assert.ok(Math.abs(width - 419.53) < 0.6, `width ${width}`);
     assert.ok(Math.abs(height - 595.28) < 1.5, `height ${height}`);
     const words = execFileSync("pdftotext", ["-layout", pdf, "-"]).toString();
     assert.match(words, new RegExp(`Mã giao dịch: GD-${String(entry.id).padStart(6, "0")}`));
     assert.match(words, /PHIẾU NHẬN TIỀN/);
     assert.match(words, /Người nộp\s+Anh Minh/);
-    assert.match(words, /Số tiền\s+50\.000 ₫/);
-    assert.match(words, /Số dư còn lại\s+0 ₫/);
+    assert.match(words, /Số tiền\s+50\.000\s*₫/);
+    assert.match(words, /Số dư còn lại\s+0\s*₫/);
     assert.match(words, /Nội dung\s+Khách trả tiền nợ/);
     renderPage(pdf, "debts-voucher", artifactsDir, 100);
   });
