@@ -298,7 +298,7 @@ export function DebtsPage() {
             selectedId={selectedId}
             loading={debts.listLoading}
             disabled={!noDialog}
-            hasKeyword={debts.keyword !== ""}
+            hasKeyword={rows.length === 0 && debts.keyword !== ""}
             settledShown={settledShown}
             partyWord={word}
             onSelect={debts.select}

@@ -18,7 +18,7 @@ import { ProductPicker } from "./ProductPicker";
 import { CancelReceiptDialog, ConfirmReceiptDialog, RemoveLineDialog } from "./PurchaseDialogs";
 import { ReceiptPanel, type ReceiptFields } from "./ReceiptPanel";
 import {
-  addProduct, buildProductIndex, canSubmit, changeLine, effectiveSelection, findHits, moveSelection,
+  addProduct, buildProductIndex, canSubmit, changeLine, createHitFinder, effectiveSelection, moveSelection,
   productForEnter, receiptTotals, stepQuantity, type ReceiptLine,
 } from "./receipt";
 import { usePurchaseCatalogue } from "./usePurchaseCatalogue";
@@ -74,7 +74,8 @@ export function PurchasesPage({ onOpenProducts }: PurchasesPageProps) {
   const productsById = useMemo(() => new Map(catalogue.products.map((p) => [p.id, p])), [catalogue.products]);
   // The field answers each key at once; the hits follow as soon as the page is free.
   const deferredSearch = useDeferredValue(searchText);
-  const hits = useMemo(() => (deferredSearch === "" ? null : findHits(index, deferredSearch).shown), [index, deferredSearch]);
+  const findHits = useMemo(() => createHitFinder(index), [index]);
+  const hits = useMemo(() => (deferredSearch === "" ? null : findHits(deferredSearch).shown), [findHits, deferredSearch]);
   const totals = receiptTotals(lines);
   const selected = effectiveSelection(lines, chosenLine);
   const submittable = canSubmit(lines, fields.purchaseDate, submitting);
@@ -249,7 +250,7 @@ export function PurchasesPage({ onOpenProducts }: PurchasesPageProps) {
 
   const removeProduct = lineToRemove === null ? undefined : productsById.get(lineToRemove);
   return (
-    <div className="purchases-page" data-page="purchases">
+    <div className="purchases-page" data-page="purchases" aria-busy={catalogue.loading}>
       {view === "create" ? (
         <>
           <header className="purchase-header">

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { PurchaseProduct } from "../../shell/records";
 import {
-  addProduct, buildProductIndex, canSubmit, effectiveSelection, findHits, lineTotal, moveSelection,
+  addProduct, buildProductIndex, canSubmit, createHitFinder, effectiveSelection, findHits, lineTotal, moveSelection,
   productForEnter, receiptTotals, stepQuantity, type ReceiptLine,
 } from "./receipt";
 
@@ -83,6 +83,16 @@ describe("search and Enter", () => {
     const many = buildProductIndex(Array.from({ length: 10 }, (_, i) => product(i + 1, `Kẹo ${i}`, `K${i}`)));
     expect(findHits(many, "kẹo")).toMatchObject({ total: 10 });
     expect(findHits(many, "kẹo").shown).toHaveLength(6);
+  });
+});
+
+describe("hits while typing", () => {
+  it("narrowing and widening the key give the same hits as a fresh search", () => {
+    const many = buildProductIndex(Array.from({ length: 40 }, (_, i) => product(i + 1, `Kẹo số ${i}`, `K${i}`)));
+    const find = createHitFinder(many);
+    for (const typed of ["k", "kẹ", "kẹo số 1", "kẹo số 12", "kẹo số 1", "", "3", "số 3"]) {
+      expect(find(typed)).toEqual(findHits(many, typed));
+    }
   });
 });
 

@@ -85,6 +85,28 @@ export function findHits(index: ProductIndex, text: string, limit = SHOWN_HITS):
 }
 
 /**
+ * Hits for a key typed one character at a time: a key that extends the last
+ * one scans only the products the last one matched.
+ */
+export function createHitFinder(index: ProductIndex, limit = SHOWN_HITS) {
+  let lastKey = "";
+  let lastMatches: number[] | null = null;
+  return (text: string): Hits => {
+    const key = searchKey(text);
+    const from = lastMatches !== null && key.startsWith(lastKey) ? lastMatches : null;
+    const matches: number[] = [];
+    if (from) {
+      for (const i of from) if (index.keys[i].includes(key)) matches.push(i);
+    } else {
+      for (let i = 0; i < index.keys.length; i++) if (key === "" || index.keys[i].includes(key)) matches.push(i);
+    }
+    lastKey = key;
+    lastMatches = matches;
+    return { shown: matches.slice(0, limit).map((i) => index.products[i]), total: matches.length };
+  };
+}
+
+/**
  * What Enter in the search field adds: the first product whose barcode is the
  * trimmed text or whose code is the key; else the one hit when there is
  * exactly one; else nothing.
