@@ -1,13 +1,11 @@
-// Shared pieces of the benchmark tools: failing loudly, timing, and one
-// velm-cmd process driven line by line over its pipes (a reply line counts
-// as done when its line feed arrives). Not a test: figures depend on the
-// machine.
+// The headless driver as the benchmarks use it: one velm-cmd process on its
+// own data folder, driven line by line over its pipes, and the timing of
+// repeated calls. Header-only: each benchmark is one program.
 #pragma once
-
-#include "lib/error.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -28,25 +26,9 @@ using Clock = std::chrono::steady_clock;
     std::exit(1);
 }
 
-template<typename T>
-T must(Result<T> result, char const* what)
-{
-    if (result.is_error())
-        fail(std::string(what) + ": " + result.error().message);
-    if constexpr (!std::is_void_v<T>)
-        return result.release_value();
-}
-
 inline double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
 
-// Sorted copy's value at the fraction q (0.5 the median, 0.99 the p99).
-inline double quantile(std::vector<double> times, double q)
-{
-    std::sort(times.begin(), times.end());
-    size_t index = std::min(times.size() - 1, static_cast<size_t>(q * static_cast<double>(times.size())));
-    return times[index];
-}
-
+// One velm-cmd process on its own data folder, driven line by line.
 class Driver {
 public:
     Driver(std::string const& program, std::string const& xdg_data_home)
@@ -95,15 +77,6 @@ public:
         }
     }
 
-    // A call that must succeed; answers its reply.
-    std::string call_ok(std::string const& line)
-    {
-        std::string reply = call(line);
-        if (!reply.starts_with("ok "))
-            fail("reply to " + line.substr(0, 60) + ": " + reply.substr(0, 300));
-        return reply;
-    }
-
     // Closes the driver's input and waits: wall time since the start and
     // the process's peak resident memory in MiB.
     std::pair<double, double> finish()
@@ -135,22 +108,40 @@ private:
 };
 
 struct Timing {
-    double median = 0, best = 0, p99 = 0;
+    double median = 0, best = 0;
     size_t reply_bytes = 0;
 };
 
-// One warm-up call, then `runs` timed calls of the same line.
 inline Timing time_calls(Driver& driver, std::string const& line, int runs)
 {
     std::vector<double> times;
     size_t bytes = 0;
-    driver.call_ok(line);  // warm the page cache and the connection setup code
+    driver.call(line);  // warm the page cache and the connection setup code
     for (int i = 0; i < runs; ++i) {
         auto start = Clock::now();
-        bytes = driver.call_ok(line).size();
+        std::string reply = driver.call(line);
         times.push_back(ms_since(start));
+        if (!reply.starts_with("ok "))
+            fail("reply to " + line.substr(0, 40) + ": " + reply.substr(0, 300));
+        bytes = reply.size();
     }
-    return {quantile(times, 0.5), *std::min_element(times.begin(), times.end()), quantile(times, 0.99), bytes};
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.front(), bytes};
 }
 
+inline std::string bytes_json(std::vector<uint8_t> const& bytes)
+{
+    std::string out = "[";
+    out.reserve(bytes.size() * 4 + 2);
+    char number[4];
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i)
+            out += ',';
+        int len = std::snprintf(number, sizeof number, "%u", static_cast<unsigned>(bytes[i]));
+        out.append(number, static_cast<size_t>(len));
+    }
+    out += ']';
+    return out;
 }
+
+}  // namespace bench

@@ -1,9 +1,9 @@
 // Measures the command bridge on picture-sized payloads:
-//   velm-bench-bridge make-args FILE MIB  writes an argument object for
+//   bridge_bench make-args FILE MIB  writes an argument object for
 //       product_create whose images carry MIB MiB of bytes, as the page sends;
-//   velm-bench-bridge decode FILE         reads it, then times reading the JSON
+//   bridge_bench decode FILE         reads it, then times reading the JSON
 //       and decoding `input`, and reports the process's peak memory;
-//   velm-bench-bridge encode MIB          times writing a ProductImageData of
+//   bridge_bench encode MIB          times writing a ProductImageData of
 //       MIB MiB as its reply text.
 #include "contract/decode.h"
 #include "contract/encode.h"
@@ -119,6 +119,6 @@ int main(int argc, char** argv)
         return decode(argv[2]);
     if (mode == "encode" && argc == 3)
         return encode(size_t(std::stoul(argv[2])));
-    std::cerr << "usage: velm-bench-bridge make-args FILE MIB | decode FILE | encode MIB\n";
+    std::cerr << "usage: bridge_bench make-args FILE MIB | decode FILE | encode MIB\n";
     return 2;
 }

@@ -2,13 +2,17 @@
 // data folder with a synthetic catalogue, then times calls of velm-cmd over
 // its pipes (a reply line counts as done when its line feed arrives).
 //
-//   products_bench <path to velm-cmd>
+//   products_bench <path to velm-cmd> [<path to products_list_floor>]
+//     with the floor: products_list side by side with the C floor program,
+//     answers compared byte for byte, and the ratio of the medians
 //   products_bench fill <XDG_DATA_HOME> <n>   (a filled folder, to profile by hand)
 //
 // Prints one line per figure. Not a test: figures depend on the machine.
 #include "db/connection.h"
 #include "db/database.h"
 #include "products/product_images.h"
+
+#include "bench_driver.h"
 
 #include <algorithm>
 #include <chrono>
@@ -28,13 +32,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-[[noreturn]] void fail(std::string const& what)
-{
-    std::cerr << "products_bench: " << what << "\n";
-    std::exit(1);
-}
+using bench::Clock;
+using bench::Driver;
+using bench::fail;
+using bench::ms_since;
+using bench::time_calls;
+using bench::bytes_json;
+using bench::Timing;
 
 template<typename T>
 T must(Result<T> result, char const* what)
@@ -44,8 +48,6 @@ T must(Result<T> result, char const* what)
     if constexpr (!std::is_void_v<T>)
         return result.release_value();
 }
-
-double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
 
 std::vector<uint8_t> jpeg_content(size_t size)
 {
@@ -111,122 +113,6 @@ int64_t fill_catalogue(Database const& db, int n)
     return image_id;
 }
 
-// One velm-cmd process on its own data folder, driven line by line.
-class Driver {
-public:
-    Driver(std::string const& program, std::string const& xdg_data_home)
-    {
-        int to_child[2], from_child[2];
-        if (pipe(to_child) != 0 || pipe(from_child) != 0)
-            fail("pipe");
-        m_start = Clock::now();
-        m_pid = fork();
-        if (m_pid == 0) {
-            dup2(to_child[0], 0);
-            dup2(from_child[1], 1);
-            close(to_child[1]);
-            close(from_child[0]);
-            setenv("XDG_DATA_HOME", xdg_data_home.c_str(), 1);
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(to_child[0]);
-        close(from_child[1]);
-        m_in = to_child[1];
-        m_out = from_child[0];
-    }
-
-    // Sends one line, waits for the reply line; answers it. Only the newly
-    // read bytes are searched for the line feed, so a long reply costs one
-    // pass.
-    std::string call(std::string const& line)
-    {
-        write_all(line + "\n");
-        size_t searched = 0;
-        for (;;) {
-            size_t newline = m_buffer.find('\n', searched);
-            if (newline != std::string::npos) {
-                std::string reply = m_buffer.substr(0, newline);
-                m_buffer.erase(0, newline + 1);
-                return reply;
-            }
-            searched = m_buffer.size();
-            size_t old_size = m_buffer.size();
-            m_buffer.resize(old_size + (1 << 20));
-            ssize_t n = read(m_out, m_buffer.data() + old_size, 1 << 20);
-            if (n <= 0)
-                fail("the driver closed its output");
-            m_buffer.resize(old_size + static_cast<size_t>(n));
-        }
-    }
-
-    // Closes the driver's input and waits: wall time since the start and
-    // the process's peak resident memory in MiB.
-    std::pair<double, double> finish()
-    {
-        close(m_in);
-        struct rusage usage {};
-        int status = 0;
-        wait4(m_pid, &status, 0, &usage);
-        close(m_out);
-        return {ms_since(m_start), static_cast<double>(usage.ru_maxrss) / 1024.0};
-    }
-
-private:
-    void write_all(std::string const& text)
-    {
-        size_t sent = 0;
-        while (sent < text.size()) {
-            ssize_t n = write(m_in, text.data() + sent, text.size() - sent);
-            if (n <= 0)
-                fail("write to the driver");
-            sent += static_cast<size_t>(n);
-        }
-    }
-
-    pid_t m_pid = -1;
-    int m_in = -1, m_out = -1;
-    std::string m_buffer;
-    Clock::time_point m_start;
-};
-
-struct Timing {
-    double median = 0, best = 0;
-    size_t reply_bytes = 0;
-};
-
-Timing time_calls(Driver& driver, std::string const& line, int runs)
-{
-    std::vector<double> times;
-    size_t bytes = 0;
-    driver.call(line);  // warm the page cache and the connection setup code
-    for (int i = 0; i < runs; ++i) {
-        auto start = Clock::now();
-        std::string reply = driver.call(line);
-        times.push_back(ms_since(start));
-        if (!reply.starts_with("ok "))
-            fail("reply to " + line.substr(0, 40) + ": " + reply.substr(0, 300));
-        bytes = reply.size();
-    }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.front(), bytes};
-}
-
-std::string bytes_json(std::vector<uint8_t> const& bytes)
-{
-    std::string out = "[";
-    out.reserve(bytes.size() * 4 + 2);
-    char number[4];
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (i)
-            out += ',';
-        int len = std::snprintf(number, sizeof number, "%u", static_cast<unsigned>(bytes[i]));
-        out.append(number, static_cast<size_t>(len));
-    }
-    out += ']';
-    return out;
-}
-
 std::string create_line(std::vector<uint8_t> const& picture)
 {
     std::string pictures;
@@ -258,9 +144,10 @@ int main(int argc, char** argv)
         std::printf("picture id %lld\n", static_cast<long long>(fill_catalogue(db, std::atoi(argv[3]))));
         return 0;
     }
-    if (argc != 2)
-        fail("usage: products_bench <velm-cmd> | products_bench fill <XDG_DATA_HOME> <n>");
+    if (argc != 2 && argc != 3)
+        fail("usage: products_bench <velm-cmd> [<products_list_floor>] | products_bench fill <XDG_DATA_HOME> <n>");
     std::string const program = argv[1];
+    std::string const floor_program = argc == 3 ? argv[2] : "";
     signal(SIGPIPE, SIG_IGN);
     char root_template[] = "/tmp/velm-bench-XXXXXX";
     if (!mkdtemp(root_template))
@@ -276,7 +163,29 @@ int main(int argc, char** argv)
         std::printf("fill %d products: %.0f ms\n", n, ms_since(fill_start));
 
         Driver driver(program, xdg);
-        Timing list = time_calls(driver, "products_list {}", 10);
+        Timing list;
+        if (floor_program.empty()) {
+            list = time_calls(driver, "products_list {}", 10);
+        } else {
+            // Side by side, alternating, so both see the same machine.
+            Driver floor(floor_program, xdg);
+            if (driver.call("products_list {}") != floor.call("products_list {}"))
+                fail("the floor's products_list answer differs from velm-cmd's");
+            std::vector<double> ours, theirs;
+            for (int i = 0; i < 15; ++i) {
+                Timing one = time_calls(driver, "products_list {}", 1);
+                ours.push_back(one.median);
+                list.reply_bytes = one.reply_bytes;
+                theirs.push_back(time_calls(floor, "products_list {}", 1).median);
+            }
+            floor.finish();
+            std::sort(ours.begin(), ours.end());
+            std::sort(theirs.begin(), theirs.end());
+            list.median = ours[ours.size() / 2];
+            list.best = ours.front();
+            std::printf("products_list floor (C on SQLite) at %d products: median %.1f ms; velm-cmd / floor = %.2f\n", n,
+                theirs[theirs.size() / 2], list.median / theirs[theirs.size() / 2]);
+        }
         std::printf("products_list at %d products: median %.1f ms, best %.1f ms (reply %.1f MB)\n", n, list.median,
             list.best, static_cast<double>(list.reply_bytes) / 1e6);
         if (n == 5'000) {

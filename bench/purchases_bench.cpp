@@ -18,6 +18,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -27,6 +28,49 @@
 using namespace bench;
 
 namespace {
+
+template<typename T>
+T must(Result<T> result, char const* what)
+{
+    if (result.is_error())
+        fail(std::string(what) + ": " + result.error().message);
+    if constexpr (!std::is_void_v<T>)
+        return result.release_value();
+}
+
+// The value at fraction q of the sorted times (0.5 the median, 0.99 the p99).
+double quantile(std::vector<double> times, double q)
+{
+    std::sort(times.begin(), times.end());
+    return times[std::min(times.size() - 1, static_cast<size_t>(q * static_cast<double>(times.size())))];
+}
+
+std::string call_ok(Driver& driver, std::string const& line)
+{
+    std::string reply = driver.call(line);
+    if (!reply.starts_with("ok "))
+        fail("reply to " + line.substr(0, 60) + ": " + reply.substr(0, 300));
+    return reply;
+}
+
+struct Figures {
+    double median, p99, best;
+    size_t reply_bytes;
+};
+
+// One warm-up call, then `runs` timed calls of the same line.
+Figures time_read(Driver& driver, std::string const& line, int runs)
+{
+    call_ok(driver, line);
+    std::vector<double> times;
+    size_t bytes = 0;
+    for (int i = 0; i < runs; ++i) {
+        auto start = Clock::now();
+        bytes = call_ok(driver, line).size();
+        times.push_back(ms_since(start));
+    }
+    return {quantile(times, 0.5), quantile(times, 0.99), *std::min_element(times.begin(), times.end()), bytes};
+}
 
 constexpr int product_count = 50'000;
 constexpr int receipt_count = 100'000;
@@ -294,7 +338,7 @@ int main(int argc, char** argv)
         {"purchase_products_list (50,000)", "purchase_products_list {}"},
     };
     for (auto const& read : reads) {
-        Timing t = time_calls(driver, read.line, 20);
+        Figures t = time_read(driver, read.line, 20);
         std::printf("%s: median %.1f ms, p99 %.1f ms, best %.1f ms (reply %.2f MB) [target < 50 ms]\n", read.label, t.median, t.p99,
             t.best, static_cast<double>(t.reply_bytes) / 1e6);
     }
@@ -302,16 +346,20 @@ int main(int argc, char** argv)
     // Interleaved, so that both pay the same fsync latency of this disk.
     std::string const line = create_line();
     Floor floor(db.database_path);
-    driver.call_ok(line);
+    call_ok(driver, line);
     floor.run_once();
     std::vector<double> program_times, floor_times;
     for (int i = 0; i < create_runs; ++i) {
-        auto start = Clock::now();
-        driver.call_ok(line);
-        program_times.push_back(ms_since(start));
-        start = Clock::now();
-        floor.run_once();
-        floor_times.push_back(ms_since(start));
+        // Turn about, so that neither always follows the other's checkpoint.
+        for (int turn = 0; turn < 2; ++turn) {
+            bool const program_turn = (i + turn) % 2 == 0;
+            auto start = Clock::now();
+            if (program_turn)
+                call_ok(driver, line);
+            else
+                floor.run_once();
+            (program_turn ? program_times : floor_times).push_back(ms_since(start));
+        }
     }
     double pm = quantile(program_times, 0.5), pp = quantile(program_times, 0.99);
     double fm = quantile(floor_times, 0.5), fp = quantile(floor_times, 0.99);

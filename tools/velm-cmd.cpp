@@ -6,13 +6,13 @@
 #include "app/app_state.h"
 #include "app/startup.h"
 
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <new>
 #include <optional>
 #include <string>
@@ -30,10 +30,29 @@ CommandReply answer(std::string_view name, std::string_view args_json, AppState 
     return command_not_found_reply(name);
 }
 
+// One reply line in one system call, without copying the reply (a list of
+// tens of megabytes) into a stream buffer first.
 void print(CommandReply const& reply)
 {
-    std::cout << (reply.ok ? "ok " : "err ") << reply.json << "\n";
-    std::cout.flush();
+    std::string_view head = reply.ok ? "ok " : "err ";
+    iovec parts[3] = {{const_cast<char*>(head.data()), head.size()},
+                      {const_cast<char*>(reply.json.data()), reply.json.size()},
+                      {const_cast<char*>("\n"), 1}};
+    size_t part = 0;
+    while (part < 3) {
+        ssize_t n = ::writev(STDOUT_FILENO, parts + part, int(3 - part));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            std::exit(1);  // nobody reads the replies any more
+        size_t written = size_t(n);
+        while (part < 3 && written >= parts[part].iov_len)
+            written -= parts[part++].iov_len;
+        if (part < 3) {
+            parts[part].iov_base = static_cast<char*>(parts[part].iov_base) + written;
+            parts[part].iov_len -= written;
+        }
+    }
 }
 
 // Splits standard input into lines. The buffer grows with realloc, which
@@ -57,7 +76,9 @@ public:
         }
         size_t scanned = 0;
         while (true) {
-            if (void const* found = std::memchr(m_data + scanned, '\n', m_size - scanned)) {
+            // An empty buffer has no data pointer, and memchr must not see a null one.
+            void const* found = m_size > scanned ? std::memchr(m_data + scanned, '\n', m_size - scanned) : nullptr;
+            if (found) {
                 size_t length = size_t(static_cast<char const*>(found) - m_data);
                 m_consumed = length + 1;
                 return std::string_view(m_data, length);

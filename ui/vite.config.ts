@@ -1,8 +1,15 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 
+// The program's version has one source, the project line of CMakeLists.txt:
+// the build passes it in VELM_VERSION and the page reads __VELM_VERSION__.
+// Builds outside CMake (tests, the development server) say so instead.
+declare const process: { env: Record<string, string | undefined> };
+const velmVersion = process.env.VELM_VERSION ?? "0.0.0-dev";
+
 export default defineConfig({
   plugins: [react()],
+  define: { __VELM_VERSION__: JSON.stringify(velmVersion) },
   build: {
     outDir: "dist",
     emptyOutDir: true,

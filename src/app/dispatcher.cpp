@@ -11,10 +11,14 @@
 #include "debts/debt_commands.h"
 #include "products/catalogue_commands.h"
 #include "purchases/purchase_commands.h"
+#include "sales/sales_commands.h"
 #include "today/backup_commands.h"
+#include "today/today_commands.h"
+#include "settings/settings_commands.h"
+#include "update/update_commands.h"
 #include "update/update_runtime_info.h"
 
-#include <array>
+#include <new>
 #include <variant>
 
 namespace {
@@ -29,6 +33,10 @@ struct CommandLine {
 constexpr CommandLine command_table[] = {
     {"backups_list", serve<backups_list>},
     {"backup_create", serve<backup_create>},
+    {"backup_restore", serve<backup_restore>},
+    {"today_expense_create", serve<today_expense_create>},
+    {"today_dashboard", serve<today_dashboard>},
+    {"report_summary", serve<report_summary>},
     {"units_list", serve<units_list>},
     {"unit_create", serve<unit_create>},
     {"products_list", serve<products_list>},
@@ -46,7 +54,23 @@ constexpr CommandLine command_table[] = {
     {"debt_history_list", serve<debt_history_list>},
     {"debt_transaction_record", serve<debt_transaction_record>},
     {"debt_balance_adjust", serve<debt_balance_adjust>},
+    {"settings_get", serve<settings_get>},
+    {"settings_store_update", serve<settings_store_update>},
+    {"settings_printer_update", serve<settings_printer_update>},
+    {"settings_qr_update", serve<settings_qr_update>},
+    {"sales_products_list", serve<sales_products_list>},
+    {"sale_drafts_list", serve<sale_drafts_list>},
+    {"sale_draft_save", serve<sale_draft_save>},
+    {"sale_draft_delete", serve<sale_draft_delete>},
+    {"sale_checkout", serve<sale_checkout>},
+    {"sales_history_list", serve<sales_history_list>},
+    {"sale_order_get", serve<sale_order_get>},
+    {"sale_return", serve<sale_return>},
     {"update_runtime_info", serve<update_runtime_info>},
+    {"update_preflight_download", serve<update_preflight_download>},
+    {"update_prepare_install", serve<update_prepare_install>},
+    {"update_mark_installing", serve<update_mark_installing>},
+    {"update_mark_install_failed", serve<update_mark_install_failed>},
 };
 
 }
@@ -77,18 +101,10 @@ CommandReply command_not_found_reply(std::string_view name)
     return refusal_reply(text);
 }
 
-std::optional<CommandReply> dispatch_command(CommandCall const& call, AppState const& state, AppHandle const& app)
-{
-    CommandLine const* line = nullptr;
-    for (auto const& candidate : command_table) {
-        if (candidate.name == call.name) {
-            line = &candidate;
-            break;
-        }
-    }
-    if (!line)
-        return std::nullopt;
+namespace {
 
+CommandReply serve_line(CommandLine const& line, CommandCall const& call, AppState const& state, AppHandle const& app)
+{
     // The argument object is read once per call.
     CommandArguments args;
     std::optional<JsonValue> parsed;
@@ -102,8 +118,35 @@ std::optional<CommandReply> dispatch_command(CommandCall const& call, AppState c
         parsed = std::move(std::get<JsonValue>(outcome));
         args.value = &*parsed;
     }
-    CommandContext context(line->name, state, app, args);
-    return line->serve(context);
+    CommandContext context(line.name, state, app, args);
+    return line.serve(context);
+}
+
+}
+
+std::optional<CommandReply> dispatch_command(CommandCall const& call, AppState const& state, AppHandle const& app)
+{
+    // A NUL would cut the name or the text wherever it is handed on as a C
+    // string ("units_list\0x" running units_list): refused whole.
+    if (call.name.find('\0') != std::string_view::npos || (call.args_json && call.args_json->find('\0') != std::string_view::npos))
+        return refusal_reply(dispatcher_messages::nul_character);
+
+    CommandLine const* line = nullptr;
+    for (auto const& candidate : command_table) {
+        if (candidate.name == call.name) {
+            line = &candidate;
+            break;
+        }
+    }
+    if (!line)
+        return std::nullopt;
+    try {
+        return serve_line(*line, call, state, app);
+    } catch (std::bad_alloc const&) {
+        // Unwinding rolled back any open transaction and removed written
+        // files; the process goes on serving.
+        return refusal_reply(dispatcher_messages::out_of_memory);
+    }
 }
 
 std::vector<std::string_view> command_names()

@@ -9,6 +9,11 @@
 #include <string_view>
 #include <vector>
 
+namespace dispatcher_messages {
+inline constexpr char const* nul_character = "invalid call: the command name or its arguments contain a NUL character";
+inline constexpr char const* out_of_memory = "Không đủ bộ nhớ để xử lý yêu cầu này.";
+}
+
 // None when the name is not one of the program's commands; the shell then
 // answers the refusal "Command {} not found" (see command_not_found_reply).
 std::optional<CommandReply> dispatch_command(CommandCall const& call, AppState const& state, AppHandle const& app);

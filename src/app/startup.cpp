@@ -1,7 +1,11 @@
 #include "app/startup.h"
 
+#include "config/package_version.h"
+
 #include "lib/error.h"
 #include "lib/paths.h"
+#include "today/restore_leftovers.h"
+#include "products/product_images.h"
 #include "update/completion.h"
 
 #include <malloc.h>
@@ -11,7 +15,7 @@
 
 AppHandle headless_app_handle()
 {
-    return AppHandle{resolve_data_dir(), VELM_PACKAGE_VERSION};
+    return AppHandle{resolve_data_dir(), std::string(package_version())};
 }
 
 SetupOutcome setup_core(AppHandle const& app)
@@ -25,21 +29,28 @@ SetupOutcome setup_core(AppHandle const& app)
     if (auto marked = mark_update_migrating(data_dir, app.version); marked.is_error())
         return SetupFailure{startup_messages::setup_journal_read_failed + debug_form(marked.error())};
 
+    bool const had_database = std::filesystem::exists(database_file_path(data_dir));
     auto db = init_database(data_dir);
     if (db.is_error()) {
         std::string debug = debug_form(db.error());
         // The database message is what stops the start, whatever this write does.
         (void)mark_update_recovery_required(data_dir, debug);
-        return SetupFailure{startup_messages::setup_database_failed + debug};
+        std::string cause = is_disk_full(db.error()) ? startup_messages::setup_disk_full : "";
+        return SetupFailure{startup_messages::setup_database_failed + cause + debug};
     }
 
-    // The folder is resolved again for the finishing step.
-    if (!app.data_dir)
-        return SetupFailure{app_handle_messages::unknown_path};
+    // What an interrupted restore or backup left goes once the live file has
+    // passed the checks; beside a database created just now it stays.
+    if (had_database)
+        remove_interrupted_leftovers(db.value().database_path.parent_path(), db.value().backups_dir);
 
     // A failure here drops the Database: it is never registered.
-    if (auto finished = finish_pending_update(*app.data_dir, app.version, db.value()); finished.is_error())
+    if (auto finished = finish_pending_update(data_dir, app.version, db.value()); finished.is_error())
         return SetupFailure{startup_messages::setup_finish_update_failed + debug_form(finished.error())};
+
+    // Pictures of a write that crashed before its COMMIT. Only wasted space,
+    // so a failure to look does not stop the start.
+    (void)remove_orphan_picture_files(db.value());
 
     return db.release_value();
 }
@@ -56,4 +67,9 @@ void keep_freed_memory_for_reuse()
 {
     mallopt(M_MMAP_THRESHOLD, 128 << 20);
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
+}
+
+void return_freed_memory()
+{
+    malloc_trim(0);
 }

@@ -14,6 +14,8 @@
 namespace startup_messages {
 inline constexpr char const* setup_journal_read_failed = "Không thể đọc trạng thái cập nhật: ";
 inline constexpr char const* setup_database_failed = "Không thể khởi tạo cơ sở dữ liệu: ";
+// Before the debug form when the disk is full.
+inline constexpr char const* setup_disk_full = "ổ đĩa không còn dung lượng trống. ";
 inline constexpr char const* setup_finish_update_failed = "Không thể hoàn tất cập nhật: ";
 inline constexpr char const* setup_failure_line = "Failed to setup app: error encountered during setup hook: ";
 }
@@ -53,3 +55,7 @@ SetupOutcome setup_core(AppHandle const& app);
 // faulting fresh pages in again, makes a repeated large call several times
 // faster; the price is that the process keeps its peak heap.
 void keep_freed_memory_for_reuse();
+
+// Hands the kept free heap back to the kernel; the program calls it once its
+// commands have been quiet for a moment, so an idle window holds no peak.
+void return_freed_memory();

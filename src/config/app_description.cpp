@@ -1,5 +1,9 @@
 #include "config/app_description.h"
 
+#include "config/package_version.h"
+
+#include <nlohmann/json.hpp>
+
 #include <stdexcept>
 
 namespace {
@@ -75,15 +79,16 @@ AppDescription build_app_context(EmbeddedAssetTable assets)
     window.min_width = 1024;
     window.min_height = 768;
 
-    // The public key stays empty until release packages are signed: with no
-    // key the self-update service can verify nothing and installs nothing.
-    std::string updater =
-        R"({"updater":{"endpoints":["https://updates.orvan-velm.vn/releases/latest.json"],"pubkey":"",)"
-        R"("windows":{"installMode":"passive"}}})";
+    // Both are build settings (VELM_UPDATE_ENDPOINT, VELM_UPDATE_PUBKEY). A
+    // build without a key can verify nothing, so its updater refuses every
+    // check with an error that names the missing public key.
+    nlohmann::json endpoints = nlohmann::json::array({VELM_UPDATE_ENDPOINT});
+    std::string updater = R"({"updater":{"endpoints":)" + endpoints.dump() + R"(,"pubkey":)" + nlohmann::json(VELM_UPDATE_PUBKEY).dump()
+        + R"(,"windows":{"installMode":"passive"}}})";
 
     return AppDescription{
         .product_name = "VELM Compact",
-        .version = "0.1.5",
+        .version = std::string(package_version()),
         .identifier = "com.orvan.velm",
         .window = std::move(window),
         .release_policy = policy_text(false),
@@ -94,7 +99,7 @@ AppDescription build_app_context(EmbeddedAssetTable assets)
         .updater_settings = std::move(updater),
         .package = PackageInfo{
             .name = "VELM Compact",
-            .version = parse_version("0.1.5"),
+            .version = parse_version(package_version()),
             .authors = "you",
             .description = "A small app",
             .package_name = "sample",

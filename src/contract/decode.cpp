@@ -129,7 +129,8 @@ DecodeFault decode_list(JsonValue const& value, std::vector<Element>& out, Decod
         return invalid_type(value, a_sequence);
     size_t size = value.array_size();
     out.clear();
-    out.reserve(size);
+    // Grown as elements decode, never reserved from the count the caller
+    // sent: a huge array of bad elements ends at its first one.
     if (auto const* items = value.array_items()) {
         for (auto const& item : *items) {
             Element element {};

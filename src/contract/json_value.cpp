@@ -215,10 +215,46 @@ private:
         }
         double value = 0;
         auto [end, error] = std::from_chars(m_text.data() + start, m_text.data() + m_pos, value);
-        if (error != std::errc() || end != m_text.data() + m_pos)
+        if (error == std::errc::result_out_of_range && end == m_text.data() + m_pos && below_smallest_subnormal(start))
+            value = negative ? -0.0 : 0.0;  // the nearest double, as JSON readers take it
+        else if (error != std::errc() || end != m_text.data() + m_pos)
             return fail("number out of range");
         out = JsonValue::floating(value);
         return true;
+    }
+
+    // Whether the well-formed number text from `start` to the current
+    // position lies below 1 in magnitude (so out of range means underflow,
+    // never overflow): its first significant digit's decimal position plus
+    // its exponent is negative. The exponent saturates; zero is never below.
+    bool below_smallest_subnormal(size_t start) const
+    {
+        std::string_view number = m_text.substr(start, m_pos - start);
+        if (number.front() == '-')
+            number.remove_prefix(1);
+        size_t exponent_at = number.find_first_of("eE");
+        std::string_view mantissa = number.substr(0, exponent_at);
+        int64_t exponent = 0;
+        if (exponent_at != std::string_view::npos) {
+            std::string_view digits = number.substr(exponent_at + 1);
+            bool negative_exponent = !digits.empty() && digits.front() == '-';
+            if (!digits.empty() && (digits.front() == '-' || digits.front() == '+'))
+                digits.remove_prefix(1);
+            for (char c : digits)
+                exponent = std::min<int64_t>(exponent * 10 + (c - '0'), int64_t(1) << 40);
+            if (negative_exponent)
+                exponent = -exponent;
+        }
+        size_t point = mantissa.find('.');
+        std::string_view whole = mantissa.substr(0, point);
+        std::string_view fraction = point == std::string_view::npos ? std::string_view() : mantissa.substr(point + 1);
+        size_t first = whole.find_first_not_of('0');
+        if (first != std::string_view::npos)
+            return int64_t(whole.size() - first) - 1 + exponent < 0;
+        size_t first_in_fraction = fraction.find_first_not_of('0');
+        if (first_in_fraction == std::string_view::npos)
+            return false;  // zero does not underflow
+        return -int64_t(first_in_fraction) - 1 + exponent < 0;
     }
 
     static bool read_hex4(std::string_view text, size_t pos, uint32_t& out)

@@ -29,13 +29,13 @@ public:
     };
 
     JsonValue() = default;
-    static JsonValue boolean(bool value) { return JsonValue(Data(std::in_place_index<1>, value)); }
-    static JsonValue positive_integer(uint64_t value) { return JsonValue(Data(std::in_place_index<2>, value)); }
-    static JsonValue negative_integer(int64_t value) { return JsonValue(Data(std::in_place_index<3>, value)); }
-    static JsonValue floating(double value) { return JsonValue(Data(std::in_place_index<4>, value)); }
-    static JsonValue string(std::string value) { return JsonValue(Data(std::in_place_index<5>, std::move(value))); }
-    static JsonValue array(std::vector<JsonValue> items) { return JsonValue(Data(std::in_place_index<6>, std::move(items))); }
-    static JsonValue byte_array(std::vector<uint8_t> bytes) { return JsonValue(Data(std::in_place_index<7>, ByteArray{std::move(bytes)})); }
+    static JsonValue boolean(bool value);
+    static JsonValue positive_integer(uint64_t value);
+    static JsonValue negative_integer(int64_t value);
+    static JsonValue floating(double value);
+    static JsonValue string(std::string value);
+    static JsonValue array(std::vector<JsonValue> items);
+    static JsonValue byte_array(std::vector<uint8_t> bytes);
     static JsonValue object(std::vector<JsonMember> members);  // sorts and keeps the last of a repeated key
 
     Kind kind() const;
@@ -55,13 +55,13 @@ public:
     // The elements when the array is in general form, else none.
     std::vector<JsonValue> const* array_items() const;
 
-    std::vector<JsonMember> const& members() const { return std::get<8>(m_data); }
+    std::vector<JsonMember> const& members() const;
     JsonValue const* find(std::string_view key) const;
 
 private:
     using Data = std::variant<std::monostate, bool, uint64_t, int64_t, double, std::string, std::vector<JsonValue>, ByteArray,
                               std::vector<JsonMember>>;
-    explicit JsonValue(Data data) : m_data(std::move(data)) {}
+    explicit JsonValue(Data data);
     Data m_data;
 };
 
@@ -69,6 +69,22 @@ struct JsonMember {
     std::string key;
     JsonValue value;
 };
+
+// Defined here, where JsonMember is complete: the value's variant holds a
+// vector of members, and a vector's element type must be complete wherever
+// the vector is built or destroyed (clang checks this; GCC lets it pass).
+inline JsonValue::JsonValue(Data data) : m_data(std::move(data)) {}
+inline JsonValue JsonValue::boolean(bool value) { return JsonValue(Data(std::in_place_index<1>, value)); }
+inline JsonValue JsonValue::positive_integer(uint64_t value) { return JsonValue(Data(std::in_place_index<2>, value)); }
+inline JsonValue JsonValue::negative_integer(int64_t value) { return JsonValue(Data(std::in_place_index<3>, value)); }
+inline JsonValue JsonValue::floating(double value) { return JsonValue(Data(std::in_place_index<4>, value)); }
+inline JsonValue JsonValue::string(std::string value) { return JsonValue(Data(std::in_place_index<5>, std::move(value))); }
+inline JsonValue JsonValue::array(std::vector<JsonValue> items) { return JsonValue(Data(std::in_place_index<6>, std::move(items))); }
+inline JsonValue JsonValue::byte_array(std::vector<uint8_t> bytes)
+{
+    return JsonValue(Data(std::in_place_index<7>, ByteArray {std::move(bytes)}));
+}
+inline std::vector<JsonMember> const& JsonValue::members() const { return std::get<8>(m_data); }
 
 struct JsonParseError {
     std::string message;

@@ -48,8 +48,11 @@ ByteTexts const byte_texts;
 
 void JsonWriter::key(std::string_view name)
 {
-    text(name);
-    m_out += ':';
+    // Keys are the records' own camelCase names: nothing to escape or check.
+    separate();
+    m_out += '"';
+    m_out += name;
+    m_out += "\":";
     m_needs_comma = false;
 }
 
@@ -91,25 +94,43 @@ void JsonWriter::optional_integer(std::optional<int64_t> const& value)
         null();
 }
 
+namespace {
+
+// Bytes that end a run of plain text: quote, backslash, control characters
+// and the first byte of a multi-byte sequence, which is checked in passing.
+struct StopBytes {
+    std::array<bool, 256> stop {};
+    StopBytes()
+    {
+        for (unsigned c = 0; c < 256; ++c)
+            stop[c] = c < 0x20 || c == '"' || c == '\\' || c >= 0x80;
+    }
+};
+
+StopBytes const escapes_and_multi_byte;
+
+}
+
 void JsonWriter::text(std::string_view value)
 {
     separate();
     static constexpr char hex[] = "0123456789abcdef";
+    // One reservation for the common case of nothing to escape.
+    m_out.reserve(m_out.size() + value.size() + 2);
     m_out += '"';
+    char const* const data = value.data();
+    size_t const size = value.size();
+    auto const& stops = escapes_and_multi_byte.stop;
     size_t i = 0;
-    while (i < value.size()) {
+    while (i < size) {
         size_t run = i;
-        while (run < value.size()) {
-            unsigned char c = static_cast<unsigned char>(value[run]);
-            if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80)
-                break;
+        while (run < size && !stops[static_cast<unsigned char>(data[run])])
             ++run;
-        }
-        m_out.append(value.data() + i, run - i);
+        m_out.append(data + i, run - i);
         i = run;
-        if (i >= value.size())
+        if (i >= size)
             break;
-        unsigned char c = static_cast<unsigned char>(value[i]);
+        unsigned char c = static_cast<unsigned char>(data[i]);
         if (c >= 0x80) {
             size_t length = utf8_sequence_length(value.substr(i));
             if (length == 0) {
@@ -119,7 +140,7 @@ void JsonWriter::text(std::string_view value)
                 ++i;
                 continue;
             }
-            m_out.append(value.data() + i, length);
+            m_out.append(data + i, length);
             i += length;
             continue;
         }

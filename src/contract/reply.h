@@ -25,6 +25,11 @@ struct CommandReply {
     std::string json;
 };
 
+// The compact JSON text {"code":...,"message":...} with which a failed
+// command call is answered. Writes the internal-error line for Internal.
+// Never fails: a byte that is not UTF-8 becomes U+FFFD.
+std::string app_error_to_reply(AppError error);
+
 // A refusal of the dispatcher or the shell: the text as a JSON string.
 CommandReply refusal_reply(std::string_view text);
 

@@ -1,15 +1,31 @@
 #include "db/connection.h"
 
 #include "lib/test_seam.h"
+#include "lib/text.h"
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstring>
 #include <locale.h>
 #include <string.h>
 #include <string>
 
-AppError app_error_from_sqlite(sqlite3* conn, int code)
+namespace {
+
+bool is_out_of_space(int error_number) { return error_number == ENOSPC || error_number == EDQUOT; }
+
+// SQLite reports a full disk as SQLITE_FULL, or as an I/O error whose system
+// error says so (a side file that cannot be created or grown).
+AppError name_a_full_disk(sqlite3* conn, int code, AppError error)
+{
+    int primary = code & 0xff;
+    if (primary == SQLITE_FULL || (primary == SQLITE_IOERR && conn && is_out_of_space(sqlite3_system_errno(conn))))
+        error.message += disk_full_note;
+    return error;
+}
+
+AppError sqlite_error_text(sqlite3* conn, int code)
 {
     // The connection's message belongs to this failure only when its current
     // code is this one (extended codes are on; a caller may pass the primary).
@@ -25,18 +41,9 @@ AppError app_error_from_sqlite(sqlite3* conn, int code)
     return internal("Error code " + std::to_string(code) + ": " + sqlite3_errstr(code));
 }
 
-AppError app_error_from_io(std::error_code const& error)
-{
-    std::error_category const& category = error.category();
-    if ((category == std::system_category() || category == std::generic_category())) {
-        // The C locale's wording, whatever locale the window toolkit set.
-        static locale_t const c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-        char const* text = c_locale ? strerror_l(error.value(), c_locale) : nullptr;
-        std::string message = text ? text : error.message();
-        return internal(message + " (os error " + std::to_string(error.value()) + ")");
-    }
-    return internal(error.message());
 }
+
+AppError app_error_from_sqlite(sqlite3* conn, int code) { return name_a_full_disk(conn, code, sqlite_error_text(conn, code)); }
 
 Connection& Connection::operator=(Connection&& other) noexcept
 {
@@ -121,6 +128,8 @@ Result<void> exec_script(sqlite3* conn, std::string_view sql)
 
 void Statement::Finalize::operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 
+Statement::Statement(sqlite3* conn, sqlite3_stmt* stmt) : m_conn(conn), m_stmt(stmt), m_columns(stmt ? sqlite3_column_count(stmt) : 0) {}
+
 Result<Statement> Statement::prepare(sqlite3* conn, std::string_view sql)
 {
     sqlite3_stmt* stmt = nullptr;
@@ -201,7 +210,7 @@ Result<void> Statement::exec()
 
 void Statement::reset() { sqlite3_reset(m_stmt.get()); }
 
-int Statement::column_count() const { return sqlite3_column_count(m_stmt.get()); }
+int Statement::column_count() const { return m_columns; }
 
 ColumnType Statement::column_type(int column) const
 {
@@ -216,7 +225,7 @@ ColumnType Statement::column_type(int column) const
 
 AppError Statement::column_type_error(int column) const
 {
-    if (column < 0 || column >= sqlite3_column_count(m_stmt.get()))
+    if (!has_column(column))
         return internal("Invalid column index: " + std::to_string(column));
     static constexpr char const* names[] = {"Integer", "Real", "Text", "Blob", "Null"};
     char const* name = sqlite3_column_name(m_stmt.get(), column);
@@ -226,21 +235,21 @@ AppError Statement::column_type_error(int column) const
 
 Result<int64_t> Statement::integer(int column) const
 {
-    if (column < 0 || column >= sqlite3_column_count(m_stmt.get()) || column_type(column) != ColumnType::Integer)
+    if (!has_column(column) || column_type(column) != ColumnType::Integer)
         return column_type_error(column);
     return static_cast<int64_t>(sqlite3_column_int64(m_stmt.get(), column));
 }
 
 Result<std::optional<int64_t>> Statement::optional_integer(int column) const
 {
-    if (column >= 0 && column < sqlite3_column_count(m_stmt.get()) && column_type(column) == ColumnType::Null)
+    if (has_column(column) && column_type(column) == ColumnType::Null)
         return std::optional<int64_t>();
     return std::optional<int64_t>(TRY(integer(column)));
 }
 
 Result<double> Statement::real(int column) const
 {
-    if (column < 0 || column >= sqlite3_column_count(m_stmt.get()))
+    if (!has_column(column))
         return column_type_error(column);
     ColumnType type = column_type(column);
     if (type != ColumnType::Real && type != ColumnType::Integer)
@@ -250,23 +259,30 @@ Result<double> Statement::real(int column) const
 
 Result<std::string> Statement::text(int column) const
 {
-    if (column < 0 || column >= sqlite3_column_count(m_stmt.get()) || column_type(column) != ColumnType::Text)
+    if (!has_column(column) || column_type(column) != ColumnType::Text)
         return column_type_error(column);
     auto const* data = reinterpret_cast<char const*>(sqlite3_column_text(m_stmt.get(), column));
     int size = sqlite3_column_bytes(m_stmt.get(), column);
-    return std::string(data ? data : "", static_cast<size_t>(size));
+    std::string_view text(data ? data : "", static_cast<size_t>(size));
+    // SQLite stores whatever bytes it was given; a file edited outside the
+    // program may hold text that is not UTF-8, which no reply can carry.
+    if (!is_valid_utf8(text)) {
+        char const* name = sqlite3_column_name(m_stmt.get(), column);
+        return internal("Invalid UTF-8 text at index: " + std::to_string(column) + ", name: " + (name ? name : ""));
+    }
+    return std::string(text);
 }
 
 Result<std::optional<std::string>> Statement::optional_text(int column) const
 {
-    if (column >= 0 && column < sqlite3_column_count(m_stmt.get()) && column_type(column) == ColumnType::Null)
+    if (has_column(column) && column_type(column) == ColumnType::Null)
         return std::optional<std::string>();
     return std::optional<std::string>(TRY(text(column)));
 }
 
 Result<std::vector<uint8_t>> Statement::blob(int column) const
 {
-    if (column < 0 || column >= sqlite3_column_count(m_stmt.get()))
+    if (!has_column(column))
         return column_type_error(column);
     ColumnType type = column_type(column);
     if (type == ColumnType::Null)
@@ -299,6 +315,11 @@ Result<std::string> query_text(sqlite3* conn, std::string_view sql)
     return statement.text(0);
 }
 
+Result<int64_t> query_schema_version(sqlite3* conn)
+{
+    return query_integer(conn, "SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
+}
+
 Result<bool> table_exists(sqlite3* conn, std::string_view name)
 {
     Statement statement = TRY(Statement::prepare(conn, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?1"));
@@ -317,6 +338,9 @@ Result<WriteTransaction> WriteTransaction::begin_immediate(sqlite3* conn)
 Result<void> WriteTransaction::commit()
 {
     sqlite3* conn = std::exchange(m_conn, nullptr);
+    // A second commit, or one on a moved-from guard, has no transaction.
+    if (!conn)
+        return internal("The transaction is already finished");
     test_seam("transaction.commit");  // every write's last step before COMMIT
     auto result = exec_script(conn, "COMMIT");
     if (sqlite3_get_autocommit(conn) == 0)

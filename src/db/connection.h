@@ -19,7 +19,6 @@ struct sqlite3_stmt;
 // The SQLite failure of the connection's latest call, as the page's
 // internal-error line shows it.
 AppError app_error_from_sqlite(sqlite3* conn, int code);
-AppError app_error_from_io(std::error_code const& error);
 
 class Connection {
 public:
@@ -84,16 +83,21 @@ public:
 
 private:
     struct Finalize { void operator()(sqlite3_stmt* s) const; };
-    Statement(sqlite3* conn, sqlite3_stmt* stmt) : m_conn(conn), m_stmt(stmt) {}
+    Statement(sqlite3* conn, sqlite3_stmt* stmt);
     AppError column_type_error(int column) const;
+
+    bool has_column(int column) const { return column >= 0 && column < m_columns; }
 
     sqlite3* m_conn = nullptr;
     std::unique_ptr<sqlite3_stmt, Finalize> m_stmt;
+    int m_columns = 0;  // fixed once prepared; read once, not before every column
 };
 
 // A single-row query's one integer; no row is "Query returned no rows".
 Result<int64_t> query_integer(sqlite3* conn, std::string_view sql);
 Result<std::string> query_text(sqlite3* conn, std::string_view sql);
+// The newest applied migration, 0 for a file without any.
+Result<int64_t> query_schema_version(sqlite3* conn);
 
 // Whether the file holds a table of that name.
 Result<bool> table_exists(sqlite3* conn, std::string_view name);

@@ -26,16 +26,18 @@ Result<Database> init_database(std::filesystem::path const& data_dir)
     db.backups_dir = data_dir / "backups";
     TRY(create_folder(db.product_images_dir));
     TRY(create_folder(db.backups_dir));
-    db.database_path = data_dir / "velm.sqlite3";
+    db.database_path = database_file_path(data_dir);
     TRY(migrate_database(db.database_path));
     TRY(check_database_health(db));
     return db;
 }
 
+std::filesystem::path database_file_path(std::filesystem::path const& data_dir) { return data_dir / "velm.sqlite3"; }
+
 Result<int64_t> schema_version(Database const& db)
 {
     Connection conn = TRY(open_connection(db.database_path));
-    return query_integer(conn.get(), "SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
+    return query_schema_version(conn.get());
 }
 
 Result<void> begin_update_preparation(Database const& db)

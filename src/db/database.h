@@ -22,6 +22,9 @@ inline constexpr char const* update_in_progress = "Ứng dụng đang chuẩn b�
 inline constexpr char const* update_already_preparing = "Một lần cập nhật khác đang được chuẩn bị.";
 }
 
+// <data>/velm.sqlite3
+std::filesystem::path database_file_path(std::filesystem::path const& data_dir);
+
 // Creates the folders, migrates the file to the current schema and checks it.
 Result<Database> init_database(std::filesystem::path const& data_dir);
 

@@ -7,6 +7,7 @@
 #include "db/migrations.h"
 
 #include "db/connection.h"
+#include "lib/text.h"
 #include "db/schema.h"
 #include "db/seed.h"
 
@@ -18,13 +19,6 @@ constexpr char const* create_version_table =
     "CREATE TABLE IF NOT EXISTS schema_migrations ("
     "version INTEGER PRIMARY KEY, "
     "applied_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')))";
-
-std::string newer_schema_message(int64_t version)
-{
-    std::string text = db_messages::schema_newer_template;
-    text.replace(text.find("{}"), 2, std::to_string(version));
-    return text;
-}
 
 Result<void> run_migration(sqlite3* conn, int64_t number)
 {
@@ -42,9 +36,9 @@ Result<void> migrate_database_to(std::filesystem::path const& path, int64_t last
     Connection conn = TRY(open_connection(path));  // declared first, so it closes last
     WriteTransaction tx = TRY(WriteTransaction::begin_immediate(conn.get()));
     TRY(exec_script(conn.get(), create_version_table));
-    int64_t stored = TRY(query_integer(conn.get(), "SELECT COALESCE(MAX(version), 0) FROM schema_migrations"));
+    int64_t stored = TRY(query_schema_version(conn.get()));
     if (stored > current_schema_version)
-        return conflict(newer_schema_message(stored));
+        return conflict(fill_placeholder(db_messages::schema_newer_template, std::to_string(stored)));
     for (int64_t number = stored < 0 ? 1 : stored + 1; number <= last && number <= current_schema_version; ++number)
         TRY(run_migration(conn.get(), number));
     return tx.commit();

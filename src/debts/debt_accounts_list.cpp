@@ -17,7 +17,7 @@ Result<std::vector<DebtAccount>> debt_accounts_list(Database const& db, DebtAcco
     Statement query = TRY(Statement::prepare(conn.get(), debt_account_selection(book)
         + "WHERE a.name LIKE ?1 ESCAPE '\\' COLLATE NOCASE OR a.phone LIKE ?1 ESCAPE '\\' COLLATE NOCASE "
           "OR a.note LIKE ?1 ESCAPE '\\' COLLATE NOCASE "
-          "GROUP BY a.id ORDER BY a.balance > 0 DESC, COALESCE(MAX(t.created_at), a.created_at) DESC, a.id DESC"));
+          "ORDER BY a.balance > 0 DESC, last_activity DESC, a.id DESC"));
     TRY(query.bind(1, std::string_view(pattern)));
     return query_rows(query, debt_account_from_row);
 }

@@ -75,15 +75,18 @@ Result<DebtTransaction> debt_transaction_from_row(Statement const& row)
 
 std::string debt_account_selection(DebtBook const& book)
 {
+    // The newest entry's time through the ledger's index on (account,
+    // created_at DESC, id DESC): one index step per account, where a join
+    // grouped per account would read every entry.
     std::string sql = "SELECT a.id, '";
     sql += book.kind_text;
-    sql += "', a.name, a.phone, a.balance, a.note, COALESCE(MAX(t.created_at), a.created_at) FROM ";
-    sql += book.account_table;
-    sql += " a LEFT JOIN ";
+    sql += "', a.name, a.phone, a.balance, a.note, COALESCE((SELECT MAX(t.created_at) FROM ";
     sql += book.ledger_table;
-    sql += " t ON t.";
+    sql += " t WHERE t.";
     sql += book.account_column;
-    sql += " = a.id ";
+    sql += " = a.id), a.created_at) AS last_activity FROM ";
+    sql += book.account_table;
+    sql += " a ";
     return sql;
 }
 
@@ -105,17 +108,11 @@ std::string debt_transaction_selection(DebtBook const& book)
 
 Result<DebtAccount> read_debt_account(Connection const& conn, DebtBook const& book, int64_t account_id)
 {
-    Statement query = TRY(Statement::prepare(conn.get(), debt_account_selection(book) + "WHERE a.id = ?1 GROUP BY a.id"));
+    Statement query = TRY(Statement::prepare(conn.get(), debt_account_selection(book) + "WHERE a.id = ?1"));
     TRY(query.bind(1, account_id));
     if (!TRY(query.step()))
         return not_found(debt_messages::account_not_found);
     return debt_account_from_row(query);
-}
-
-Result<DebtAccount> debt_account_by_id(std::filesystem::path const& database_path, DebtBook const& book, int64_t account_id)
-{
-    Connection conn = TRY(open_connection(database_path));
-    return read_debt_account(conn, book, account_id);
 }
 
 Result<DebtTransaction> read_debt_transaction(Connection const& conn, DebtBook const& book, int64_t entry_id)

@@ -14,7 +14,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -58,8 +57,8 @@ Result<DebtAccount> debt_account_from_row(Statement const& row);
 // reference code, created at.
 Result<DebtTransaction> debt_transaction_from_row(Statement const& row);
 
-// The account selection of a book, grouped per account, before its WHERE
-// condition: "SELECT ... FROM account a LEFT JOIN ledger t ON ...".
+// The account selection of a book, before its WHERE condition: the seven
+// columns above, the last activity named last_activity, from "account a".
 std::string debt_account_selection(DebtBook const& book);
 // The ledger selection of a book with each entry's reference code.
 std::string debt_transaction_selection(DebtBook const& book);
@@ -67,8 +66,6 @@ std::string debt_transaction_selection(DebtBook const& book);
 // One account with its last activity, on an open connection. No row is
 // NotFound "Không tìm thấy người nợ.".
 Result<DebtAccount> read_debt_account(Connection const& conn, DebtBook const& book, int64_t account_id);
-// The same on a connection of its own.
-Result<DebtAccount> debt_account_by_id(std::filesystem::path const& database_path, DebtBook const& book, int64_t account_id);
 
 // One entry with its reference code, found by its id alone. No row is
 // NotFound "Không tìm thấy giao dịch nợ.".

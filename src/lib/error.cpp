@@ -1,6 +1,9 @@
 #include "lib/error.h"
 
-#include <nlohmann/json.hpp>
+#include <cerrno>
+#include <locale.h>
+#include <string.h>
+
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -104,6 +107,8 @@ std::string debug_form(AppError const& error)
     return out;
 }
 
+bool is_disk_full(AppError const& error) { return error.message.find(disk_full_note) != std::string::npos; }
+
 ErrorCodeAndMessage error_code_and_message(AppError const& error)
 {
     switch (error.kind) {
@@ -117,15 +122,22 @@ ErrorCodeAndMessage error_code_and_message(AppError const& error)
     std::string line = "Internal application error: " + error.message + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
-    return {"INTERNAL_ERROR", std::string(internal_error_reply_message)};
+    return {"INTERNAL_ERROR", std::string(is_disk_full(error) ? disk_full_reply_message : internal_error_reply_message)};
 }
 
-std::string app_error_to_reply(AppError error)
+
+AppError app_error_from_io(std::error_code const& error)
 {
-    ErrorCodeAndMessage pair = error_code_and_message(error);
-    nlohmann::ordered_json object;
-    object["code"] = std::move(pair.code);
-    object["message"] = std::move(pair.message);
-    // The replace handler makes the dump total, so every call gets its answer.
-    return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    std::error_category const& category = error.category();
+    if ((category == std::system_category() || category == std::generic_category())) {
+        // The C locale's wording, whatever locale the window toolkit set.
+        static locale_t const c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+        char const* text = c_locale ? strerror_l(error.value(), c_locale) : nullptr;
+        std::string message = text ? text : error.message();
+        message += " (os error " + std::to_string(error.value()) + ")";
+        if (error.value() == ENOSPC || error.value() == EDQUOT)
+            message += disk_full_note;
+        return internal(message);
+    }
+    return internal(error.message());
 }

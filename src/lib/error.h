@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <system_error>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -37,6 +38,16 @@ std::string debug_form(AppError const& error);
 // escaped.
 std::string quoted_debug_text(std::string_view text);
 
+// Every error that a full disk causes ends its message with this note
+// (app_error_from_sqlite, app_error_from_io), so that the cause survives when
+// a caller wraps the message into an error of its own.
+inline constexpr std::string_view disk_full_note = " (the disk is full)";
+bool is_disk_full(AppError const& error);
+
+// The page's text for an Internal error caused by a full disk.
+inline constexpr std::string_view disk_full_reply_message
+    = "Không thể ghi dữ liệu: ổ đĩa không còn dung lượng trống. Hãy giải phóng dung lượng ổ đĩa rồi thử lại.";
+
 // The page's generic text for every Internal error.
 inline constexpr std::string_view internal_error_reply_message = "Không thể xử lý yêu cầu. Vui lòng thử lại.";
 
@@ -49,10 +60,6 @@ struct ErrorCodeAndMessage {
 // to standard error: the real cause goes there, never to the page.
 ErrorCodeAndMessage error_code_and_message(AppError const& error);
 
-// The compact JSON text {"code":...,"message":...} with which a failed
-// command call is answered. Writes the internal-error line for Internal.
-// Never fails: a byte that is not UTF-8 becomes U+FFFD.
-std::string app_error_to_reply(AppError error);
 
 template<typename T>
 class [[nodiscard]] Result {
@@ -95,3 +102,7 @@ private:
             return try_result_.release_error(); \
         try_result_.release_value();            \
     })
+
+// An OS error (errno through std::error_code) in the C locale's wording,
+// "No such file or directory (os error 2)", as Internal.
+AppError app_error_from_io(std::error_code const& error);

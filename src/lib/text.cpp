@@ -7,6 +7,56 @@
 #include <unicode/utf8.h>
 
 #include <cstdint>
+#include <cstring>
+
+std::string fill_placeholder(std::string_view pattern, std::string_view value)
+{
+    std::string text(pattern);
+    if (size_t at = text.find("{}"); at != std::string::npos)
+        text.replace(at, 2, value);
+    return text;
+}
+
+bool is_valid_utf8(std::string_view text)
+{
+    auto const* bytes = reinterpret_cast<uint8_t const*>(text.data());
+    size_t const size = text.size();
+    auto continuation = [&](size_t at) { return at < size && (bytes[at] & 0xC0) == 0x80; };
+    size_t i = 0;
+    while (i < size) {
+        // Runs of ASCII, eight bytes at a time: most stored text is ASCII.
+        if (i + 8 <= size) {
+            uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        uint8_t const b0 = bytes[i];
+        if (b0 < 0x80) {
+            ++i;
+        } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+            if (!continuation(i + 1))
+                return false;
+            i += 2;
+        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+            uint8_t const b1 = i + 1 < size ? bytes[i + 1] : 0;
+            if ((b0 == 0xE0 && b1 < 0xA0) || (b0 == 0xED && b1 > 0x9F) || !continuation(i + 1) || !continuation(i + 2))
+                return false;  // overlong, a surrogate, or cut short
+            i += 3;
+        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+            uint8_t const b1 = i + 1 < size ? bytes[i + 1] : 0;
+            if ((b0 == 0xF0 && b1 < 0x90) || (b0 == 0xF4 && b1 > 0x8F) || !continuation(i + 1) || !continuation(i + 2)
+                || !continuation(i + 3))
+                return false;  // overlong, above U+10FFFF, or cut short
+            i += 4;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
 
 bool is_control_char(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 
@@ -39,22 +89,9 @@ void for_each_char(std::string_view text, Visit&& visit)
     }
 }
 
-bool is_well_formed(std::string_view text)
-{
-    bool ok = true;
-    auto const* bytes = reinterpret_cast<uint8_t const*>(text.data());
-    int32_t const length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length && ok;) {
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        ok = c >= 0;
-    }
-    return ok;
-}
-
 std::string well_formed(std::string_view text)
 {
-    if (is_well_formed(text))
+    if (is_valid_utf8(text))
         return std::string(text);
     std::string out;
     for_each_char(text, [&](char32_t, std::string_view bytes) { out += bytes; return true; });
@@ -227,7 +264,12 @@ std::vector<std::string> normalize_text_lines(std::string_view text)
 
 std::string clean_text(std::string_view text, std::size_t max_chars)
 {
-    return strip_control_chars(trim_white_space(text), max_chars);
+    std::string cleaned = strip_control_chars(trim_white_space(text), max_chars);
+    // Blanks that stood between control characters are all that is left of
+    // a text with nothing else in it: that text is empty, not " ".
+    if (trim_white_space(cleaned).empty())
+        cleaned.clear();
+    return cleaned;
 }
 
 std::string normalize_text(std::string_view text, std::size_t max_chars)

@@ -13,6 +13,16 @@
 #include <string_view>
 #include <vector>
 
+// The message template with its first "{}" replaced by the value; a
+// template without one comes back unchanged.
+std::string fill_placeholder(std::string_view pattern, std::string_view value);
+
+// Well-formed UTF-8: no stray, overlong or surrogate sequence, nothing above U+10FFFF.
+bool is_valid_utf8(std::string_view text);
+
+// Characters (code points); an ill-formed sequence counts as one.
+std::size_t count_chars(std::string_view text);
+
 // U+0000 to U+001F and U+007F to U+009F.
 bool is_control_char(char32_t c);
 // The White_Space property: U+0009 to U+000D, U+0020, U+0085, U+00A0, U+1680,
@@ -51,7 +61,8 @@ std::string trim_white_space(std::string_view text);
 std::size_t count_chars(std::string_view text);
 
 // Trimmed, then strip_control_chars: the result may begin or end with a
-// blank that stood behind a control character or in front of the cut.
+// blank that stood behind a control character or in front of the cut. A
+// result of white space only (blanks between control characters) is empty.
 std::string clean_text(std::string_view text, std::size_t max_chars);
 // White-space runs collapsed to one blank, ends trimmed, then the first
 // max_chars characters; other control characters stay.

@@ -3,6 +3,7 @@
 // the movement's before, after and change agree with the stored stock (the
 // stock is read inside the same write transaction).
 #include "db/connection.h"
+#include "lib/test_seam.h"
 #include "lib/text.h"
 #include "products/catalogue_commands.h"
 #include "products/catalogue_messages.h"
@@ -52,6 +53,7 @@ Result<Product> product_adjust_stock(Database const& db, StockAdjustmentInput co
         TRY(insert.exec());
     }
     Product adjusted = TRY(read_product(conn.get(), input.product_id));
+    test_seam("product_adjust_stock.commit");
     TRY(tx.commit());
     return adjusted;
 }

@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "db/rows.h"
+#include "lib/files.h"
 #include "lib/test_seam.h"
 #include "lib/text.h"
 #include "lib/uuid.h"
@@ -33,56 +34,13 @@ bool starts_with_bytes(std::span<uint8_t const> bytes, std::span<uint8_t const> 
     return std::memcmp(bytes.data() + offset, prefix.data(), prefix.size()) == 0;
 }
 
-// Closes on scope exit; the write path closes explicitly to see the error.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    FileDescriptor(FileDescriptor const&) = delete;
-    FileDescriptor& operator=(FileDescriptor const&) = delete;
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
-
-// Writes every byte (an interrupted write is retried), flushes data and
-// metadata to the disk, then closes. Any failure is the OS error.
-std::optional<std::error_code> write_whole_file(FileDescriptor& file, std::span<uint8_t const> bytes)
-{
-    size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t n = ::write(file.get(), bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return last_os_error();
-        }
-        if (n == 0)
-            return std::make_error_code(std::errc::io_error);
-        written += static_cast<size_t>(n);
-    }
-    if (::fsync(file.get()) != 0)
-        return last_os_error();
-    if (::close(file.release()) != 0)
-        return last_os_error();
-    return std::nullopt;
-}
-
 bool is_lower_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
 }
 
 std::string too_many_images_message()
 {
-    std::string text = catalogue_messages::too_many_images_template;
-    text.replace(text.find("{}"), 2, std::to_string(limits::images_per_product));
-    return text;
+    return fill_placeholder(catalogue_messages::too_many_images_template, std::to_string(limits::images_per_product));
 }
 
 std::optional<ImageKind> sniff_image(std::span<uint8_t const> bytes)
@@ -199,18 +157,14 @@ Result<std::vector<SavedProductImage>> store_product_images(
     for (size_t i = 0; i < uploads.size(); ++i) {
         ImageUpload const& upload = uploads[i];
         std::string storage_name = new_storage_name(kinds[i].extension);
-        std::filesystem::path path = folder / storage_name;
-        // O_EXCL: a name collision is an error, never an overwrite.
-        FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-        if (file.get() < 0)
-            return app_error_from_io(last_os_error());
-        if (auto failure = write_whole_file(file, upload.bytes)) {
-            std::error_code ignored;
-            std::filesystem::remove(path, ignored);
-            return io_error_with_prefix(catalogue_messages::image_write_failed, *failure);
-        }
+        // Refuse: a name collision is an error, never an overwrite.
+        if (auto written = write_file_synced(folder / storage_name, upload.bytes, ExistingFile::Refuse); written.is_error())
+            return internal(std::string(catalogue_messages::image_write_failed) + ": " + written.error().message);
         saved.push_back({std::move(storage_name), upload_original_name(upload.original_name), std::string(kinds[i].mime_type)});
     }
+    // The new names are durable only with their folder.
+    if (auto synced = sync_folder(folder); synced.is_error())
+        return internal(std::string(catalogue_messages::image_write_failed) + ": " + synced.error().message);
     remove_on_failure.disarm();
     test_seam("product_images.stored");  // the files are on disk, no row names them yet
     return saved;
@@ -314,4 +268,31 @@ Result<std::vector<uint8_t>> read_image_file(std::filesystem::path const& folder
     }
     bytes.resize(filled);
     return bytes;
+}
+
+Result<size_t> remove_orphan_picture_files(Database const& db)
+{
+    std::set<std::string, std::less<>> named;
+    {
+        // A read-write connection: closing the last one removes the side
+        // files, which a read-only one would leave beside the database.
+        Connection conn = TRY(open_connection(db.database_path));
+        Statement query = TRY(Statement::prepare(conn.get(), "SELECT storage_name FROM product_images"));
+        while (TRY(query.step()))
+            named.insert(TRY(query.text(0)));
+    }
+    size_t removed = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(db.product_images_dir, error), end; !error && it != end; it.increment(error)) {
+        std::string name = it->path().filename().string();
+        if (!is_safe_storage_name(name) || named.contains(name))
+            continue;
+        std::error_code status_error;
+        if (!it->is_regular_file(status_error))
+            continue;
+        std::error_code ignored;
+        if (std::filesystem::remove(it->path(), ignored))
+            ++removed;
+    }
+    return removed;
 }

@@ -11,6 +11,7 @@
 
 #include "contract/inputs.h"
 #include "contract/records.h"
+#include "db/database.h"
 #include "lib/error.h"
 
 #include <cstddef>
@@ -115,3 +116,10 @@ std::vector<std::string> exclude_listed_images(
 // Reads one stored picture file, refusing names of another form and files
 // above the limit. The messages are those of product_image_read.
 Result<std::vector<uint8_t>> read_image_file(std::filesystem::path const& folder, std::string_view storage_name);
+
+// At start-up, before any command runs: removes the files in the pictures
+// folder that have our own name form (is_safe_storage_name) and that no
+// product_images row names, as a crash between a file's write and the
+// COMMIT leaves them. Other files are never touched; when the rows cannot
+// be read nothing is removed. Answers how many files went.
+Result<size_t> remove_orphan_picture_files(Database const& db);

@@ -4,7 +4,8 @@
 #include "db/rows.h"
 #include "products/catalogue_messages.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -44,9 +45,10 @@ void append_image(Product& product, ImageRow&& row)
 
 }
 
-Result<Product> product_from_row(Statement const& row)
+namespace {
+
+Result<void> read_product_columns(Statement const& row, Product& product)
 {
-    Product product;
     product.id = TRY(row.integer(0));
     product.name = TRY(row.text(1));
     product.code = TRY(row.text(2));
@@ -58,6 +60,32 @@ Result<Product> product_from_row(Statement const& row)
     product.low_stock = TRY(row.integer(8));
     product.status = TRY(row.text(9));
     product.emoji = TRY(row.text(10));
+    return {};
+}
+
+// The index of the product with this id in a list ordered by id, newest
+// first. The bulk queries run by ascending product id, so the product of
+// the row before, or the one just ahead of it, is tried first.
+std::optional<size_t> index_of_product(std::vector<Product> const& products, int64_t id, size_t& hint)
+{
+    if (hint < products.size() && products[hint].id == id)
+        return hint;
+    if (hint > 0 && hint <= products.size() && products[hint - 1].id == id)
+        return --hint;
+    auto found = std::lower_bound(products.begin(), products.end(), id,
+                                  [](Product const& product, int64_t wanted) { return product.id > wanted; });
+    if (found == products.end() || found->id != id)
+        return std::nullopt;
+    hint = size_t(found - products.begin());
+    return hint;
+}
+
+}
+
+Result<Product> product_from_row(Statement const& row)
+{
+    Product product;
+    TRY(read_product_columns(row, product));
     return product;
 }
 
@@ -103,40 +131,34 @@ Result<Product> load_product(std::filesystem::path const& database_path, int64_t
 
 // Two bulk queries fill the lists of every product at once: the same result
 // as two queries per product, without 2 n round trips on a large catalogue.
+// Rows go straight into their records (this is the catalogue's hot read).
 Result<std::vector<Product>> read_all_products(sqlite3* conn)
 {
     std::vector<Product> products;
     {
         Statement query = TRY(Statement::prepare(conn, std::string(product_selection) + " ORDER BY id DESC"));
-        products = TRY(query_rows(query, product_from_row));
+        while (TRY(query.step()))
+            TRY(read_product_columns(query, products.emplace_back()));
     }
     if (products.empty())
         return products;
-
-    std::unordered_map<int64_t, size_t> index_of;
-    index_of.reserve(products.size());
-    for (size_t i = 0; i < products.size(); ++i)
-        index_of.emplace(products[i].id, i);
-
     {
         Statement query = TRY(Statement::prepare(conn,
             "SELECT product_id, unit_name, conversion_factor, sale_price FROM product_conversion_units "
             "ORDER BY product_id, position"));
-        auto rows = TRY(query_rows(query, [](Statement const& row) -> Result<std::pair<int64_t, ProductConversionUnit>> {
-            return std::pair{TRY(row.integer(0)), TRY(conversion_unit_from_row(row, 1))};
-        }));
-        for (auto& [product_id, unit] : rows) {
-            if (auto found = index_of.find(product_id); found != index_of.end())
-                products[found->second].conversion_units.push_back(std::move(unit));
+        size_t hint = products.size();
+        while (TRY(query.step())) {
+            if (auto at = index_of_product(products, TRY(query.integer(0)), hint))
+                products[*at].conversion_units.push_back(TRY(conversion_unit_from_row(query, 1)));
         }
     }
     {
         Statement query = TRY(Statement::prepare(conn,
             "SELECT product_id, id, mime_type, is_cover FROM product_images ORDER BY product_id, position, id"));
-        auto rows = TRY(query_rows(query, [](Statement const& row) { return image_from_row(row, 1); }));
-        for (auto& row : rows) {
-            if (auto found = index_of.find(row.product_id); found != index_of.end())
-                append_image(products[found->second], std::move(row));
+        size_t hint = products.size();
+        while (TRY(query.step())) {
+            if (auto at = index_of_product(products, TRY(query.integer(0)), hint))
+                append_image(products[*at], TRY(image_from_row(query, 1)));
         }
     }
     return products;

@@ -80,12 +80,18 @@ Result<void> check_lines(std::vector<PurchaseLineInput> const& lines)
     return {};
 }
 
-Result<std::vector<PreparedLine>> prepare_lines(Connection const& conn, std::vector<PurchaseLineInput> const& lines, int64_t& total)
+struct PreparedReceipt {
+    std::vector<PreparedLine> lines;
+    int64_t total = 0;
+};
+
+// The product pass: each line with its product as stored now, in input order.
+Result<PreparedReceipt> prepare_lines(Connection const& conn, std::vector<PurchaseLineInput> const& lines)
 {
-    std::vector<PreparedLine> prepared;
-    prepared.reserve(lines.size());
+    PreparedReceipt prepared;
+    prepared.lines.reserve(lines.size());
+    int64_t& total = prepared.total;
     Statement query = TRY(Statement::prepare(conn.get(), "SELECT name, code, unit_name, stock FROM products WHERE id = ?1"));
-    total = 0;
     for (auto const& line : lines) {
         query.reset();
         TRY(query.bind(1, line.product_id));
@@ -97,7 +103,7 @@ Result<std::vector<PreparedLine>> prepare_lines(Connection const& conn, std::vec
         ready.line_total = line.quantity * line.unit_cost;  // checked before the transaction
         if (__builtin_add_overflow(total, ready.line_total, &total) || total > limits::purchase_total_max)
             return validation(purchase_messages::total_too_large);
-        prepared.push_back(std::move(ready));
+        prepared.lines.push_back(std::move(ready));
     }
     return prepared;
 }
@@ -208,8 +214,8 @@ Result<PurchaseReceipt> purchase_create(Database const& db, CreatePurchaseInput 
 
     Connection conn = TRY(open_connection(db.database_path));
     WriteTransaction tx = TRY(WriteTransaction::begin_immediate(conn.get()));
-    int64_t total = 0;
-    std::vector<PreparedLine> lines = TRY(prepare_lines(conn, input.items, total));
+    PreparedReceipt prepared = TRY(prepare_lines(conn, input.items));
+    int64_t const total = prepared.total;
     std::optional<int64_t> account_id;
     if (unpaid)
         account_id = TRY(find_or_open_supplier(conn, supplier_name));
@@ -237,7 +243,7 @@ Result<PurchaseReceipt> purchase_create(Database const& db, CreatePurchaseInput 
         TRY(set_code.exec());
     }
     test_seam("purchase_stock.read", conn.get());  // stock is read, not yet written
-    TRY(receive_lines(conn, receipt_id, code, lines));
+    TRY(receive_lines(conn, receipt_id, code, prepared.lines));
     if (account_id)
         TRY(add_supplier_debt(conn, *account_id, receipt_id, code, total));
 

@@ -7,10 +7,10 @@
 namespace {
 
 // Only the ASCII digits: a full-width or other script's digit is refused.
-std::optional<int> decimal(std::string_view piece)
+std::optional<int> decimal(std::string_view digits)
 {
     int value = 0;
-    for (char c : piece) {
+    for (char c : digits) {
         if (c < '0' || c > '9')
             return std::nullopt;
         value = value * 10 + (c - '0');

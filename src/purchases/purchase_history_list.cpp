@@ -51,7 +51,9 @@ Result<std::vector<PurchaseReceiptSummary>> purchase_history_list(Database const
         "WHERE pr.purchase_date BETWEEN ?1 AND ?2 "
         "AND (?3 = '' OR pr.supplier_name LIKE ?4 ESCAPE '\\') "
         "AND (?5 = '' OR pr.payment_status = ?5) "
-        "GROUP BY pr.id "
+        // Grouped by the index's columns (id is unique, so the groups are the
+        // receipts): the date range is then read through the index.
+        "GROUP BY pr.purchase_date, pr.created_at, pr.id "
         "ORDER BY pr.purchase_date DESC, pr.created_at DESC, pr.id DESC"));
     TRY(query.bind(1, std::string_view(from)));
     TRY(query.bind(2, std::string_view(to)));

@@ -1,10 +1,13 @@
 #include "shell/channel.h"
 
+#include "contract/json_writer.h"
+#include "today/today_commands.h"
+
 #include <nlohmann/json.hpp>
 
-namespace {
+#include <unistd.h>
 
-constexpr char const* updater_unavailable = "Tính năng cập nhật tự động chưa có trong phiên bản này.";
+namespace {
 
 std::optional<nlohmann::json> parse_args(std::optional<std::string_view> args_json)
 {
@@ -26,6 +29,21 @@ std::optional<std::string> text_arg(nlohmann::json const& args, char const* key)
 
 }  // namespace
 
+// Only backup files are shown, named "backups/<file name>" as the history
+// stores them: the same canonical-parent check as the restore, so a row of a
+// restored database can never point the file manager elsewhere.
+CommandChannel::RevealTarget CommandChannel::confined_backup_path(std::string const& requested) const
+{
+    constexpr std::string_view prefix = "backups/";
+    auto db = m_state.database();
+    if (!db || !requested.starts_with(prefix) || requested.size() == prefix.size())
+        return {false, "Đường dẫn tệp không hợp lệ."};
+    auto file = locate_backup_file(*db, requested.substr(prefix.size()));
+    if (file.is_error())
+        return {false, file.error().message};
+    return {true, file.value().string()};
+}
+
 void ShellPlatform::print_page(PrintRequest, Responder respond)
 {
     respond(false, json_string(std::string("Operation ") + print_operation + " is not provided by this shell"));
@@ -33,7 +51,17 @@ void ShellPlatform::print_page(PrintRequest, Responder respond)
 
 std::string json_string(std::string_view text)
 {
-    return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    JsonWriter writer;
+    writer.text(text);  // a byte that is not UTF-8 becomes U+FFFD
+    return writer.release();
+}
+
+CommandChannel::CommandChannel(AppDescription const& description, AppState const& state, AppHandle app, ShellPlatform& platform)
+    : m_description(description), m_state(state), m_app(std::move(app)), m_platform(platform),
+      // Downloads go where the preflight measured the free space: the data folder.
+      m_updater(updater_settings_from(description, m_app),
+          m_app.data_dir.value_or(std::filesystem::temp_directory_path()) / "updates", platform)
+{
 }
 
 void CommandChannel::handle(std::string_view name, std::optional<std::string_view> args_json, CallSource source, Responder respond)
@@ -112,7 +140,12 @@ void CommandChannel::call_service(std::string_view name, std::optional<std::stri
             refuse("invalid args for shell.opener.reveal: expected paths with one path");
             return;
         }
-        m_platform.reveal_in_file_manager((*paths)[0].get<std::string>(), [respond](std::optional<std::string> failure) {
+        auto file = confined_backup_path((*paths)[0].get<std::string>());
+        if (!file.ok) {
+            refuse(file.text);
+            return;
+        }
+        m_platform.reveal_in_file_manager(file.text, [respond](std::optional<std::string> failure) {
             if (failure)
                 respond(false, json_string(*failure));
             else
@@ -122,6 +155,11 @@ void CommandChannel::call_service(std::string_view name, std::optional<std::stri
         // Granted without any allowed address: it opens none.
         refuse("Not allowed to open url " + text_arg(*args, "url").value_or(""));
     } else if (name == "shell.process.restart") {
+        // Checked before the answer: once it is sent the window goes.
+        if (::access(m_platform.executable_path().c_str(), X_OK) != 0) {
+            refuse("restart failed: cannot run " + m_platform.executable_path().string());
+            return;
+        }
         respond(true, "null");
         m_platform.restart();
     } else if (name == print_operation) {
@@ -131,10 +169,8 @@ void CommandChannel::call_service(std::string_view name, std::optional<std::stri
             return;
         }
         m_platform.print_page(std::get<PrintRequest>(std::move(request)), std::move(respond));
-    } else if (name == "shell.resources.close") {
-        respond(true, "null");  // this shell hands out no resource handles
-    } else if (name.starts_with("shell.updater.")) {
-        refuse(updater_unavailable);
+    } else if (m_updater.handle(name, *args, respond)) {
+        // shell.updater.* and shell.resources.close
     } else {
         refuse("Operation " + std::string(name) + " is not provided by this shell");
     }

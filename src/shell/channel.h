@@ -8,8 +8,10 @@
 #include "config/app_description.h"
 #include "app/app_state.h"
 #include "shell/print_request.h"
+#include "shell/updater_service.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +28,11 @@ class ShellPlatform {
 public:
     virtual ~ShellPlatform() = default;
     virtual void evaluate_in_page(std::string script) = 0;
+    // Runs `task` on the event loop; callable from any thread.
+    virtual void run_on_main(std::function<void()> task) = 0;
+    // The program's file as it was started: what an update replaces and a
+    // restart execs.
+    virtual std::filesystem::path const& executable_path() const = 0;
     // Later, on the event loop: the reply to the call goes out first.
     virtual void destroy_window() = 0;
     virtual void restart() = 0;
@@ -44,8 +51,7 @@ struct CallSource {
 
 class CommandChannel {
 public:
-    CommandChannel(AppDescription const& description, AppState const& state, AppHandle app, ShellPlatform& platform)
-        : m_description(description), m_state(state), m_app(std::move(app)), m_platform(platform) {}
+    CommandChannel(AppDescription const& description, AppState const& state, AppHandle app, ShellPlatform& platform);
 
     // `respond` is called exactly once, now or later on the same thread.
     void handle(std::string_view name, std::optional<std::string_view> args_json, CallSource source, Responder respond);
@@ -55,6 +61,11 @@ public:
     bool deliver_close_request();
 
 private:
+    struct RevealTarget {
+        bool ok;
+        std::string text;  // the canonical path, or the refusal
+    };
+    RevealTarget confined_backup_path(std::string const& requested) const;
     void call_service(std::string_view name, std::optional<std::string_view> args_json, Responder respond);
 
     AppDescription const& m_description;
@@ -62,6 +73,7 @@ private:
     AppHandle m_app;
     ShellPlatform& m_platform;
     std::map<int64_t, std::string> m_listeners;  // listener id -> event name
+    UpdaterService m_updater;
     int64_t m_next_listener = 1;
 };
 

@@ -11,11 +11,16 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -24,6 +29,21 @@ std::string g_text(gchar* owned)
 {
     std::string text = owned ? owned : "";
     g_free(owned);
+    return text;
+}
+
+// Every byte of a page's string, a NUL included: the C string that
+// jsc_value_to_string answers ends at the first one, so "units_list\0x"
+// would arrive as "units_list". The dispatcher refuses a NUL.
+std::string js_string_bytes(JSCValue* value)
+{
+    GBytes* bytes = jsc_value_to_string_as_bytes(value);
+    if (!bytes)
+        return {};
+    gsize size = 0;
+    auto const* data = static_cast<char const*>(g_bytes_get_data(bytes, &size));
+    std::string text(data ? data : "", data ? size : 0);
+    g_bytes_unref(bytes);
     return text;
 }
 
@@ -51,19 +71,20 @@ public:
     PendingReply(PendingReply const&) = delete;
     PendingReply& operator=(PendingReply const&) = delete;
 
+    // The envelope travels as one JSON text that the page parses: a reply
+    // handed over as a structured value is copied element by element on its
+    // way to the web process, which takes seconds for a catalogue or a
+    // picture's bytes; a string crosses in one piece.
     void send(bool ok, std::string const& json)
     {
         if (!m_reply)
             return;
         std::string envelope = std::string(ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":") + json + "}";
-        JSCValue* value = jsc_value_new_from_json(m_context, envelope.c_str());
-        if (!value || jsc_context_get_exception(m_context)) {
-            jsc_context_clear_exception(m_context);
-            if (value)
-                g_object_unref(value);
-            std::string fallback = "{\"ok\":false,\"error\":" + json_string("the reply is not valid JSON") + "}";
-            value = jsc_value_new_from_json(m_context, fallback.c_str());
-        }
+        // The envelope crosses as its JSON text, parsed by the page: one
+        // string goes to the web process far faster than the object graph
+        // it stands for (50,000 products: milliseconds instead of seconds).
+        // The encoder escapes every control character, so the text holds no NUL.
+        JSCValue* value = jsc_value_new_string(m_context, envelope.c_str());
         webkit_script_message_reply_return_value(m_reply, value);
         g_object_unref(value);
         webkit_script_message_reply_unref(m_reply);
@@ -78,7 +99,7 @@ private:
 class GtkShell final : public ShellPlatform {
 public:
     GtkShell(AppDescription const& description, ShellOptions const& options)
-        : m_description(description), m_options(options),
+        : m_description(description), m_options(options), m_executable(started_executable()),
           m_channel(description, m_state, headless_app_handle(), *this) {}
 
     int run()
@@ -92,6 +113,8 @@ public:
         g_set_application_name(m_description.product_name.c_str());
         g_idle_add_full(G_PRIORITY_HIGH_IDLE, on_first_ready, this, nullptr);
         gtk_main();
+        if (m_restart_requested)
+            exec_restart();  // returns only when the exec failed
         return 0;
     }
 
@@ -113,23 +136,50 @@ public:
 
     void restart() override
     {
-        // The same executable with the same arguments, then this process ends normally.
-        std::string self = g_text(g_file_read_link("/proc/self/exe", nullptr));
+        // The window goes first, so the web view ends its processes; the
+        // same path with the same arguments is exec'd once the loop ends.
+        m_restart_requested = true;
+        destroy_window();
+    }
+
+    void run_on_main(std::function<void()> task) override
+    {
+        // Always queued, never run on the spot, even when called on the main thread.
+        g_idle_add_full(G_PRIORITY_DEFAULT,
+            [](gpointer data) -> gboolean {
+                (*static_cast<std::function<void()>*>(data))();
+                return G_SOURCE_REMOVE;
+            },
+            new std::function<void()>(std::move(task)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    }
+
+    std::filesystem::path const& executable_path() const override { return m_executable; }
+
+    void reveal_in_file_manager(std::string path, std::function<void(std::optional<std::string>)> done) override;
+
+private:
+    // Read once at start: after an update has renamed the new program over
+    // this path, /proc/self/exe names the replaced inode, not the program.
+    static std::filesystem::path started_executable()
+    {
+        std::error_code error;
+        std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+        return error ? std::filesystem::path() : path;
+    }
+
+    void exec_restart()
+    {
+        std::string self = m_executable.string();
         std::vector<char*> argv;
         argv.push_back(self.data());
         for (int i = 1; i < m_options.argc; ++i)
             argv.push_back(m_options.argv[i]);
         argv.push_back(nullptr);
-        GError* error = nullptr;
-        if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error)) {
-            std::fprintf(stderr, "restart failed: %s\n", error->message);
-            g_error_free(error);
-        }
-        destroy_window();
+        ::execv(self.c_str(), argv.data());
+        std::fprintf(stderr, "restart failed: %s: %s\n", self.c_str(), std::strerror(errno));
     }
 
-    void reveal_in_file_manager(std::string path, std::function<void(std::optional<std::string>)> done) override;
-
+public:
     void print_page(PrintRequest request, Responder respond) override
     {
         // Under automation no dialog can be answered: print to a PDF in the data folder.
@@ -229,6 +279,11 @@ private:
         WebKitSettings* settings = webkit_web_view_get_settings(m_view);
         webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
         webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+        // A form-and-list page needs no GPU compositing. Without it the first
+        // start does not compile shaders into an empty cache (seconds under
+        // software GL), every start paints sooner and the web process needs
+        // about 100 MB less.
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
         if (m_options.automation)
             webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 
@@ -302,11 +357,11 @@ private:
         if (jsc_value_is_object(message)) {
             JSCValue* name_value = jsc_value_object_get_property(message, "name");
             if (jsc_value_is_string(name_value))
-                name = g_text(jsc_value_to_string(name_value));
+                name = js_string_bytes(name_value);
             g_object_unref(name_value);
             JSCValue* args_value = jsc_value_object_get_property(message, "args");
             if (jsc_value_is_string(args_value))
-                args = g_text(jsc_value_to_string(args_value));
+                args = js_string_bytes(args_value);
             g_object_unref(args_value);
         }
         if (name.empty()) {
@@ -319,7 +374,22 @@ private:
         };
         self->m_channel.handle(name, args ? std::optional<std::string_view>(*args) : std::nullopt, source,
             [pending](bool ok, std::string json) { pending->send(ok, json); });
+        self->trim_memory_when_quiet();
         return TRUE;
+    }
+
+    // Commands keep their freed heap for the next call (a burst of large
+    // pictures stays fast); two quiet seconds after the last one, it goes
+    // back to the kernel.
+    void trim_memory_when_quiet()
+    {
+        if (m_trim_timer)
+            g_source_remove(m_trim_timer);
+        m_trim_timer = g_timeout_add_seconds(2, [](gpointer data) -> gboolean {
+            static_cast<GtkShell*>(data)->m_trim_timer = 0;
+            return_freed_memory();
+            return G_SOURCE_REMOVE;
+        }, this);
     }
 
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer)
@@ -383,10 +453,13 @@ private:
 
     AppDescription const& m_description;
     ShellOptions m_options;
+    std::filesystem::path m_executable;
+    bool m_restart_requested = false;
     AppState m_state;
     CommandChannel m_channel;
     GtkWidget* m_window = nullptr;
     WebKitWebView* m_view = nullptr;
+    guint m_trim_timer = 0;
 };
 
 struct RevealCall {

@@ -1,6 +1,9 @@
 #include "today/backup_files.h"
 
+#include "lib/test_seam.h"
 #include "lib/uuid.h"
+#include "today/durable_files.h"
+#include "today/restore_leftovers.h"
 
 #include <iostream>
 #include <system_error>
@@ -54,19 +57,29 @@ Result<std::string> backup_stamp(std::filesystem::path const& database_path)
     return query_text(conn.get(), "SELECT strftime('%Y%m%d-%H%M%S', 'now', 'localtime')");
 }
 
-Result<void> vacuum_into(std::filesystem::path const& database_path, std::string const& location)
+// The target is the path's own bytes, which need not be UTF-8: SQLite hands
+// them to open(2) unchanged.
+Result<void> vacuum_into(std::filesystem::path const& database_path, std::filesystem::path const& target)
 {
     Connection conn = TRY(open_connection(database_path));
     Statement statement = TRY(Statement::prepare(conn.get(), "VACUUM INTO ?1"));
-    TRY(statement.bind(1, std::string_view(location)));
+    TRY(statement.bind(1, std::string_view(target.native())));
     TRY(statement.exec());
     return {};
 }
 
-void remove_quietly(std::filesystem::path const& path)
+// The verified copy takes its own name only once its bytes are on the disk,
+// and the new name is made durable with its folder.
+Result<void> publish(std::filesystem::path const& temporary, std::filesystem::path const& file)
 {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+    std::error_code error = sync_path(temporary);
+    if (!error)
+        error = rename_over(temporary, file);
+    if (!error)
+        error = sync_path(file.parent_path());
+    if (error)
+        return app_error_from_io(error);
+    return {};
 }
 
 // Opens, runs "BEGIN IMMEDIATE", hands the connection to work, commits; any
@@ -140,7 +153,11 @@ Result<std::vector<BackupRecord>> list_backups(Connection const& conn, int64_t l
     return rows;
 }
 
-Result<void> verify_backup_file(std::filesystem::path const& path)
+namespace {
+
+enum class Structure { Checked, Skipped };
+
+Result<void> verify(std::filesystem::path const& path, Structure structure)
 {
     // Read-only and without the PRAGMAs of a working connection: the file
     // is only looked at, never created.
@@ -150,7 +167,7 @@ Result<void> verify_backup_file(std::filesystem::path const& path)
     Connection conn = opened.release_value();
     sqlite3* raw = conn.get();
 
-    {
+    if (structure == Structure::Checked) {
         auto check = Statement::prepare(raw, "PRAGMA quick_check");
         if (check.is_error())
             return validation(backup_messages::backup_check_failed);
@@ -174,6 +191,12 @@ Result<void> verify_backup_file(std::filesystem::path const& path)
     }
     return {};
 }
+
+}
+
+Result<void> verify_backup_file(std::filesystem::path const& path) { return verify(path, Structure::Checked); }
+
+Result<void> verify_backup_format(std::filesystem::path const& path) { return verify(path, Structure::Skipped); }
 
 Result<BackupRecord> record_backup_success(std::filesystem::path const& database_path, std::string_view file_name,
                                            std::string_view location, std::string_view operation)
@@ -210,22 +233,28 @@ Result<BackupRecord> create_backup(Database const& db, std::string_view operatio
 {
     std::string stamp = TRY(backup_stamp(db.database_path));
     std::string file_name = backup_file_prefix(operation, versions) + "-" + stamp + "-" + short_identifier() + ".sqlite3";
-    std::string location = path_text(db.backups_dir / file_name);
-    // The text handed to VACUUM INTO names the file that is verified and, on failure, removed.
-    std::filesystem::path file = std::filesystem::path(location);
+    std::filesystem::path const file = db.backups_dir / file_name;
+    std::string location = path_text(file);  // shown to the user, never used to open the file
+    // A copy stopped halfway must never look like a backup: it is written
+    // under a temporary name, verified and synced before it takes its own.
+    std::filesystem::path const temporary = backup_temporary_path(file);
 
-    Result<void> written = vacuum_into(db.database_path, location);
+    Result<void> written = vacuum_into(db.database_path, temporary);
+    test_seam("backup.written");
     if (!written.is_error()) {
-        if (auto verified = verify_backup_file(file); verified.is_error()) {
-            remove_quietly(file);
+        if (auto verified = verify_backup_file(temporary); verified.is_error()) {
+            remove_quietly(temporary);
             return verified.release_error();
         }
+        written = publish(temporary, file);
+    }
+    if (!written.is_error()) {
         if (operation != "before_update" && db.update_preparing->load())
             return conflict(db_messages::update_in_progress);  // the verified copy stays
         return record_backup_success(db.database_path, file_name, location, operation);
     }
 
-    remove_quietly(file);
+    remove_quietly(temporary);
     if (operation == "before_update" || !db.update_preparing->load())
         (void)record_backup_failure(db.database_path, file_name, location, operation, backup_messages::backup_write_failed);
     std::cerr << "Backup failed: " << debug_form(written.error()) << "\n";

@@ -44,6 +44,9 @@ Result<std::vector<BackupRecord>> list_backups(Connection const& conn, int64_t l
 
 // Nothing when the file is a usable database of this program, else Validation.
 Result<void> verify_backup_file(std::filesystem::path const& path);
+// The same without the structure check (PRAGMA quick_check), for a file
+// whose structure is checked by a later step anyway.
+Result<void> verify_backup_format(std::filesystem::path const& path);
 
 Result<BackupRecord> record_backup_success(std::filesystem::path const& database_path, std::string_view file_name,
                                            std::string_view location, std::string_view operation);

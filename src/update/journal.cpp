@@ -1,6 +1,9 @@
 #include "update/journal.h"
 
+#include "contract/json_writer.h"
 #include "db/connection.h"
+#include "lib/files.h"
+#include "lib/text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -33,18 +36,42 @@ AppError errno_error()
     return app_error_from_io(std::error_code(errno, std::generic_category()));
 }
 
-nlohmann::ordered_json to_json(UpdateJournal const& j)
+// Calls member(key, write) for each member in the journal's order; write
+// puts the member's value into a JsonWriter.
+template<typename Member>
+void for_each_member(UpdateJournal const& j, Member&& member)
 {
-    nlohmann::ordered_json out = nlohmann::ordered_json::object();
-    out["operationId"] = j.operation_id;
-    out["sourceVersion"] = j.source_version;
-    out["targetVersion"] = j.target_version;
-    out["phase"] = j.phase;
-    out["backupFile"] = j.backup_file;
-    out["schemaVersion"] = j.schema_version;
-    out["backupFormatVersion"] = j.backup_format_version;
-    out["updatedAtEpoch"] = j.updated_at_epoch;
-    out["errorMessage"] = j.error_message;
+    member("operationId", [&](JsonWriter& w) { w.text(j.operation_id); });
+    member("sourceVersion", [&](JsonWriter& w) { w.text(j.source_version); });
+    member("targetVersion", [&](JsonWriter& w) { w.text(j.target_version); });
+    member("phase", [&](JsonWriter& w) { w.text(j.phase); });
+    member("backupFile", [&](JsonWriter& w) { w.text(j.backup_file); });
+    member("schemaVersion", [&](JsonWriter& w) { w.integer(j.schema_version); });
+    member("backupFormatVersion", [&](JsonWriter& w) { w.unsigned_integer(j.backup_format_version); });
+    member("updatedAtEpoch", [&](JsonWriter& w) { w.unsigned_integer(j.updated_at_epoch); });
+    member("errorMessage", [&](JsonWriter& w) { w.text(j.error_message); });
+}
+
+// The file's form: one member per line, indented by two blanks.
+Result<std::string> journal_file_text(UpdateJournal const& journal)
+{
+    std::string out = "{";
+    std::optional<std::string> failure;
+    bool first = true;
+    for_each_member(journal, [&](std::string_view key, auto write) {
+        JsonWriter value;
+        write(value);
+        if (value.failure() && !failure)
+            failure = value.failure();
+        out += first ? "\n  \"" : ",\n  \"";
+        out += key;
+        out += "\": ";
+        out += value.buffer();
+        first = false;
+    });
+    out += "\n}";
+    if (failure)
+        return internal(std::string(update_messages::journal_write_failed) + *failure);
     return out;
 }
 
@@ -96,117 +123,6 @@ bool read_field(size_t index, nlohmann::json const& value, UpdateJournal& j)
     return false;
 }
 
-Result<std::string> read_whole_file(fs::path const& path)
-{
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno_error();
-    std::string bytes;
-    char buffer[8192];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            AppError error = errno_error();
-            ::close(fd);
-            return error;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return bytes;
-}
-
-// Creates or replaces the file with the bytes and flushes data and metadata
-// to the disk before returning.
-Result<void> write_file_synced(fs::path const& path, std::string_view bytes)
-{
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return errno_error();
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            AppError error = errno_error();
-            ::close(fd);
-            return error;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        AppError error = errno_error();
-        ::close(fd);
-        return error;
-    }
-    if (::close(fd) != 0)
-        return errno_error();
-    return {};
-}
-
-// A rename or unlink is durable only once the folder holding the entry has
-// been flushed too.
-Result<void> sync_folder(fs::path const& folder)
-{
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno_error();
-    int rc = ::fsync(fd);
-    AppError error = rc != 0 ? errno_error() : AppError{};
-    ::close(fd);
-    if (rc != 0)
-        return error;
-    return {};
-}
-
-Result<bool> file_exists(fs::path const& path)
-{
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0)
-        return true;
-    if (errno == ENOENT || errno == ENOTDIR)
-        return false;
-    return errno_error();
-}
-
-// U+0000..U+001F and U+007F..U+009F.
-bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
-
-bool is_white_space(char32_t c)
-{
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680
-        || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F
-        || c == 0x3000;
-}
-
-// Decodes one UTF-8 sequence at `i`; an invalid byte counts as one character
-// of its own (the texts here come from valid JSON or the program itself).
-char32_t next_code_point(std::string_view text, size_t& i)
-{
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    unsigned char b0 = byte(i);
-    size_t length = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || i + length > text.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    char32_t c = length == 1 ? b0 : b0 & (0x7F >> length);
-    for (size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        c = (c << 6) | (byte(i + k) & 0x3F);
-    }
-    i += length;
-    return c;
-}
-
 }  // namespace
 
 fs::path update_journal_path(fs::path const& data_dir)
@@ -252,7 +168,14 @@ std::optional<UpdateJournal> parse_update_journal(std::string_view bytes)
 
 void serialize_update_journal(UpdateJournal const& journal, std::string& out)
 {
-    out += to_json(journal).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    JsonWriter writer;
+    writer.begin_object();
+    for_each_member(journal, [&](std::string_view key, auto write) {
+        writer.key(key);
+        write(writer);
+    });
+    writer.end_object();
+    out += writer.buffer();  // a text that is not UTF-8 is written with U+FFFD in its place
 }
 
 // Crash safety, step by step (each step durable before the next starts):
@@ -280,22 +203,15 @@ Result<void> write_update_journal(fs::path const& data_dir, UpdateJournal const&
     fs::path temp_path = folder / temp_name;
     fs::path backup_path = folder / backup_name;
 
-    std::string text;
-    try {
-        text = to_json(journal).dump(2);
-    } catch (nlohmann::json::exception const& error) {
-        return internal(std::string(update_messages::journal_write_failed) + error.what());
-    }
+    std::string text = TRY(journal_file_text(journal));
 
-    TRY(write_file_synced(temp_path, text));
+    TRY(write_file_synced(temp_path, text, ExistingFile::Replace));
 
     if (TRY(file_exists(path))) {
-        auto old = read_whole_file(path);
+        auto old = read_file(path);
         if (!old.is_error() && parse_update_journal(old.value()))
-            TRY(write_file_synced(backup_path, old.value()));
-        if (::unlink(path.c_str()) != 0)
-            return errno_error();
-        TRY(sync_folder(folder));
+            TRY(write_file_synced(backup_path, old.value(), ExistingFile::Replace));
+        TRY(remove_file_durably(path));
     }
     if (::rename(temp_path.c_str(), path.c_str()) != 0)
         return errno_error();
@@ -315,7 +231,7 @@ Result<std::optional<UpdateJournal>> read_update_journal(fs::path const& data_di
     for (auto const& [candidate, exists] : {std::pair{path, journal_exists}, std::pair{backup_path, backup_exists}}) {
         if (!exists)
             continue;
-        std::string bytes = TRY(read_whole_file(candidate));
+        std::string bytes = TRY(read_file(candidate));
         if (auto journal = parse_update_journal(bytes))
             return std::optional<UpdateJournal>{std::move(*journal)};
     }
@@ -324,22 +240,8 @@ Result<std::optional<UpdateJournal>> read_update_journal(fs::path const& data_di
 
 std::string clamp_error_message(std::string_view text)
 {
-    constexpr size_t limit = 1000;
-    std::string kept;
-    size_t count = 0;
-    bool only_white_space = true;
-    size_t i = 0;
-    while (i < text.size() && count < limit) {
-        size_t start = i;
-        char32_t c = next_code_point(text, i);
-        if (is_control(c))
-            continue;
-        kept.append(text.substr(start, i - start));
-        ++count;
-        if (!is_white_space(c))
-            only_white_space = false;
-    }
-    if (only_white_space)
+    std::string kept = strip_control_chars(text, 1000);
+    if (normalize_text(kept, 1).empty())  // nothing but white space
         return update_messages::install_failed_default;
     return kept;
 }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 constexpr char const* newer_schema_line =
@@ -110,4 +113,60 @@ TEST_F(DriverStartTest, StartUpFailuresEndWithTheLineAndExitCode101)
     }
 }
 
+}
+
+TEST(SetupCore, RemovesPictureFilesOfOurFormThatNoRowNamesAndNothingElse)
+{
+    TempDataFolder folder;
+    Database db = must(init_database(folder.path()));
+    auto const pictures = db.product_images_dir;
+    std::string const named = "0f8fad5b-d9cb-469f-a165-70867728950e.png";
+    exec_sql(db, "INSERT INTO product_images(product_id, storage_name, original_name, mime_type, position, is_cover) "
+                 "VALUES (1, '" + named + "', 'a.png', 'image/png', 0, 1)");
+    std::vector<std::string> const kept = {
+        named,
+        "0F8FAD5B-D9CB-469F-A165-70867728950F.png",  // not our form: upper case
+        "7c9e6679-7425-40de-944b-e07fc1f90ae7.gif",  // not one of our types
+        "7c9e6679-7425-40de-944b-e07fc1f90ae7.png.bak",
+        "notes.txt",
+    };
+    std::vector<std::string> const orphans = {"7c9e6679-7425-40de-944b-e07fc1f90ae7.jpg", "16fd2706-8baf-433b-82eb-8c7fada847da.webp"};
+    for (auto const& name : kept)
+        std::ofstream(pictures / name) << "x";
+    for (auto const& name : orphans)
+        std::ofstream(pictures / name) << "x";
+    std::filesystem::create_directory(pictures / "16fd2706-8baf-433b-82eb-8c7fada847db.jpg");  // a folder, left alone
+
+    SetupOutcome setup = setup_core(AppHandle {folder.path(), "0.1.5"});
+    ASSERT_FALSE(setup.is_error()) << setup.failure_text();
+    for (auto const& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(pictures / name)) << name;
+    for (auto const& name : orphans)
+        EXPECT_FALSE(std::filesystem::exists(pictures / name)) << name;
+    EXPECT_TRUE(std::filesystem::is_directory(pictures / "16fd2706-8baf-433b-82eb-8c7fada847db.jpg"));
+}
+
+TEST(SetupCore, PicturesOfAWriteKilledBeforeItsCommitAreGoneAfterTheNextStart)
+{
+    TempDataFolder home;
+    std::vector<std::string> env = {"HOME=" + home.path().string(), "XDG_DATA_HOME=" + home.path().string()};
+    ASSERT_EQ(run_velm_cmd(env, "\n").exit_code, 0);  // the file and its seed data
+    env.push_back("VELM_TEST_SEAM_KILL=product_images.stored");
+    std::string const create =
+        R"(product_create {"input":{"product":{"name":"Trà","barcode":"","salePrice":8000,"latestCost":6000,"stock":1,"unit":"Chai",)"
+        R"("lowStock":0,"status":"active","conversionUnits":[]},"images":[{"originalName":"a.png","mimeType":"image/png",)"
+        R"("bytes":[137,80,78,71,13,10,26,10,1,2,3]}],"coverImageIndex":0}})"
+        "\n";
+    DriverRun killed = run_velm_cmd_testing(env, "units_list\n" + create);
+    ASSERT_EQ(killed.exit_code, 128 + 9) << killed.err;
+    ASSERT_TRUE(killed.out.starts_with("ok [")) << killed.out;  // started, then died in the write
+    auto const pictures = home.path() / "com.orvan.velm" / "images" / "products";
+    size_t files = 0;
+    for (auto const& entry : std::filesystem::directory_iterator(pictures))
+        files += entry.is_regular_file();
+    ASSERT_EQ(files, 1u);  // written, never named by a row
+
+    env.pop_back();
+    ASSERT_EQ(run_velm_cmd(env, "\n").exit_code, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(pictures));
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <variant>
 #include <vector>
@@ -487,4 +489,33 @@ TEST(JsonReader, ReadsEscapesAndMixedArrays)
     EXPECT_EQ(mixed->array_element(2).as_positive(), 256u);
     EXPECT_EQ(mixed->array_element(3).as_negative(), -1);
     EXPECT_TRUE(value.find("b")->array_bytes().has_value());
+}
+
+TEST(JsonReader, NumbersBelowTheSmallestDoubleReadAsZero)
+{
+    // Columns: text, the double read. Underflow is the nearest double, as
+    // JSON allows; overflow ("1e400" above) stays refused.
+    struct Case { std::string_view text; double value; bool negative; };
+    Case const cases[] = {
+        {"1e-400", 0.0, false},
+        {"-1e-400", 0.0, true},
+        {"2e-324", 0.0, false},
+        {"0.000001e-320", 0.0, false},
+        {"1e-99999999999999999999", 0.0, false},
+        {"123456789e-100000000000000000000000", 0.0, false},
+        {"4e-320", 4e-320, false},  // a subnormal, read as before
+    };
+    for (auto const& [text, value, negative] : cases) {
+        SCOPED_TRACE(text);
+        auto parsed = parse_json(text);
+        ASSERT_TRUE(std::holds_alternative<JsonValue>(parsed));
+        JsonValue const& number = std::get<JsonValue>(parsed);
+        ASSERT_EQ(number.kind(), JsonValue::Kind::Float);
+        EXPECT_EQ(number.as_float(), value);
+        EXPECT_EQ(std::signbit(number.as_float()), negative);
+    }
+    for (std::string_view text : {"1e400", "-1e400", "1000e99999", "0.001e312"}) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(std::holds_alternative<JsonParseError>(parse_json(text)));
+    }
 }

@@ -97,3 +97,34 @@ TEST(Connection, FailedCommitLeavesNoOpenTransaction)
     EXPECT_FALSE(conn.in_transaction());
     EXPECT_EQ(must(query_integer(conn.get(), "SELECT COUNT(*) FROM child")), 0);
 }
+
+TEST(Connection, StoredTextThatIsNotUtf8IsAnInternalError)
+{
+    TempDataFolder folder;
+    Connection conn = must(open_connection(folder.path() / "t.sqlite3"));
+    must(exec_script(conn.get(), "CREATE TABLE t(a TEXT); INSERT INTO t VALUES (CAST(x'41C328' AS TEXT)), ('ổn'), (CAST(x'EDA080' AS TEXT))"));
+    Statement query = must(Statement::prepare(conn.get(), "SELECT a FROM t ORDER BY rowid"));
+    ASSERT_TRUE(must(query.step()));
+    auto broken = query.text(0);
+    ASSERT_TRUE(broken.is_error());
+    EXPECT_EQ(broken.error().kind, ErrorKind::Internal);
+    EXPECT_EQ(broken.error().message, "Invalid UTF-8 text at index: 0, name: a");
+    ASSERT_TRUE(must(query.step()));
+    EXPECT_EQ(must(query.text(0)), "ổn");
+    ASSERT_TRUE(must(query.step()));
+    EXPECT_TRUE(query.optional_text(0).is_error());  // an encoded surrogate
+}
+
+TEST(Connection, ASecondCommitOrOneOnAMovedFromGuardIsAnError)
+{
+    TempDataFolder folder;
+    Connection conn = must(open_connection(folder.path() / "t.sqlite3"));
+    WriteTransaction tx = must(WriteTransaction::begin_immediate(conn.get()));
+    must(tx.commit());
+    EXPECT_TRUE(tx.commit().is_error());
+
+    WriteTransaction first = must(WriteTransaction::begin_immediate(conn.get()));
+    WriteTransaction moved(std::move(first));
+    EXPECT_TRUE(first.commit().is_error());  // NOLINT(bugprone-use-after-move): the point of the test
+    must(moved.commit());
+}

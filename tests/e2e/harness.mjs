@@ -172,7 +172,8 @@ export async function startProgram(options = {}) {
     async call(name, args = {}) {
       return driver.executeAsyncScript(
         `const [name, args, done] = arguments;
-         window.webkit.messageHandlers.velm.postMessage({ name, args }).then(done, (e) => done({ thrown: String(e) }));`,
+         window.webkit.messageHandlers.velm.postMessage({ name, args })
+           .then((reply) => done(typeof reply === "string" ? JSON.parse(reply) : reply), (e) => done({ thrown: String(e) }));`,
         name, JSON.stringify(args));
     },
     /** Saves a PNG of the window and returns its path. */

@@ -6,6 +6,8 @@ import fs from "node:fs";
 import path from "node:path";
 import assert from "node:assert/strict";
 import { Key } from "selenium-webdriver";
+
+export { Key };
 import { buildDir, startProgram } from "./harness.mjs";
 
 export const dataDir = (dataHome) => path.join(dataHome, "data", "com.orvan.velm");
@@ -77,6 +79,12 @@ export async function waitFor(check, timeout = 5000, message = "condition") {
   }
 }
 
+/** Clicks an element after scrolling it into the middle of its scrolling box. */
+export async function clickInView(app, element) {
+  await app.driver.executeScript("arguments[0].scrollIntoView({ block: 'center' })", element);
+  await element.click();
+}
+
 export const press = (app, ...keys) => app.driver.actions().sendKeys(...keys).perform();
 
 export async function chord(app, modifiers, key) {
@@ -94,8 +102,24 @@ export async function scan(app, code, ms = 10) {
   await actions.sendKeys(Key.ENTER).perform();
 }
 
+/** Tabs out of fields: the counter's function keys do not act inside one. */
+export async function leaveField(app) {
+  for (let i = 0; i < 6; i++) {
+    const editable = await app.driver.executeScript(
+      "const e = document.activeElement; return !!e && (e.tagName === 'INPUT' || e.tagName === 'TEXTAREA' || e.tagName === 'SELECT')");
+    if (!editable) return;
+    await app.driver.actions().sendKeys(Key.TAB).perform();
+  }
+  throw new Error("the focus stayed in a field");
+}
+
+export async function blur(app) {
+  await app.driver.executeScript("document.activeElement?.blur()");
+}
+
 export async function focusSearch(app) {
-  await app.driver.executeScript("document.getElementById('sales-product-search').focus()");
+  // What a failed scan left in the field is replaced by the next one.
+  await app.driver.executeScript("const f = document.getElementById('sales-product-search'); f.focus(); f.select();");
 }
 
 /** The open orders the database holds. */
@@ -142,7 +166,8 @@ export function renderPage(file, name, artifactsDir, dpi = 254) {
 
 /** The width in mm of the widest dark horizontal run in a greyscale render (the dashed rules). */
 export function widestRuleMm(file, dpi = 254) {
-  const pgm = execFileSync("pdftoppm", ["-gray", "-r", String(dpi), "-f", "1", "-l", "1", "-singlefile", file]);
+  const pgm = execFileSync("pdftoppm", ["-gray", "-r", String(dpi), "-f", "1", "-l", "1", "-singlefile", file],
+    { maxBuffer: 256 * 1024 * 1024 });
   // P5\n<w> <h>\n255\n<bytes>
   const header = pgm.toString("latin1", 0, 64).match(/^P5\s+(\d+)\s+(\d+)\s+(\d+)\s/);
   const [width, height] = [Number(header[1]), Number(header[2])];

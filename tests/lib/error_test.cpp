@@ -1,4 +1,5 @@
 #include "db/connection.h"
+#include "contract/reply.h"
 #include "lib/error.h"
 #include "support/temp_folder.h"
 

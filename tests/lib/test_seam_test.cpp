@@ -58,11 +58,14 @@ TEST(TestSeam, TheTestingDriverDiesAtTheNamedPointAndNothingIsCommitted)
     auto data = folder.path() / "com.orvan.velm" / "velm.sqlite3";
     int64_t const stock = query_int(data, "SELECT stock FROM products WHERE id = 1");
 
-    env.push_back("VELM_TEST_SEAM_KILL=transaction.commit");
-    DriverRun killed = run_velm_cmd_testing(env, R"(product_adjust_stock {"input":{"productId":1,"actualStock":999,"reason":"Kiểm kho"}})"
+    env.push_back("VELM_TEST_SEAM_KILL=product_adjust_stock.commit");
+    DriverRun killed = run_velm_cmd_testing(env, "units_list\n"
+                                                 R"(product_adjust_stock {"input":{"productId":1,"actualStock":999,"reason":"Kiểm kho"}})"
                                                  "\n");
     EXPECT_EQ(killed.exit_code, 128 + 9);
-    EXPECT_EQ(killed.out, "");
+    // The start-up and the first call passed; the write died at its COMMIT.
+    EXPECT_TRUE(killed.out.starts_with("ok [")) << killed.out;
+    EXPECT_EQ(killed.out.find('\n'), killed.out.size() - 1);
     EXPECT_EQ(query_int(data, "SELECT stock FROM products WHERE id = 1"), stock);
 
     // The plain driver has no seams: the same call commits.

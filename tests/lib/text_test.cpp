@@ -154,7 +154,9 @@ TEST(CleanText, TrimsThenDropsControlCharactersThenCuts)
         {"  Thùng  ", 50, "Thùng"},
         {"a\tb", 10, "ab"},                        // a tab inside leaves no blank
         {"\t\n \u3000\r", 10, ""},
-        {std::string("\x01 \x02"), 10, " "},   // the blank sits between two control characters
+        {std::string("\x01 \x02"), 10, ""},    // blanks and control characters only: empty
+        {std::string(" \x01 \x7f\u0085 \x02 "), 10, ""},
+        {std::string("\x01 a\x02 "), 10, " a"},  // a blank left beside other text stays
         {repeat("ữ", 201), 200, repeat("ữ", 200)},  // 600 bytes, no character cut
         {"\u00a0x\u00a0", 5, "x"},
     };
@@ -210,4 +212,30 @@ TEST(FoldDiacritics, DropsEveryMarkOfTheChosenDecomposition)
     // A spacing mark (Mc) and an enclosing mark (Me) go as well.
     EXPECT_EQ(fold_diacritics("\u0915\u093e\u20dd", Decomposition::Canonical), "\u0915");
     EXPECT_EQ(fold_diacritics("đ", Decomposition::Canonical), "đ");  // no decomposition
+}
+
+TEST(IsValidUtf8, AcceptsWellFormedTextOnly)
+{
+    // Columns: bytes, well formed. Long runs pass through the eight-byte path.
+    struct Case { std::string text; bool valid; };
+    Case const cases[] = {
+        {"", true},
+        {"Nước suối 500ml", true},
+        {std::string(40, 'a') + "ổ" + std::string(9, 'b'), true},
+        {"\xF0\x9F\x93\xA6", true},                                // U+1F4E6
+        {"\xF4\x8F\xBF\xBF", true},                                // U+10FFFF
+        {std::string("a\0b", 3), true},
+        {"\xC3", false},                                           // cut short
+        {std::string(16, 'a') + "\xE1\xBB", false},
+        {"\xC0\xAF", false},                                       // overlong
+        {"\xE0\x80\xAF", false},
+        {"\xED\xA0\x80", false},                                   // a surrogate
+        {"\xF4\x90\x80\x80", false},                               // above U+10FFFF
+        {"\x80", false},
+        {"abcdefg\xFF", false},
+    };
+    for (auto const& [text, valid] : cases) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        EXPECT_EQ(is_valid_utf8(text), valid);
+    }
 }

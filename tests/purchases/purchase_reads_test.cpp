@@ -136,3 +136,17 @@ TEST_F(PurchaseReadsTest, ProductsListActiveFirstByNameWithCovers)
     }
     EXPECT_EQ(products[2].barcode, "");  // NULL barcode
 }
+
+TEST_F(PurchaseReadsTest, ProductsListKeepsSQLitesNocaseOrder)
+{
+    // Names that differ in ASCII case, in accented capitals, by a prefix,
+    // and equal names; stopped products among them.
+    exec_sql(db, "UPDATE products SET name = CASE id WHEN 1 THEN 'abc' WHEN 2 THEN 'ABC' WHEN 3 THEN 'Ab' WHEN 5 THEN 'ábc' "
+                 "WHEN 6 THEN 'Ábc' WHEN 7 THEN 'abc d' WHEN 8 THEN 'b' WHEN 9 THEN '_x' WHEN 10 THEN 'Z' ELSE name END;"
+                 "UPDATE products SET status = 'inactive' WHERE id IN (2, 11)");
+    std::vector<std::string> ids;
+    for (auto const& p : must(purchase_products_list(db)))
+        ids.push_back(std::to_string(p.id));
+    EXPECT_EQ(ids, dump_rows(db.database_path, "SELECT id FROM products ORDER BY CASE status WHEN 'active' THEN 0 ELSE 1 END, "
+                                               "name COLLATE NOCASE, id"));
+}

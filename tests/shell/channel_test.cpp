@@ -1,28 +1,17 @@
 #include "shell/channel.h"
 
+#include "shell/fake_platform.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
 
 #include <vector>
 
 namespace {
-
-class FakePlatform : public ShellPlatform {
-public:
-    std::vector<std::string> scripts;
-    int destroyed = 0;
-    int restarted = 0;
-    std::vector<std::string> revealed;
-    void evaluate_in_page(std::string script) override { scripts.push_back(std::move(script)); }
-    void destroy_window() override { ++destroyed; }
-    void restart() override { ++restarted; }
-    void reveal_in_file_manager(std::string path, std::function<void(std::optional<std::string>)> done) override
-    {
-        revealed.push_back(path);
-        done(std::nullopt);
-    }
-};
 
 struct Reply {
     bool ok = false;
@@ -62,8 +51,8 @@ TEST_F(ChannelTest, ServiceAnswers)
         {"shell.window.close", "{}", false, "\"Command shell.window.close not allowed by ACL\""},
         {"shell.process.exit", "{}", false, "\"Command shell.process.exit not allowed by ACL\""},
         {"shell.opener.open", "{\"url\":\"https://example.com/\"}", false, "\"Not allowed to open url https://example.com/\""},
-        {"shell.updater.check", "{\"timeout\":12000}", false, "\"Tính năng cập nhật tự động chưa có trong phiên bản này.\""},
-        {"shell.updater.download_and_install", "{}", false, "\"Tính năng cập nhật tự động chưa có trong phiên bản này.\""},
+        {"shell.updater.download_and_install", "{}", false, "\"no found update has the handle given\""},
+        {"shell.updater.install", "{\"rid\":1}", false, "\"no found update has the handle given\""},
         {"shell.resources.close", "{\"rid\":3}", true, "null"},
         {"shell.window.destroy", "{\"label\":\"other\"}", false, "\"window not found: other\""},
         {"shell.event.listen", "[1]", false, "\"invalid args for shell.event.listen: expected a JSON object\""},
@@ -129,7 +118,42 @@ TEST_F(ChannelTest, DestroyRestartAndRevealReachThePlatform)
     EXPECT_EQ(platform.destroyed, 1);
     EXPECT_EQ(call("shell.process.restart").json, "null");
     EXPECT_EQ(platform.restarted, 1);
-    EXPECT_EQ(call("shell.opener.reveal", R"({"paths":["/tmp/sao lưu/a.sqlite3"]})").json, "null");
-    EXPECT_EQ(platform.revealed, std::vector<std::string>{"/tmp/sao lưu/a.sqlite3"});
+    platform.executable = "/nonexistent/velm";
+    EXPECT_EQ(call("shell.process.restart").json, "\"restart failed: cannot run /nonexistent/velm\"");
+    EXPECT_EQ(platform.restarted, 1);
     EXPECT_FALSE(call("shell.opener.reveal", R"({"paths":[]})").ok);
+}
+
+// The reveal shows backup files only, found by name inside the backups folder:
+// never a path that a stored (possibly restored) history row made up.
+TEST_F(ChannelTest, RevealIsConfinedToTheBackupsFolder)
+{
+    TempDataFolder folder;
+    auto db = init_database(folder.path() / "sao lưu");
+    ASSERT_FALSE(db.is_error());
+    auto const backups = std::filesystem::canonical(db.value().backups_dir);
+    { std::ofstream(backups / "velm-backup-1.sqlite3") << "x"; }
+    { std::ofstream(folder.path() / "outside.sqlite3") << "x"; }
+    ASSERT_TRUE(state.register_database(db.release_value()));
+
+    EXPECT_EQ(call("shell.opener.reveal", R"({"paths":["backups/velm-backup-1.sqlite3"]})").json, "null");
+    EXPECT_EQ(platform.revealed, std::vector<std::string>{(backups / "velm-backup-1.sqlite3").string()});
+
+    struct Case { char const* path; char const* refusal; };
+    Case const refused[] = {
+        {"backups/../../outside.sqlite3", "\"Tệp phục hồi không nằm trong thư mục sao lưu an toàn.\""},
+        {"backups/gone.sqlite3", "\"Tệp sao lưu không còn tồn tại.\""},
+        {"backups/", "\"Đường dẫn tệp không hợp lệ.\""},
+        {"velm.sqlite3", "\"Đường dẫn tệp không hợp lệ.\""},
+    };
+    for (auto const& c : refused) {
+        SCOPED_TRACE(c.path);
+        auto reply = call("shell.opener.reveal", (R"({"paths":[")" + std::string(c.path) + R"("]})"));
+        EXPECT_FALSE(reply.ok);
+        EXPECT_EQ(reply.json, c.refusal);
+    }
+    // An absolute path, even one inside the folder, is not a stored name.
+    auto absolute = nlohmann::json{{"paths", {(backups / "velm-backup-1.sqlite3").string()}}}.dump();
+    EXPECT_EQ(call("shell.opener.reveal", absolute).json, "\"Đường dẫn tệp không hợp lệ.\"");
+    EXPECT_EQ(platform.revealed.size(), 1u);
 }

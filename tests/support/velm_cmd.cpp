@@ -27,11 +27,12 @@ std::string read_file(std::filesystem::path const& file)
 }
 
 DriverRun run_driver(char const* driver, std::vector<std::string> const& environment, std::string const& input,
-    std::vector<std::string> const& args)
+    std::vector<std::string> const& args, size_t memory_kib = 0)
 {
     TempDataFolder io;
     std::ofstream(io.path() / "in", std::ios::binary) << input;
-    std::string command = "env -i";
+    // The limit holds for the driver only: the subshell sets it, then runs it.
+    std::string command = memory_kib ? "ulimit -v " + std::to_string(memory_kib) + "; env -i" : "env -i";
     for (auto const& entry : environment)
         command += " " + shell_quoted(entry);
     command += " " + shell_quoted(driver);
@@ -60,4 +61,9 @@ DriverRun run_velm_cmd_testing(std::vector<std::string> const& environment, std:
     std::vector<std::string> const& args)
 {
     return run_driver(VELM_CMD_TESTING_PATH, environment, input, args);
+}
+
+DriverRun run_velm_cmd_with_memory_limit(size_t memory_kib, std::vector<std::string> const& environment, std::string const& input)
+{
+    return run_driver(VELM_CMD_PATH, environment, input, {}, memory_kib);
 }

@@ -1,6 +1,7 @@
 // Runs build/velm-cmd as a child process with a clean environment.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -20,3 +21,6 @@ DriverRun run_velm_cmd(std::vector<std::string> const& environment, std::string 
 // (src/lib/test_seam.h); a killed run has exit_code 128 + 9.
 DriverRun run_velm_cmd_testing(std::vector<std::string> const& environment, std::string const& input,
     std::vector<std::string> const& args = {});
+
+// velm-cmd with its address space capped (ulimit -v, in KiB).
+DriverRun run_velm_cmd_with_memory_limit(size_t memory_kib, std::vector<std::string> const& environment, std::string const& input);

@@ -148,3 +148,22 @@ TEST_F(BackupFilesTest, VerificationNamesWhatIsWrongWithTheFile)
 
     must(verify_backup_file(db.database_path));
 }
+
+// The copy is aimed at the folder's real bytes; only the shown location
+// carries U+FFFD for them.
+TEST(BackupFilesPath, AFolderWhoseNameIsNotUtf8IsBackedUp)
+{
+    TempDataFolder folder;
+    Database db = must(init_database(folder.path() / "d\xFF\xFEli\xE1u"));
+    BackupRecord made = must(create_backup(db, "backup", std::nullopt));
+    EXPECT_TRUE(fs::exists(db.backups_dir / made.file_name));
+    EXPECT_NE(made.location.find("d\xEF\xBF\xBD\xEF\xBF\xBDli\xEF\xBF\xBD" "u"), std::string::npos) << made.location;
+    EXPECT_FALSE(fs::exists(fs::path(made.location)));
+    must(verify_backup_file(db.backups_dir / made.file_name));
+}
+
+TEST_F(BackupFilesTest, NoTemporaryCopyStaysBehind)
+{
+    BackupRecord made = must(create_backup(db, "backup", std::nullopt));
+    EXPECT_EQ(files_in(db.backups_dir), (std::set<std::string> {made.file_name}));
+}

@@ -31,7 +31,9 @@ describe("invokeCommand", () => {
         velm: {
           postMessage: (message: { name: string; args: string }) => {
             sent.push(message);
-            return Promise.resolve(reply(message));
+            // The program answers with the envelope's JSON text.
+            const envelope = reply(message);
+            return Promise.resolve(envelope === undefined || typeof envelope === "string" ? envelope : JSON.stringify(envelope));
           },
         },
       },
@@ -51,6 +53,7 @@ describe("invokeCommand", () => {
     ["error object", { ok: false, error: { code: "NOT_FOUND", message: "Không tìm thấy." } }, { code: "NOT_FOUND", message: "Không tìm thấy." }],
     ["refusal text", { ok: false, error: "Command shell.window.close not allowed by ACL" }, "Command shell.window.close not allowed by ACL"],
     ["dropped reply", undefined, undefined],
+    ["a reply that is not JSON", "{ok:", undefined],
   ])("rejects with what the program answered: %s", async (_label, envelope, failure) => {
     installBridge(() => envelope);
     await expect(invokeCommand("settings_get")).rejects.toEqual(failure);

@@ -6,7 +6,21 @@ import type { CommandArgs, CommandName, CommandResult } from "./commandTypes";
 type Envelope = { ok: true; value: unknown } | { ok: false; error: unknown };
 
 interface VelmBridge {
-  postMessage(message: { name: string; args: string }): Promise<Envelope | undefined>;
+  /** The reply is the envelope's JSON text: a string crosses to the page far faster than a structured value. */
+  postMessage(message: { name: string; args: string }): Promise<string | undefined>;
+}
+
+/** The envelope of a reply (its JSON text, or the object itself), or nothing when it is none or not one. */
+export function readEnvelope(reply: unknown): Envelope | undefined {
+  let envelope: unknown = reply;
+  if (typeof reply === "string") {
+    try {
+      envelope = JSON.parse(reply);
+    } catch {
+      return undefined;
+    }
+  }
+  return typeof envelope === "object" && envelope !== null && "ok" in envelope ? (envelope as Envelope) : undefined;
 }
 
 function bridge(): VelmBridge | undefined {
@@ -36,9 +50,9 @@ export async function invokeCommand<N extends CommandName>(name: N, ...rest: Arg
   if (!velm) throw OUTSIDE_SHELL_MESSAGE;
   const args: object = rest[0] ?? {};
   // The argument travels as text so its key order reaches the decoder intact.
-  const envelope = await velm.postMessage({ name, args: JSON.stringify(args) });
+  const envelope = readEnvelope(await velm.postMessage({ name, args: JSON.stringify(args) }));
   // A reply the program never sent resolves with nothing: a failure, not a success.
-  if (!envelope || typeof envelope !== "object") throw undefined;
+  if (!envelope) throw undefined;
   if (envelope.ok) return envelope.value as CommandResult<N>;
   throw envelope.error;
 }

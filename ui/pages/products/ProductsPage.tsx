@@ -1,9 +1,444 @@
-import { FrameSearch, PageFrame } from "../PageFrame";
+// The Products page: the state of its three views, its dialogs and its
+// shortcuts. Layout lives in ProductList and ProductForm; rules in the
+// plain modules beside them.
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { errorMessageOf } from "../../shell/invoke";
+import type { NumericValue } from "../../shell/inputs/amount";
+import { useArrowNavigation } from "../../shell/navigation/useArrowNavigation";
+import { useShortcuts } from "../../shell/shortcuts/ShortcutProvider";
+import type { Product } from "../../shell/records";
+import {
+  clampPage,
+  filterProducts,
+  keyTarget,
+  pageCount,
+  pageOf,
+  searchText,
+  stopTarget,
+  summarize,
+  type SaleFilter,
+  type StockFilter,
+} from "./catalogue";
+import { adjustStock, createProduct, createUnit, listUnits, setProductsStatus, updateProduct } from "./commands";
+import { PictureProvider } from "./pictures";
+import { ProductForm, type UnitDialogState } from "./ProductForm";
+import { ProductList } from "./ProductList";
+import { shownCode } from "./productCode";
+import {
+  checkForm,
+  createInput,
+  emptyForm,
+  formFromProduct,
+  imageUpload,
+  newFiles,
+  newPictureUrls,
+  refuseChosenFiles,
+  removePicture,
+  updateInput,
+  type ProductFormState,
+} from "./productForm";
+import { StockDialog } from "./StockDialog";
+import { StopSellingDialog } from "./StopSellingDialog";
+import { stockAdjustment } from "./stockAdjustment";
+import { useCatalogue } from "./useCatalogue";
+import "./products.css";
+
+type View = "list" | "create" | "edit";
+
+interface StockDialogState {
+  productId: number;
+  counted: NumericValue;
+  reason: string;
+}
+
+const TOAST_MS = 2600;
+const LIST_SECTION = "Hàng hóa";
+const FORM_SECTION = "Biểu mẫu hàng hóa";
 
 export function ProductsPage() {
   return (
-    <PageFrame page="products" title="Danh sách hàng hóa">
-      <FrameSearch id="product-keyword" placeholder="Tìm tên, mã hàng, mã vạch..." />
-    </PageFrame>
+    <PictureProvider>
+      <ProductsScreen />
+    </PictureProvider>
+  );
+}
+
+function ProductsScreen() {
+  const [error, setError] = useState("");
+  const { products, units, setUnits, loading, reload } = useCatalogue(setError);
+  const [view, setView] = useState<View>("list");
+  const [editingId, setEditingId] = useState<number | null>(null);
+  const [form, setForm] = useState<ProductFormState>(emptyForm);
+  const [keyword, setKeyword] = useState("");
+  const [stockFilter, setStockFilter] = useState<StockFilter>("all");
+  const [saleFilter, setSaleFilter] = useState<SaleFilter>("all");
+  const [page, setPage] = useState(1);
+  const [selection, setSelection] = useState<ReadonlySet<number>>(new Set());
+  const [activeId, setActiveId] = useState<number | null>(null);
+  const [unitDialog, setUnitDialog] = useState<UnitDialogState>({ open: false, text: "" });
+  const [stockDialog, setStockDialog] = useState<StockDialogState | null>(null);
+  const [stopOpen, setStopOpen] = useState(false);
+  const [toast, setToast] = useState("");
+  const [saving, setSaving] = useState(false);
+
+  const dialogOpen = unitDialog.open || stockDialog !== null || stopOpen;
+  const inList = view === "list";
+
+  // Each product's lower-case text, made once per list instead of once per key press.
+  const texts = useMemo(() => new Map(products.map((p) => [p.id, searchText(p)])), [products]);
+  const filtered = useMemo(
+    () => filterProducts(products, { keyword, stock: stockFilter, sale: saleFilter }, (p) => texts.get(p.id) ?? ""),
+    [products, texts, keyword, stockFilter, saleFilter],
+  );
+  const summary = useMemo(() => summarize(products), [products]);
+  const codes = useMemo(() => new Set(products.map((p) => p.code)), [products]);
+  const pages = pageCount(filtered.length);
+  const shownPage = clampPage(page, filtered.length);
+  const shown = useMemo(() => pageOf(filtered, shownPage), [filtered, shownPage]);
+  const shownIds = useMemo(() => shown.map((p) => p.id), [shown]);
+  const byId = useCallback((id: number) => products.find((p) => p.id === id), [products]);
+
+  useEffect(() => {
+    if (toast === "") return;
+    const timer = setTimeout(() => setToast(""), TOAST_MS);
+    return () => clearTimeout(timer);
+  }, [toast]);
+
+  // New files' addresses still held when the page leaves are released with it.
+  const formImages = useRef(form.images);
+  formImages.current = form.images;
+  useEffect(() => () => newPictureUrls(formImages.current).forEach((url) => URL.revokeObjectURL(url)), []);
+
+  const focusSearch = () => document.getElementById("product-keyword")?.focus();
+
+  const openEdit = useCallback(
+    (id: number) => {
+      const product = byId(id);
+      if (!product) return;
+      setActiveId(id);
+      setEditingId(id);
+      setForm(formFromProduct(product));
+      setError("");
+      setView("edit");
+    },
+    [byId],
+  );
+
+  const navigation = useArrowNavigation<number>({
+    itemIds: shownIds,
+    activeId,
+    onActiveChange: setActiveId,
+    onActivate: openEdit,
+    orientation: "vertical",
+    extraLocalShortcuts: ["Space"],
+    focusFallback: focusSearch,
+    disabled: loading || !inList || dialogOpen,
+  });
+  const { requestFocusRestore } = navigation;
+
+  const toggle = useCallback((id: number) => {
+    setSelection((current) => {
+      const next = new Set(current);
+      if (!next.delete(id)) next.add(id);
+      return next;
+    });
+  }, []);
+
+  function openCreate() {
+    setEditingId(null);
+    setForm(emptyForm());
+    setError("");
+    setView("create");
+  }
+
+  function leaveForm() {
+    newPictureUrls(form.images).forEach((url) => URL.revokeObjectURL(url));
+    setView("list");
+    setEditingId(null);
+    setForm(emptyForm());
+    setError("");
+    requestFocusRestore();
+  }
+
+  function openStock(id: number) {
+    const product = byId(id);
+    if (!product) return;
+    setActiveId(id);
+    setError("");
+    setStockDialog({ productId: id, counted: product.stock, reason: "" });
+  }
+
+  function closeStock() {
+    setStockDialog(null);
+    requestFocusRestore();
+  }
+
+  function closeStop() {
+    setStopOpen(false);
+    requestFocusRestore();
+  }
+
+  async function saveStock() {
+    if (!stockDialog || saving) return;
+    const product = byId(stockDialog.productId);
+    if (!product) return;
+    const checked = stockAdjustment(product.id, stockDialog.counted === "" ? 0 : stockDialog.counted, stockDialog.reason);
+    if ("error" in checked) {
+      setError(checked.error);
+      return;
+    }
+    setSaving(true);
+    try {
+      await adjustStock(checked.input);
+      await reload();
+      setStockDialog(null);
+      requestFocusRestore();
+      setError("");
+      setToast(`Đã cập nhật tồn kho ${product.name}.`);
+    } catch (failure) {
+      setError(errorMessageOf(failure));
+    } finally {
+      setSaving(false);
+    }
+  }
+
+  function askStop(target: Product | undefined) {
+    if (!target) return;
+    setSelection(new Set([target.id]));
+    setStopOpen(true);
+  }
+
+  async function confirmStop() {
+    if (saving) return;
+    const ids = [...selection];
+    setSaving(true);
+    try {
+      await setProductsStatus({ productIds: ids, status: "inactive" });
+      await reload();
+      setToast(`Đã ngừng bán ${ids.length} sản phẩm.`);
+      setSelection(new Set());
+      setStopOpen(false);
+      requestFocusRestore();
+    } catch (failure) {
+      setError(errorMessageOf(failure));
+    } finally {
+      setSaving(false);
+    }
+  }
+
+  function addFiles(files: File[]) {
+    const refusal = refuseChosenFiles(form.images.length, files);
+    if (refusal) {
+      setError(refusal);
+      return;
+    }
+    setForm({ ...form, images: [...form.images, ...files.map((file) => ({ kind: "new" as const, file, url: URL.createObjectURL(file) }))] });
+    setError("");
+  }
+
+  function dropPicture(index: number) {
+    const picture = form.images[index];
+    if (picture?.kind === "new") URL.revokeObjectURL(picture.url);
+    setForm(removePicture(form, index));
+  }
+
+  async function saveForm() {
+    if (saving) return;
+    const refusal = checkForm(form);
+    if (refusal) {
+      setError(refusal);
+      return;
+    }
+    setSaving(true);
+    setError("");
+    try {
+      const uploads = await Promise.all(newFiles(form.images).map(imageUpload));
+      if (view === "edit" && editingId !== null) {
+        await updateProduct(updateInput(editingId, form, uploads));
+        setToast("Đã lưu thay đổi hàng hóa.");
+      } else {
+        await createProduct(createInput(form, uploads));
+        setToast(`Đã thêm ${form.name.trim()}.`);
+      }
+      newPictureUrls(form.images).forEach((url) => URL.revokeObjectURL(url));
+      await reload();
+      setView("list");
+      setEditingId(null);
+      setForm(emptyForm());
+      requestFocusRestore();
+    } catch (failure) {
+      setError(errorMessageOf(failure));
+    } finally {
+      setSaving(false);
+    }
+  }
+
+  async function submitUnit() {
+    const name = unitDialog.text.trim();
+    if (name === "" || saving) return;
+    setSaving(true);
+    try {
+      const stored = await createUnit(name);
+      const names = await listUnits();
+      setUnits(names);
+      setForm((current) => ({ ...current, unit: stored }));
+      setUnitDialog({ open: false, text: "" });
+      setError("");
+    } catch (failure) {
+      setError(errorMessageOf(failure));
+    } finally {
+      setSaving(false);
+    }
+  }
+
+  function pressEscape() {
+    if (saving) return;
+    if (unitDialog.open) setUnitDialog({ open: false, text: "" });
+    else if (stockDialog) closeStock();
+    else if (stopOpen) closeStop();
+    else if (!inList) leaveForm();
+  }
+
+  const resetPage = () => setPage(1);
+  const listReady = inList && !dialogOpen;
+  const target = listReady ? keyTarget(products, shown, activeId, selection) : undefined;
+  const fromGrid = (event: KeyboardEvent) =>
+    event.target instanceof Element && event.target.closest("#product-card-grid") !== null;
+  const activeShown = activeId !== null && shownIds.includes(activeId);
+  // Enter on a focused button presses that button.
+  const notOnControl = (event: KeyboardEvent) =>
+    !(event.target instanceof Element && event.target.closest("button, a, summary") !== null);
+
+  useShortcuts([
+    { id: "products-search", keys: "F2", label: "Tìm hoặc quét hàng", section: LIST_SECTION, enabled: listReady, handler: focusSearch },
+    { id: "products-new", keys: "Ctrl+N", label: "Thêm hàng hóa", section: LIST_SECTION, enabled: listReady, allowInEditable: true, handler: openCreate },
+    { id: "products-open", keys: "Enter", label: "Xem hàng đang chọn", section: LIST_SECTION, enabled: target !== undefined, when: notOnControl, handler: () => target && openEdit(target.id) },
+    { id: "products-edit", keys: "F4", label: "Sửa hàng đang chọn", section: LIST_SECTION, enabled: target !== undefined, handler: () => target && openEdit(target.id) },
+    { id: "products-stock", keys: "F6", label: "Cập nhật tồn kho", section: LIST_SECTION, enabled: target !== undefined, handler: () => target && openStock(target.id) },
+    {
+      id: "products-low",
+      keys: "F7",
+      label: "Xem hàng sắp hết",
+      section: LIST_SECTION,
+      enabled: listReady,
+      handler: () => {
+        setStockFilter("low");
+        resetPage();
+      },
+    },
+    { id: "products-print", keys: "Ctrl+P", label: "In tem / danh sách", section: LIST_SECTION, enabled: listReady, allowInEditable: true, handler: () => window.print() },
+    {
+      id: "products-stop",
+      keys: "Delete",
+      label: "Ngừng bán sản phẩm đã chọn (có xác nhận)",
+      section: LIST_SECTION,
+      enabled: listReady && (activeShown || selection.size > 0),
+      showWhenDisabled: inList,
+      when: (event) => selection.size > 0 || fromGrid(event),
+      handler: (event) => askStop(stopTarget(products, shown, activeId, selection, fromGrid(event))),
+    },
+    {
+      id: "products-save",
+      keys: ["Ctrl+S", "Ctrl+Enter"],
+      label: "Lưu hàng hóa",
+      section: FORM_SECTION,
+      enabled: !inList && !dialogOpen && !saving,
+      allowInEditable: true,
+      handler: saveForm,
+    },
+    {
+      id: "products-close",
+      keys: "Esc",
+      label: "Hủy / quay lại",
+      section: inList ? LIST_SECTION : FORM_SECTION,
+      enabled: dialogOpen || !inList,
+      allowInEditable: true,
+      allowInDialog: true,
+      priority: 150,
+      handler: pressEscape,
+    },
+  ]);
+
+  const stockProduct = stockDialog ? byId(stockDialog.productId) : undefined;
+
+  return (
+    <div className="products-page" data-view={view}>
+      {inList ? (
+        <ProductList
+          loading={loading}
+          error={error}
+          toast={toast}
+          keyword={keyword}
+          stockFilter={stockFilter}
+          saleFilter={saleFilter}
+          summary={summary}
+          filteredCount={filtered.length}
+          shown={shown}
+          page={shownPage}
+          pages={pages}
+          selection={selection}
+          regionProps={navigation.regionProps}
+          getItemProps={navigation.getItemProps}
+          onKeywordChange={(text) => {
+            setKeyword(text);
+            resetPage();
+          }}
+          onStockFilterChange={(filter) => {
+            setStockFilter(filter);
+            resetPage();
+          }}
+          onSaleFilterChange={(filter) => {
+            setSaleFilter(filter);
+            resetPage();
+          }}
+          onClearFilters={() => {
+            setKeyword("");
+            setStockFilter("all");
+            setSaleFilter("all");
+            resetPage();
+          }}
+          onPage={(next) => setPage(clampPage(next, filtered.length))}
+          onCreate={openCreate}
+          onToggle={toggle}
+          onClearSelection={() => setSelection(new Set())}
+          onStopSelected={() => setStopOpen(true)}
+          onEdit={openEdit}
+          onStock={openStock}
+        />
+      ) : (
+        <ProductForm
+          view={view}
+          form={form}
+          code={shownCode(view, form.name, editingId !== null ? (byId(editingId)?.code ?? "") : "", codes)}
+          units={units}
+          error={error}
+          saving={saving}
+          unitDialog={unitDialog}
+          onBack={leaveForm}
+          onSave={saveForm}
+          onChange={setForm}
+          onAddFiles={addFiles}
+          onRemovePicture={dropPicture}
+          onOpenUnitDialog={() => setUnitDialog({ open: true, text: "" })}
+          onUnitDialogText={(text) => setUnitDialog({ open: true, text })}
+          onUnitDialogSubmit={submitUnit}
+          onUnitDialogClose={() => setUnitDialog({ open: false, text: "" })}
+        />
+      )}
+      {stockDialog && stockProduct && (
+        <StockDialog
+          product={stockProduct}
+          counted={stockDialog.counted}
+          reason={stockDialog.reason}
+          error={error}
+          saving={saving}
+          onCountedChange={(counted) => setStockDialog({ ...stockDialog, counted })}
+          onReasonChange={(reason) => setStockDialog({ ...stockDialog, reason })}
+          onSave={saveStock}
+          onClose={closeStock}
+        />
+      )}
+      {stopOpen && <StopSellingDialog count={selection.size} saving={saving} onConfirm={confirmStop} onClose={closeStop} />}
+    </div>
   );
 }

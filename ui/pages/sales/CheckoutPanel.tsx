@@ -47,56 +47,57 @@ export function CheckoutPanel(props: Props) {
   const credit = order.paymentMethod === "debt";
   return (
     <aside className="checkout-panel" aria-label="Thông tin đơn">
-      <header className="checkout-heading">
-        <h2>
-          Thông tin đơn <span>{order.label}</span>
-        </h2>
-        <span className="checkout-badge">Tự động lưu</span>
-      </header>
-      <label className="checkout-field">
-        <span>Khách hàng{credit && " *"}</span>
-        <input
-          id="sales-customer-name"
-          value={order.customerName}
-          placeholder={credit ? "Bắt buộc khi ghi nợ" : "Khách lẻ (không bắt buộc)"}
-          onChange={(event) => props.onChange({ customerName: event.target.value })}
-        />
-      </label>
-      <label className="checkout-field">
-        <span>Số điện thoại</span>
-        <input
-          id="sales-customer-phone"
-          value={order.customerPhone}
-          placeholder="Không bắt buộc"
-          onChange={(event) => props.onChange({ customerPhone: event.target.value })}
-        />
-      </label>
-      <label className="checkout-field">
-        <span>Ghi chú</span>
-        <textarea
-          id="sales-note"
-          rows={2}
-          value={order.note}
-          placeholder="Ghi chú cho đơn"
-          onChange={(event) => props.onChange({ note: event.target.value })}
-        />
-      </label>
-      <div className="checkout-methods" role="group" aria-label="Phương thức thanh toán">
-        <span className="checkout-label">Phương thức thanh toán</span>
-        <div>
-          {METHODS.map((method) => (
-            <button
-              key={method}
-              type="button"
-              className={order.paymentMethod === method ? "checkout-method active" : "checkout-method"}
-              aria-pressed={order.paymentMethod === method}
-              onClick={() => props.onReview(method)}
-            >
-              {order.paymentMethod === method && <Check size={14} aria-hidden="true" />}
-              {METHOD_LABELS[method]} <ShortcutKey shortcut={METHOD_KEYS[method]} />
-            </button>
-          ))}
-        </div>
+      <div className="checkout-body">
+        <header className="checkout-heading">
+          <h2>
+            Thông tin đơn <span>{order.label}</span>
+          </h2>
+          <span className="checkout-badge">Tự động lưu</span>
+        </header>
+        <label className="checkout-field">
+          <span>Khách hàng{credit && " *"}</span>
+          <input
+            id="sales-customer-name"
+            value={order.customerName}
+            placeholder={credit ? "Bắt buộc khi ghi nợ" : "Khách lẻ (không bắt buộc)"}
+            onChange={(event) => props.onChange({ customerName: event.target.value })}
+          />
+        </label>
+        <label className="checkout-field">
+          <span>Số điện thoại</span>
+          <input
+            id="sales-customer-phone"
+            value={order.customerPhone}
+            placeholder="Không bắt buộc"
+            onChange={(event) => props.onChange({ customerPhone: event.target.value })}
+          />
+        </label>
+        <label className="checkout-field">
+          <span>Ghi chú</span>
+          <textarea
+            id="sales-note"
+            rows={2}
+            value={order.note}
+            placeholder="Ghi chú cho đơn"
+            onChange={(event) => props.onChange({ note: event.target.value })}
+          />
+        </label>
+        <div className="checkout-methods" role="group" aria-label="Phương thức thanh toán">
+          <span className="checkout-label">Phương thức thanh toán</span>
+          <div>
+            {METHODS.map((method) => (
+              <button
+                key={method}
+                type="button"
+                className={order.paymentMethod === method ? "checkout-method active" : "checkout-method"}
+                aria-pressed={order.paymentMethod === method}
+                onClick={() => props.onReview(method)}
+              >
+                {order.paymentMethod === method && <Check size={14} aria-hidden="true" />}
+                {METHOD_LABELS[method]} <ShortcutKey shortcut={METHOD_KEYS[method]} />
+              </button>
+            ))}
+          </div>
       </div>
       {order.paymentMethod === "cash" && (
         <div className="checkout-cash">
@@ -142,32 +143,35 @@ export function CheckoutPanel(props: Props) {
           </p>
         ))}
       {credit && <p className="checkout-note">Khoản tiền sẽ tự động cộng vào sổ nợ của khách.</p>}
-      <dl className="checkout-totals">
-        <div>
-          <dt>Tạm tính ({listedCount} mặt hàng)</dt>
-          <dd>{formatMoney(total)}</dd>
-        </div>
-        <div className="checkout-grand">
-          <dt>Tổng tiền</dt>
-          <dd>{formatMoney(total)}</dd>
-        </div>
-      </dl>
-      {order.paymentMethod === "cash" && <BalanceLine total={total} received={order.cashReceived} />}
-      <label className="checkout-print">
-        <input type="checkbox" checked={props.printAfter} onChange={(event) => props.onPrintAfterChange(event.target.checked)} />
-        In phiếu sau khi hoàn tất
-      </label>
-      <button
-        type="button"
-        className="checkout-pay"
-        disabled={busy || listedCount === 0}
-        onClick={() => props.onReview(order.paymentMethod)}
-      >
-        Kiểm tra &amp; thanh toán <ShortcutKey shortcut={METHOD_KEYS[order.paymentMethod]} />
-      </button>
-      <button type="button" className="checkout-cancel" disabled={busy} onClick={props.onCancelOrder}>
-        Hủy đơn
-      </button>
+      </div>
+      <div className="checkout-footer">
+        <dl className="checkout-totals">
+          <div>
+            <dt>Tạm tính ({listedCount} mặt hàng)</dt>
+            <dd>{formatMoney(total)}</dd>
+          </div>
+          <div className="checkout-grand">
+            <dt>Tổng tiền</dt>
+            <dd>{formatMoney(total)}</dd>
+          </div>
+        </dl>
+        {order.paymentMethod === "cash" && <BalanceLine total={total} received={order.cashReceived} />}
+        <label className="checkout-print">
+          <input type="checkbox" checked={props.printAfter} onChange={(event) => props.onPrintAfterChange(event.target.checked)} />
+          In phiếu sau khi hoàn tất
+        </label>
+        <button
+          type="button"
+          className="checkout-pay"
+          disabled={busy || listedCount === 0}
+          onClick={() => props.onReview(order.paymentMethod)}
+        >
+          Kiểm tra &amp; thanh toán <ShortcutKey shortcut={METHOD_KEYS[order.paymentMethod]} />
+        </button>
+        <button type="button" className="checkout-cancel" disabled={busy} onClick={props.onCancelOrder}>
+          Hủy đơn
+        </button>
+      </div>
     </aside>
   );
 }

@@ -22,7 +22,7 @@ import { QuickAddDialog, type QuickAddFields } from "./QuickAddDialog";
 import type { PaymentMethod, SaleOrder, ShownProduct } from "./records";
 import { ReturnDialog } from "./ReturnDialog";
 import { RECEIPT_ID, SaleReceipt } from "./SaleReceipt";
-import { buildSearchIndex, productForEnter, searchProducts } from "./search";
+import { buildSearchIndex, createProductSearch, productForEnter } from "./search";
 import { useOpenOrders } from "./useOpenOrders";
 import { useSaleCatalogue } from "./useSaleCatalogue";
 import { useSalesHistory } from "./useSalesHistory";
@@ -113,7 +113,8 @@ export function SalesPage({ initialView = "checkout" }: SalesPageProps) {
   const products = catalogue.products;
   const productsById = useMemo(() => new Map(products.map((p) => [p.id, p])), [products]);
   const searchIndex = useMemo(() => buildSearchIndex(products), [products]);
-  const result = useMemo(() => searchProducts(searchIndex, query), [searchIndex, query]);
+  const search = useMemo(() => createProductSearch(searchIndex), [searchIndex]);
+  const result = useMemo(() => search(query), [search, query]);
 
   const active = orders.active;
   const lines = useMemo(() => listedLines(active, productsById), [active, productsById]);
@@ -126,9 +127,9 @@ export function SalesPage({ initialView = "checkout" }: SalesPageProps) {
 
   // ---- cart -------------------------------------------------------------
   function addProductToOrder(product: ShownProduct) {
-    const order = orders.current();
-    if (order.orders.length === 0) return;
-    const change = addProduct(orders.active?.items ?? [], product);
+    const order = orders.activeNow();
+    if (!order) return;
+    const change = addProduct(order.items, product);
     if (!change.ok) {
       setError(change.error);
       return;
@@ -142,8 +143,9 @@ export function SalesPage({ initialView = "checkout" }: SalesPageProps) {
   }
 
   function setLineQuantity(product: ShownProduct, quantity: number) {
-    if (!active) return;
-    const change = setQuantity(active.items, product, quantity);
+    const order = orders.activeNow();
+    if (!order) return;
+    const change = setQuantity(order.items, product, quantity);
     if (!change.ok) {
       setError(change.error);
       return;
@@ -215,7 +217,7 @@ export function SalesPage({ initialView = "checkout" }: SalesPageProps) {
   }
 
   async function completeSale() {
-    const order = orders.active;
+    const order = orders.activeNow();
     if (!order || running.current) return;
     const refusal = checkoutRefusal(order);
     if (refusal) {
@@ -374,7 +376,7 @@ export function SalesPage({ initialView = "checkout" }: SalesPageProps) {
     { id: "sales-line-previous", keys: "ArrowUp", label: "Chọn dòng trước", section: "Dòng hàng bán", enabled: counter, handler: () => setSelectedLine(moveSelection(lineIds, selectedId, "previous")) },
     { id: "sales-line-first", keys: "Home", label: "Đến dòng đầu", section: "Dòng hàng bán", enabled: counter, handler: () => setSelectedLine(moveSelection(lineIds, selectedId, "first")) },
     { id: "sales-line-last", keys: "End", label: "Đến dòng cuối", section: "Dòng hàng bán", enabled: counter, handler: () => setSelectedLine(moveSelection(lineIds, selectedId, "last")) },
-    { id: "sales-line-increase", keys: ["+", "Shift+="], label: "Tăng số lượng", section: "Dòng hàng bán", enabled: counter && !!selectedProduct, handler: () => selectedProduct && setLineQuantity(selectedProduct, selectedQuantity + 1) },
+    { id: "sales-line-increase", keys: "+", label: "Tăng số lượng", section: "Dòng hàng bán", enabled: counter && !!selectedProduct, handler: () => selectedProduct && setLineQuantity(selectedProduct, selectedQuantity + 1) },
     { id: "sales-line-decrease", keys: "-", label: "Giảm số lượng", section: "Dòng hàng bán", enabled: counter && !!selectedProduct, handler: () => selectedProduct && setLineQuantity(selectedProduct, selectedQuantity - 1) },
     { id: "sales-line-quantity", keys: "F4", label: "Nhập số lượng", section: "Dòng hàng bán", enabled: counter && !!selectedProduct, showInHelp: onCounter, showWhenDisabled: true, handler: () => selectedId !== null && document.getElementById(`sale-quantity-${selectedId}`)?.focus() },
     { id: "sales-line-price", keys: "F5", label: "Sửa giá bán", section: "Dòng hàng bán", enabled: counter && !!selectedProduct, showInHelp: onCounter, showWhenDisabled: true, handler: () => selectedId !== null && document.getElementById(`sale-price-${selectedId}`)?.focus() },

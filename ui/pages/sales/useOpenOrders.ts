@@ -43,6 +43,8 @@ export interface OpenOrdersApi {
   /** After a checkout: the order is gone, the stack emptied, the first tab active. */
   dropSold: (id: string) => void;
   current: () => OrdersState;
+  /** The active order as of the latest change, not the last render. */
+  activeNow: () => OpenOrder | undefined;
 }
 
 export function useOpenOrders(onSaveError: (failure: unknown) => void): OpenOrdersApi {
@@ -86,6 +88,7 @@ export function useOpenOrders(onSaveError: (failure: unknown) => void): OpenOrde
     loaded,
     saver,
     current: () => latest.current,
+    activeNow: () => activeOrderOf(latest.current.orders, latest.current.activeId),
     setLoaded(orders) {
       loadedRef.current = true;
       setLoadedFlag(true);

@@ -24,12 +24,18 @@ export function useSaleCatalogue() {
   /** The products for sale with every cover picture read at once. */
   const loadProducts = useCallback(async () => {
     const list = await listSaleProducts();
-    const shown = await Promise.all(
-      list.map(async (product): Promise<ShownProduct> => {
-        if (product.coverImageId === null) return product;
-        const image = await readProductImage(product.coverImageId);
-        return { ...product, pictureUrl: keep(pictureUrl(image.bytes, image.mimeType)) };
-      }),
+    // Only the products with a cover wait for a read; the rest stay as listed.
+    const shown: ShownProduct[] = [...list];
+    await Promise.all(
+      list.flatMap((product, place) =>
+        product.coverImageId === null
+          ? []
+          : [
+              readProductImage(product.coverImageId).then((image) => {
+                shown[place] = { ...product, pictureUrl: keep(pictureUrl(image.bytes, image.mimeType)) };
+              }),
+            ],
+      ),
     );
     if (mounted.current) setProducts(shown);
     return shown;

@@ -49,7 +49,7 @@ describe("store paths without the updater", () => {
 
   it("inside, a failing runtime call ends in error with its message", async () => {
     (window as { webkit?: unknown }).webkit = {
-      messageHandlers: { velm: { postMessage: () => Promise.resolve({ ok: false, error: { code: "INTERNAL_ERROR", message: "Lỗi đọc." } }) } },
+      messageHandlers: { velm: { postMessage: () => Promise.resolve(JSON.stringify({ ok: false, error: { code: "INTERNAL_ERROR", message: "Lỗi đọc." } })) } },
     };
     localStorage.setItem(STORAGE_KEYS.lastCheck, "1700000000000");
     localStorage.setItem(STORAGE_KEYS.lastCheckResult, "available");
@@ -59,7 +59,7 @@ describe("store paths without the updater", () => {
 
   it("a quiet check that fails records the failure and shows no text", async () => {
     (window as { webkit?: unknown }).webkit = {
-      messageHandlers: { velm: { postMessage: () => Promise.resolve({ ok: false, error: "updater not available" }) } },
+      messageHandlers: { velm: { postMessage: () => Promise.resolve(JSON.stringify({ ok: false, error: "updater not available" })) } },
     };
     await autoCheckForUpdate();
     expect(getUpdateState()).toMatchObject({ phase: "error", error: "", lastCheckResult: "failed" });
@@ -74,7 +74,7 @@ describe("store paths without the updater", () => {
           postMessage: ({ name }: { name: string }) => {
             calls++;
             const value = name === "update_runtime_info" ? { appVersion: "0.1.5", schemaVersion: 9, journal: null } : null;
-            return Promise.resolve({ ok: true, value });
+            return Promise.resolve(JSON.stringify({ ok: true, value }));
           },
         },
       },

@@ -39,7 +39,7 @@ const QUIET_PERIOD_MS = 86_400_000;
 
 const initialState: UpdateFlowState = {
   phase: "idle",
-  currentVersion: "0.1.0",
+  currentVersion: __VELM_VERSION__,
   targetVersion: "",
   releaseDate: "",
   releaseNotes: "",

@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Settings figures through the headless driver: settings_qr_update with a
+# 5 MiB picture and settings_get returning it.
+set -euo pipefail
+build=${VELM_BUILD:-build}
+"$build/settings_bench" "$build/velm-cmd"

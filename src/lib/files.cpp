@@ -1,0 +1,113 @@
+#include "lib/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+AppError os_error() { return app_error_from_io(std::error_code(errno, std::system_category())); }
+
+Result<void> write_all_and_sync(FileDescriptor& file, char const* data, size_t size)
+{
+    size_t written = 0;
+    while (written < size) {
+        ssize_t n = ::write(file.get(), data + written, size - written);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return os_error();
+        }
+        if (n == 0)
+            return app_error_from_io(std::make_error_code(std::errc::io_error));
+        written += static_cast<size_t>(n);
+    }
+    if (::fsync(file.get()) != 0)
+        return os_error();
+    if (::close(file.release()) != 0)
+        return os_error();
+    return {};
+}
+
+}
+
+Result<std::string> read_file(std::filesystem::path const& path)
+{
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0)
+        return os_error();
+    std::string bytes;
+    char buffer[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return os_error();
+        }
+        if (n == 0)
+            return bytes;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+Result<bool> file_exists(std::filesystem::path const& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0)
+        return true;
+    if (errno == ENOENT || errno == ENOTDIR)
+        return false;
+    return os_error();
+}
+
+Result<void> write_file_synced(std::filesystem::path const& path, std::string_view bytes, ExistingFile existing)
+{
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (existing == ExistingFile::Refuse ? O_EXCL : O_TRUNC);
+    FileDescriptor file(::open(path.c_str(), flags, 0644));
+    if (file.get() < 0)
+        return os_error();
+    auto written = write_all_and_sync(file, bytes.data(), bytes.size());
+    if (written.is_error() && existing == ExistingFile::Refuse)
+        ::unlink(path.c_str());  // ours alone: O_EXCL created it
+    return written;
+}
+
+Result<void> write_file_synced(std::filesystem::path const& path, std::span<uint8_t const> bytes, ExistingFile existing)
+{
+    return write_file_synced(path, std::string_view(reinterpret_cast<char const*>(bytes.data()), bytes.size()), existing);
+}
+
+Result<void> sync_folder(std::filesystem::path const& folder)
+{
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0)
+        return os_error();
+    if (::fsync(dir.get()) != 0)
+        return os_error();
+    return {};
+}
+
+Result<void> replace_file_durably(std::filesystem::path const& path, std::string_view bytes)
+{
+    std::filesystem::path temp = path;
+    temp += ".tmp";
+    TRY(write_file_synced(temp, bytes, ExistingFile::Replace));
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        AppError error = os_error();
+        ::unlink(temp.c_str());
+        return error;
+    }
+    return sync_folder(path.parent_path());
+}
+
+Result<void> remove_file_durably(std::filesystem::path const& path)
+{
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        return os_error();
+    return sync_folder(path.parent_path());
+}

@@ -1,0 +1,272 @@
+// Turns the cart of one open order into a sale in one write transaction.
+// After COMMIT:
+//   (1) each product's stock equals the sum of its inventory movements: every
+//       sold line lowers the stock and writes its 'sale' movement with the
+//       stock before and after;
+//   (2) the order has all its lines, exactly one payment row and its final
+//       code; each line keeps the latest_cost read inside this transaction,
+//       so a later change of cost never rewrites past profit;
+//   (3) for a sale on credit the customer's balance was raised by the total
+//       and the 'sale' ledger entry carries the balance just written, so the
+//       balance equals its newest entry's balance_after;
+//   (4) the open order named by the input is gone with its lines.
+// A failure leaves every table as it was, the open order included. The answer
+// is read on the transaction's connection before COMMIT: a committed sale is
+// never answered as failed (a retry would record it twice).
+#include "db/connection.h"
+#include "debts/debt_balances.h"
+#include "lib/test_seam.h"
+#include "lib/text.h"
+#include "lib/uuid.h"
+#include "sales/sale_checks.h"
+#include "sales/sale_draft_rows.h"
+#include "sales/sale_order_record.h"
+#include "sales/sales_commands.h"
+#include "sales/sales_messages.h"
+
+#include <vector>
+
+namespace {
+
+struct CheckoutValues {
+    std::optional<std::string> draft_id;
+    std::string customer_name;
+    std::string customer_phone;
+    std::string note;
+    std::string payment_method;
+    int64_t cash_received = 0;
+};
+
+// The first failing check decides.
+Result<CheckoutValues> check_checkout(CheckoutInput const& input)
+{
+    CheckoutValues values;
+    TRY(check_sale_lines(input.items, EmptyLines::Refused));
+    TRY(parse_payment_method(input.payment_method));
+    values.payment_method = input.payment_method;
+    values.customer_name = clean_text(input.customer_name, limits::customer_name_chars);
+    values.customer_phone = TRY(check_phone_chars(input.customer_phone));
+    if (values.payment_method == "debt" && values.customer_name.empty())
+        return validation(sales_messages::debt_customer_required);
+    if (input.cash_received < 0 || input.cash_received > limits::sale_amount_max)
+        return validation(sales_messages::cash_received_invalid);
+    values.cash_received = input.cash_received;
+    values.draft_id = TRY(check_optional_draft_id(input.draft_id));
+    values.note = clean_note(input.note);
+    return values;
+}
+
+std::string fill(std::string text, std::initializer_list<std::string_view> values)
+{
+    size_t from = 0;
+    for (std::string_view value : values) {
+        size_t at = text.find("{}", from);
+        text.replace(at, 2, value);
+        from = at + value.size();
+    }
+    return text;
+}
+
+// What the first pass read of one line's product.
+struct SoldLine {
+    SaleLineInput line;
+    std::string name;
+    std::string code;
+    std::string unit;
+    int64_t latest_cost = 0;
+    int64_t stock = 0;
+    int64_t line_total = 0;
+};
+
+Result<std::vector<SoldLine>> read_sold_lines(sqlite3* conn, std::span<SaleLineInput const> lines, int64_t& order_total)
+{
+    Statement query = TRY(Statement::prepare(conn,
+        "SELECT name, code, unit_name, latest_cost, stock, status FROM products WHERE id = ?1"));
+    std::vector<SoldLine> sold;
+    sold.reserve(lines.size());
+    order_total = 0;
+    for (SaleLineInput const& line : lines) {
+        query.reset();
+        TRY(query.bind(1, line.product_id));
+        if (!TRY(query.step()))
+            return not_found(sales_messages::product_missing);
+        SoldLine read{line, TRY(query.text(0)), TRY(query.text(1)), TRY(query.text(2)), TRY(query.integer(3)),
+            TRY(query.integer(4)), 0};
+        if (TRY(query.text(5)) != "active")
+            return conflict(fill(sales_messages::product_stopped_template, {read.name}));
+        if (line.quantity > read.stock)
+            return conflict(fill(sales_messages::stock_short_template, {read.name, std::to_string(read.stock), read.unit}));
+        auto line_total = checked_amount(line.quantity, line.unit_price, limits::sale_amount_max);
+        if (!line_total)
+            return validation(sales_messages::line_total_too_large);
+        auto sum = checked_sum(order_total, *line_total, limits::sale_amount_max);
+        if (!sum)
+            return validation(sales_messages::order_total_too_large);
+        order_total = *sum;
+        read.line_total = *line_total;
+        sold.push_back(std::move(read));
+    }
+    return sold;
+}
+
+// The customer of a sale on credit, by name key and phone as entered; a new
+// one is created. An existing customer keeps the stored name.
+Result<int64_t> find_or_create_debtor(Connection const& conn, CheckoutValues const& values)
+{
+    std::string key = normalize_name(values.customer_name);
+    {
+        Statement find = TRY(Statement::prepare(conn.get(), "SELECT id FROM debtors WHERE normalized_name = ?1 AND phone = ?2"));
+        TRY(find.bind(1, std::string_view(key)));
+        TRY(find.bind(2, std::string_view(values.customer_phone)));
+        if (TRY(find.step()))
+            return TRY(find.integer(0));
+    }
+    Statement insert = TRY(Statement::prepare(conn.get(), "INSERT INTO debtors(name, normalized_name, phone) VALUES (?1, ?2, ?3)"));
+    TRY(insert.bind(1, std::string_view(values.customer_name)));
+    TRY(insert.bind(2, std::string_view(key)));
+    TRY(insert.bind(3, std::string_view(values.customer_phone)));
+    TRY(insert.exec());
+    return conn.last_insert_rowid();
+}
+
+// Inserts the order under a temporary code and gives it its final one; the
+// temporary code is never seen outside the transaction.
+Result<int64_t> insert_order(Connection const& conn, CheckoutValues const& values, int64_t total, std::optional<int64_t> debtor_id)
+{
+    std::string temporary_code = new_uuid_v4();
+    std::erase(temporary_code, '-');
+    {
+        Statement insert = TRY(Statement::prepare(conn.get(),
+            "INSERT INTO sales_orders(code, customer_name, customer_phone, note, subtotal, total, payment_method, debtor_id) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?5, ?6, ?7)"));
+        TRY(insert.bind(1, std::string_view(temporary_code)));
+        TRY(insert.bind(2, std::string_view(values.customer_name)));
+        TRY(insert.bind(3, std::string_view(values.customer_phone)));
+        TRY(insert.bind(4, std::string_view(values.note)));
+        TRY(insert.bind(5, total));
+        TRY(insert.bind(6, std::string_view(values.payment_method)));
+        TRY(insert.bind(7, debtor_id));
+        TRY(insert.exec());
+    }
+    int64_t order_id = conn.last_insert_rowid();
+    Statement recode = TRY(Statement::prepare(conn.get(), "UPDATE sales_orders SET code = ?1 WHERE id = ?2"));
+    TRY(recode.bind(1, std::string_view(sale_order_code(order_id))));
+    TRY(recode.bind(2, order_id));
+    TRY(recode.exec());
+    return order_id;
+}
+
+Result<void> write_sold_lines(Connection const& conn, int64_t order_id, std::string const& order_code, std::vector<SoldLine> const& sold)
+{
+    // Conditional on what the first pass read: a product stopped or sold out
+    // since then changes no row and refuses the sale.
+    Statement decrement = TRY(Statement::prepare(conn.get(),
+        "UPDATE products SET stock = stock - ?1, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') "
+        "WHERE id = ?2 AND status = 'active' AND stock >= ?1"));
+    Statement item = TRY(Statement::prepare(conn.get(),
+        "INSERT INTO sales_order_items(sale_order_id, product_id, product_name, product_code, unit_name, quantity, "
+        "unit_price, line_total, unit_cost) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"));
+    Statement movement = TRY(Statement::prepare(conn.get(),
+        "INSERT INTO inventory_movements(product_id, movement_type, quantity_before, quantity_after, quantity_delta, reason) "
+        "VALUES (?1, 'sale', ?2, ?3, ?4, ?5)"));
+    std::string reason = sales_messages::sale_movement_reason_prefix + order_code;
+    TRY(item.bind(1, order_id));
+    TRY(movement.bind(5, std::string_view(reason)));
+    for (SoldLine const& line : sold) {
+        decrement.reset();
+        TRY(decrement.bind(1, line.line.quantity));
+        TRY(decrement.bind(2, line.line.product_id));
+        TRY(decrement.exec());
+        if (conn.changes() != 1)
+            return conflict(fill(sales_messages::stock_changed_template, {line.name}));
+
+        item.reset();
+        TRY(item.bind(2, line.line.product_id));
+        TRY(item.bind(3, std::string_view(line.name)));
+        TRY(item.bind(4, std::string_view(line.code)));
+        TRY(item.bind(5, std::string_view(line.unit)));
+        TRY(item.bind(6, line.line.quantity));
+        TRY(item.bind(7, line.line.unit_price));
+        TRY(item.bind(8, line.line_total));
+        TRY(item.bind(9, line.latest_cost));
+        TRY(item.exec());
+
+        movement.reset();
+        TRY(movement.bind(1, line.line.product_id));
+        TRY(movement.bind(2, line.stock));
+        TRY(movement.bind(3, line.stock - line.line.quantity));
+        TRY(movement.bind(4, -line.line.quantity));
+        TRY(movement.exec());
+    }
+    return {};
+}
+
+Result<void> insert_payment(Connection const& conn, int64_t order_id, CheckoutValues const& values, int64_t total)
+{
+    bool cash = values.payment_method == "cash";
+    Statement insert = TRY(Statement::prepare(conn.get(),
+        "INSERT INTO sales_payments(sale_order_id, method, amount, cash_received, change_due) VALUES (?1, ?2, ?3, ?4, ?5)"));
+    TRY(insert.bind(1, order_id));
+    TRY(insert.bind(2, std::string_view(values.payment_method)));
+    TRY(insert.bind(3, total));
+    TRY(insert.bind(4, cash ? values.cash_received : int64_t{0}));
+    TRY(insert.bind(5, cash ? values.cash_received - total : int64_t{0}));
+    return insert.exec();
+}
+
+Result<void> record_sale_debt(Connection const& conn, int64_t debtor_id, int64_t order_id, std::string const& order_code, int64_t total)
+{
+    {
+        Statement raise = TRY(Statement::prepare(conn.get(),
+            "UPDATE debtors SET balance = balance + ?1, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?2"));
+        TRY(raise.bind(1, total));
+        TRY(raise.bind(2, debtor_id));
+        TRY(raise.exec());
+    }
+    auto balance = query_debtor_balance(conn, debtor_id);
+    if (balance.is_error())
+        return internal(balance.error().message);
+    Statement entry = TRY(Statement::prepare(conn.get(),
+        "INSERT INTO debt_transactions(debtor_id, sale_order_id, transaction_type, amount, balance_after, note) "
+        "VALUES (?1, ?2, 'sale', ?3, ?4, ?5)"));
+    TRY(entry.bind(1, debtor_id));
+    TRY(entry.bind(2, order_id));
+    TRY(entry.bind(3, total));
+    TRY(entry.bind(4, balance.value()));
+    TRY(entry.bind(5, std::string_view(sales_messages::sale_debt_note_prefix + order_code)));
+    return entry.exec();
+}
+
+Result<SaleOrder> checkout_sale_tx(Database const& db, CheckoutValues const& values, std::span<SaleLineInput const> lines)
+{
+    Connection conn = TRY(open_connection(db.database_path));
+    WriteTransaction tx = TRY(WriteTransaction::begin_immediate(conn.get()));
+    int64_t total = 0;
+    std::vector<SoldLine> sold = TRY(read_sold_lines(conn.get(), lines, total));
+    if (values.payment_method == "cash" && values.cash_received < total)
+        return validation(sales_messages::cash_short);
+    std::optional<int64_t> debtor_id;
+    if (values.payment_method == "debt")
+        debtor_id = TRY(find_or_create_debtor(conn, values));
+    int64_t order_id = TRY(insert_order(conn, values, total, debtor_id));
+    std::string order_code = sale_order_code(order_id);
+    test_seam("sale_checkout.lines_read", conn.get());  // tests change what the first pass read
+    TRY(write_sold_lines(conn, order_id, order_code, sold));
+    TRY(insert_payment(conn, order_id, values, total));
+    if (debtor_id)
+        TRY(record_sale_debt(conn, *debtor_id, order_id, order_code, total));
+    if (values.draft_id)
+        TRY(delete_sale_draft(conn, *values.draft_id));
+    SaleOrder stored = TRY(read_sale_order(conn.get(), order_id));
+    TRY(tx.commit());
+    return stored;
+}
+
+}
+
+Result<SaleOrder> sale_checkout(Database const& db, CheckoutInput const& input)
+{
+    CheckoutValues values = TRY(check_checkout(input));
+    TRY(check_update_guard(db));
+    return checkout_sale_tx(db, values, input.items);
+}

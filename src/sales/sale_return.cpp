@@ -1,0 +1,274 @@
+// Records goods coming back against one sale in one write transaction.
+// After COMMIT:
+//   (1) each product's stock equals the sum of its inventory movements: every
+//       returned line raises the stock and writes its 'return' movement with
+//       the stock before and after;
+//   (2) no sale line has more returned than sold (the schema's CHECK stands
+//       behind the check here), and the order's status says whether every
+//       sold unit has come back;
+//   (3) for a sale on credit the customer's balance was lowered by at most
+//       what it was, and the 'return' ledger entry carries the balance just
+//       written, so the balance equals its newest entry's balance_after.
+// No money is paid back in the books. A failure leaves every table as it was.
+// The answer is read on the transaction's connection before COMMIT: a
+// committed return is never answered as failed (a retry would record it
+// twice).
+#include "db/connection.h"
+#include "debts/debt_balances.h"
+#include "lib/text.h"
+#include "sales/sale_checks.h"
+#include "sales/sale_order_record.h"
+#include "sales/sales_commands.h"
+#include "sales/sales_messages.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
+namespace limits {
+inline constexpr size_t return_note_min_chars = 3;
+inline constexpr size_t movement_reason_chars = 500;
+}
+
+namespace {
+
+size_t count_chars(std::string_view utf8)
+{
+    size_t count = 0;
+    for (char c : utf8)
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
+Result<std::string> check_return(SaleReturnInput const& input)
+{
+    if (input.sale_order_id < 1)
+        return validation(sales_messages::order_id_invalid);
+    std::string note = clean_note(input.note);
+    if (count_chars(note) < limits::return_note_min_chars)
+        return validation(sales_messages::return_note_too_short);
+    if (input.items.empty() || input.items.size() > limits::sale_lines_max)
+        return validation(sales_messages::return_lines_required);
+    std::unordered_set<int64_t> seen;
+    for (ReturnLineInput const& line : input.items) {
+        bool ok = line.sale_order_item_id >= 1 && line.quantity >= 1 && line.quantity <= limits::sale_quantity_max;
+        if (!ok || !seen.insert(line.sale_order_item_id).second)
+            return validation(sales_messages::return_lines_invalid);
+    }
+    return note;
+}
+
+struct ReturnedLine {
+    int64_t sale_order_item_id = 0;
+    int64_t quantity = 0;
+    int64_t product_id = 0;
+    int64_t unit_price = 0;
+    int64_t amount = 0;
+};
+
+struct OrderHead {
+    std::string code;
+    std::string payment_method;
+    std::optional<int64_t> debtor_id;
+};
+
+Result<OrderHead> read_order_head(sqlite3* conn, int64_t order_id)
+{
+    Statement query = TRY(Statement::prepare(conn, "SELECT code, payment_method, debtor_id FROM sales_orders WHERE id = ?1"));
+    TRY(query.bind(1, order_id));
+    if (!TRY(query.step()))
+        return not_found(sales_messages::order_not_found);
+    return OrderHead{TRY(query.text(0)), TRY(query.text(1)), TRY(query.optional_integer(2))};
+}
+
+// Every line is checked before anything is written.
+Result<std::vector<ReturnedLine>> check_returned_lines(sqlite3* conn, SaleReturnInput const& input, int64_t& total)
+{
+    Statement query = TRY(Statement::prepare(conn,
+        "SELECT product_id, quantity, returned_quantity, unit_price, product_name, quantity - returned_quantity "
+        "FROM sales_order_items WHERE id = ?1 AND sale_order_id = ?2"));
+    TRY(query.bind(2, input.sale_order_id));
+    std::vector<ReturnedLine> lines;
+    lines.reserve(input.items.size());
+    total = 0;
+    for (ReturnLineInput const& requested : input.items) {
+        query.reset();
+        TRY(query.bind(1, requested.sale_order_item_id));
+        if (!TRY(query.step()))
+            return validation(sales_messages::return_line_foreign);
+        ReturnedLine line{requested.sale_order_item_id, requested.quantity, TRY(query.integer(0)), TRY(query.integer(3)), 0};
+        int64_t returnable = TRY(query.integer(5));
+        if (requested.quantity > returnable) {
+            std::string text = sales_messages::return_exceeds_template;
+            std::string name = TRY(query.text(4));
+            size_t at = text.find("{}");
+            text.replace(at, 2, name);
+            text.replace(text.find("{}", at + name.size()), 2, std::to_string(returnable));
+            return validation(text);
+        }
+        auto amount = checked_amount(requested.quantity, line.unit_price, limits::sale_amount_max);
+        if (!amount)
+            return validation(sales_messages::line_total_too_large);
+        auto sum = checked_sum(total, *amount, limits::sale_amount_max);
+        if (!sum)
+            return validation(sales_messages::return_total_too_large);
+        total = *sum;
+        line.amount = *amount;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// "Trả hàng {code}: {note}" within the column's 500 characters: a note near
+// its own cap would otherwise make a valid return fail. The note is stored
+// whole in the return and the ledger.
+std::string movement_reason(std::string_view code, std::string_view note)
+{
+    std::string reason = "Trả hàng ";
+    reason += code;
+    reason += ": ";
+    reason += note;
+    return strip_control_chars(reason, limits::movement_reason_chars);
+}
+
+Result<void> write_returned_lines(Connection const& conn, int64_t return_id, std::string const& reason,
+    std::vector<ReturnedLine> const& lines)
+{
+    Statement raise_returned = TRY(Statement::prepare(conn.get(),
+        "UPDATE sales_order_items SET returned_quantity = returned_quantity + ?1 WHERE id = ?2"));
+    Statement stock = TRY(Statement::prepare(conn.get(), "SELECT stock FROM products WHERE id = ?1"));
+    Statement set_stock = TRY(Statement::prepare(conn.get(),
+        "UPDATE products SET stock = ?1, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?2"));
+    Statement item = TRY(Statement::prepare(conn.get(),
+        "INSERT INTO sales_return_items(sale_return_id, sale_order_item_id, product_id, quantity, unit_price, line_total) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
+    Statement movement = TRY(Statement::prepare(conn.get(),
+        "INSERT INTO inventory_movements(product_id, movement_type, quantity_before, quantity_after, quantity_delta, reason) "
+        "VALUES (?1, 'return', ?2, ?3, ?4, ?5)"));
+    TRY(item.bind(1, return_id));
+    TRY(movement.bind(5, std::string_view(reason)));
+    for (ReturnedLine const& line : lines) {
+        raise_returned.reset();
+        TRY(raise_returned.bind(1, line.quantity));
+        TRY(raise_returned.bind(2, line.sale_order_item_id));
+        TRY(raise_returned.exec());
+
+        stock.reset();
+        TRY(stock.bind(1, line.product_id));
+        if (!TRY(stock.step()))
+            return internal("Query returned no rows");
+        int64_t before = TRY(stock.integer(0));
+        auto after = checked_sum(before, line.quantity, limits::sale_stock_max);
+        if (!after)
+            return validation(sales_messages::return_stock_too_large);
+        stock.reset();
+
+        set_stock.reset();
+        TRY(set_stock.bind(1, *after));
+        TRY(set_stock.bind(2, line.product_id));
+        TRY(set_stock.exec());
+
+        item.reset();
+        TRY(item.bind(2, line.sale_order_item_id));
+        TRY(item.bind(3, line.product_id));
+        TRY(item.bind(4, line.quantity));
+        TRY(item.bind(5, line.unit_price));
+        TRY(item.bind(6, line.amount));
+        TRY(item.exec());
+
+        movement.reset();
+        TRY(movement.bind(1, line.product_id));
+        TRY(movement.bind(2, before));
+        TRY(movement.bind(3, *after));
+        TRY(movement.bind(4, line.quantity));
+        TRY(movement.exec());
+    }
+    return {};
+}
+
+// The two sums over all lines of the order, on the open transaction.
+Result<std::pair<int64_t, int64_t>> query_returned_totals(sqlite3* conn, int64_t order_id)
+{
+    Statement query = TRY(Statement::prepare(conn,
+        "SELECT SUM(quantity), SUM(returned_quantity) FROM sales_order_items WHERE sale_order_id = ?1"));
+    TRY(query.bind(1, order_id));
+    if (!TRY(query.step()))
+        return internal("Query returned no rows");
+    return std::pair{TRY(query.integer(0)), TRY(query.integer(1))};
+}
+
+Result<void> update_order_status(sqlite3* conn, int64_t order_id)
+{
+    auto [sold, returned] = TRY(query_returned_totals(conn, order_id));
+    Statement update = TRY(Statement::prepare(conn,
+        "UPDATE sales_orders SET status = ?1, updated_at = strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime') WHERE id = ?2"));
+    TRY(update.bind(1, sold == returned ? "returned" : "partial_return"));
+    TRY(update.bind(2, order_id));
+    return update.exec();
+}
+
+// Lowers the customer's debt by what the return is worth, never below zero;
+// a settled customer's book is not touched.
+Result<void> lower_sale_debt(Connection const& conn, int64_t debtor_id, int64_t order_id, int64_t return_id,
+    int64_t return_total, std::string const& note)
+{
+    auto balance = query_debtor_balance(conn, debtor_id);
+    if (balance.is_error())
+        return internal(balance.error().message);
+    int64_t reduction = std::min(balance.value(), return_total);
+    if (reduction <= 0)
+        return {};
+    int64_t after = balance.value() - reduction;
+    {
+        Statement lower = TRY(Statement::prepare(conn.get(),
+            "UPDATE debtors SET balance = ?1, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?2"));
+        TRY(lower.bind(1, after));
+        TRY(lower.bind(2, debtor_id));
+        TRY(lower.exec());
+    }
+    Statement entry = TRY(Statement::prepare(conn.get(),
+        "INSERT INTO debt_transactions(debtor_id, sale_order_id, sale_return_id, transaction_type, amount, balance_after, note) "
+        "VALUES (?1, ?2, ?3, 'return', ?4, ?5, ?6)"));
+    TRY(entry.bind(1, debtor_id));
+    TRY(entry.bind(2, order_id));
+    TRY(entry.bind(3, return_id));
+    TRY(entry.bind(4, reduction));
+    TRY(entry.bind(5, after));
+    TRY(entry.bind(6, std::string_view(note)));
+    return entry.exec();
+}
+
+Result<SaleOrder> sale_return_tx(Database const& db, SaleReturnInput const& input, std::string const& note)
+{
+    Connection conn = TRY(open_connection(db.database_path));
+    WriteTransaction tx = TRY(WriteTransaction::begin_immediate(conn.get()));
+    OrderHead order = TRY(read_order_head(conn.get(), input.sale_order_id));
+    int64_t total = 0;
+    std::vector<ReturnedLine> lines = TRY(check_returned_lines(conn.get(), input, total));
+    int64_t return_id = 0;
+    {
+        Statement insert = TRY(Statement::prepare(conn.get(),
+            "INSERT INTO sales_returns(sale_order_id, total_amount, note) VALUES (?1, ?2, ?3)"));
+        TRY(insert.bind(1, input.sale_order_id));
+        TRY(insert.bind(2, total));
+        TRY(insert.bind(3, std::string_view(note)));
+        TRY(insert.exec());
+        return_id = conn.last_insert_rowid();
+    }
+    TRY(write_returned_lines(conn, return_id, movement_reason(order.code, note), lines));
+    TRY(update_order_status(conn.get(), input.sale_order_id));
+    if (order.payment_method == "debt" && order.debtor_id)
+        TRY(lower_sale_debt(conn, *order.debtor_id, input.sale_order_id, return_id, total, note));
+    SaleOrder stored = TRY(read_sale_order(conn.get(), input.sale_order_id));
+    TRY(tx.commit());
+    return stored;
+}
+
+}
+
+Result<SaleOrder> sale_return(Database const& db, SaleReturnInput const& input)
+{
+    std::string note = TRY(check_return(input));
+    TRY(check_update_guard(db));
+    return sale_return_tx(db, input, note);
+}

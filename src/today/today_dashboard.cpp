@@ -1,0 +1,171 @@
+// Everything the Today page shows, in one call. Reads only: separate
+// statements on one connection, each seeing what was committed when it ran.
+#include "today/today_commands.h"
+
+#include "db/rows.h"
+#include "today/backup_files.h"
+
+namespace {
+
+// A failure of a single-row read becomes Internal with the database text.
+template<typename T>
+Result<T> as_internal(Result<T> outcome)
+{
+    if (outcome.is_error())
+        return internal(outcome.error().message);
+    return outcome;
+}
+
+struct DayFigures {
+    int64_t revenue = 0;
+    int64_t cash = 0;
+    int64_t transfer = 0;
+    int64_t debt = 0;
+    int64_t count = 0;
+};
+
+// The per-day conditions compare the first ten characters of a time stamp
+// with the day; the bounds on the whole text that follow from it let the
+// index on created_at find the day's rows instead of reading every row.
+
+// An order counts on the day it was sold, less all of its returns whatever
+// day they were made, and never below 0.
+Result<DayFigures> query_day_figures(sqlite3* conn, std::string_view today)
+{
+    Statement query = TRY(Statement::prepare(conn,
+        "WITH returned AS (\n"
+        "                    SELECT sale_order_id, SUM(total_amount) AS total\n"
+        "                    FROM sales_returns GROUP BY sale_order_id\n"
+        "                 )\n"
+        "                 SELECT\n"
+        "                    COALESCE(SUM(MAX(so.total - COALESCE(r.total, 0), 0)), 0),\n"
+        "                    COALESCE(SUM(CASE WHEN so.payment_method = 'cash'\n"
+        "                        THEN MAX(so.total - COALESCE(r.total, 0), 0) ELSE 0 END), 0),\n"
+        "                    COALESCE(SUM(CASE WHEN so.payment_method = 'transfer'\n"
+        "                        THEN MAX(so.total - COALESCE(r.total, 0), 0) ELSE 0 END), 0),\n"
+        "                    COALESCE(SUM(CASE WHEN so.payment_method = 'debt'\n"
+        "                        THEN MAX(so.total - COALESCE(r.total, 0), 0) ELSE 0 END), 0),\n"
+        "                    COUNT(*)\n"
+        "                 FROM sales_orders so\n"
+        "                 LEFT JOIN returned r ON r.sale_order_id = so.id\n"
+        "                 WHERE substr(so.created_at, 1, 10) = ?1\n"
+        "                   AND so.created_at >= ?1 AND so.created_at < ?1 || char(1114111)"));
+    TRY(query.bind(1, today));
+    if (!TRY(query.step()))
+        return internal("Query returned no rows");
+    DayFigures figures;
+    figures.revenue = TRY(query.integer(0));
+    figures.cash = TRY(query.integer(1));
+    figures.transfer = TRY(query.integer(2));
+    figures.debt = TRY(query.integer(3));
+    figures.count = TRY(query.integer(4));
+    return figures;
+}
+
+Result<int64_t> query_expense_total(sqlite3* conn, std::string_view today)
+{
+    Statement query = TRY(Statement::prepare(conn, "SELECT COALESCE(SUM(amount), 0) FROM expenses\n"
+                                                   "             WHERE substr(created_at, 1, 10) = ?1\n"
+                                                   "               AND created_at >= ?1 AND created_at < ?1 || char(1114111)"));
+    TRY(query.bind(1, today));
+    if (!TRY(query.step()))
+        return internal("Query returned no rows");
+    return query.integer(0);
+}
+
+Result<RecentOrder> recent_order_from_row(Statement const& row)
+{
+    RecentOrder order;
+    order.id = TRY(row.integer(0));
+    order.code = TRY(row.text(1));
+    order.customer_name = TRY(row.text(2));
+    order.total = TRY(row.integer(3));
+    order.payment_method = TRY(row.text(4));
+    order.status = TRY(row.text(5));
+    order.item_count = TRY(row.integer(6));
+    order.created_at = TRY(row.text(7));
+    return order;
+}
+
+Result<StockAlertProduct> stock_alert_product_from_row(Statement const& row)
+{
+    StockAlertProduct product;
+    product.id = TRY(row.integer(0));
+    product.name = TRY(row.text(1));
+    product.code = TRY(row.text(2));
+    product.stock = TRY(row.integer(3));
+    product.low_stock = TRY(row.integer(4));
+    product.unit = TRY(row.text(5));
+    product.emoji = TRY(row.text(6));
+    return product;
+}
+
+// The day's 8 newest orders with their line counts; an order without lines
+// is left out. Counting the lines per order, instead of grouping a join of
+// the day's orders with their lines, lets the index on created_at serve
+// both the day and the order.
+Result<std::vector<RecentOrder>> list_today_orders(sqlite3* conn, std::string_view today)
+{
+    Statement query = TRY(Statement::prepare(conn,
+        "SELECT so.id, so.code, so.customer_name, so.total, so.payment_method, so.status,\n"
+        "                (SELECT COUNT(*) FROM sales_order_items soi WHERE soi.sale_order_id = so.id), so.created_at\n"
+        "         FROM sales_orders so\n"
+        "         WHERE substr(so.created_at, 1, 10) = ?1\n"
+        "           AND so.created_at >= ?1 AND so.created_at < ?1 || char(1114111)\n"
+        "           AND EXISTS (SELECT 1 FROM sales_order_items soi WHERE soi.sale_order_id = so.id)\n"
+        "         ORDER BY so.created_at DESC, so.id DESC LIMIT 8"));
+    TRY(query.bind(1, today));
+    return query_rows(query, recent_order_from_row);
+}
+
+// Active products only; a product with stock 0 is only in the out-of-stock list.
+Result<std::vector<StockAlertProduct>> list_stock_alerts(sqlite3* conn, bool out_of_stock)
+{
+    Statement query = TRY(Statement::prepare(conn, out_of_stock
+        ? "SELECT id, name, code, stock, low_stock, unit_name, emoji FROM products\n"
+          "         WHERE status = 'active' AND stock = 0\n"
+          "         ORDER BY stock ASC, name ASC LIMIT 20"
+        : "SELECT id, name, code, stock, low_stock, unit_name, emoji FROM products\n"
+          "         WHERE status = 'active' AND stock > 0 AND low_stock > 0 AND stock <= low_stock\n"
+          "         ORDER BY stock ASC, name ASC LIMIT 20"));
+    return query_rows(query, stock_alert_product_from_row);
+}
+
+// The newest history row of any status and operation; none for an empty table.
+Result<std::optional<BackupRecord>> query_latest_backup(sqlite3* conn)
+{
+    Statement query = TRY(Statement::prepare(conn, "SELECT id, file_name, location, status, operation, error_message, created_at\n"
+                                                   "                 FROM backup_history ORDER BY created_at DESC, id DESC LIMIT 1"));
+    if (!TRY(query.step()))
+        return std::optional<BackupRecord>();
+    return std::optional<BackupRecord>(TRY(backup_record_from_row(query)));
+}
+
+Result<TodayDashboard> gather(sqlite3* conn)
+{
+    TodayDashboard dashboard;
+    dashboard.today = TRY(query_text(conn, "SELECT strftime('%Y-%m-%d', 'now', 'localtime')"));
+    DayFigures figures = TRY(query_day_figures(conn, dashboard.today));
+    dashboard.revenue = figures.revenue;
+    dashboard.cash_received = figures.cash;
+    dashboard.transfer_received = figures.transfer;
+    dashboard.debt_sales = figures.debt;
+    dashboard.order_count = figures.count;
+    dashboard.customer_debt_total = TRY(query_integer(conn, "SELECT COALESCE(SUM(balance), 0) FROM debtors"));
+    dashboard.expense_total = TRY(query_expense_total(conn, dashboard.today));
+    dashboard.recent_orders = TRY(list_today_orders(conn, dashboard.today));
+    return dashboard;
+}
+
+}
+
+Result<TodayDashboard> today_dashboard(Database const& db)
+{
+    Connection conn = TRY(open_connection(db.database_path));
+    TodayDashboard dashboard = TRY(as_internal(gather(conn.get())));
+    dashboard.expenses = TRY(list_today_expenses(conn, dashboard.today));
+    dashboard.low_stock_products = TRY(as_internal(list_stock_alerts(conn.get(), false)));
+    dashboard.out_of_stock_products = TRY(as_internal(list_stock_alerts(conn.get(), true)));
+    dashboard.latest_backup = TRY(as_internal(query_latest_backup(conn.get())));
+    return dashboard;
+}

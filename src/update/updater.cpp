@@ -1,0 +1,236 @@
+#include "update/updater.h"
+
+#include "lib/uuid.h"
+#include "update/semver.h"
+#include "update/updater_minisign.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+std::string errno_text()
+{
+    return std::error_code(errno, std::generic_category()).message();
+}
+
+struct Fd {
+    int fd = -1;
+    explicit Fd(int value) : fd(value) {}
+    Fd(Fd const&) = delete;
+    Fd& operator=(Fd const&) = delete;
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    // Close reports what a delayed write error would otherwise hide.
+    bool close()
+    {
+        int rc = ::close(fd);
+        fd = -1;
+        return rc == 0;
+    }
+};
+
+Result<void> check_configuration(UpdaterSettings const& settings)
+{
+    if (settings.pubkey.empty())
+        return internal(update_messages::updater_no_pubkey);
+    if (settings.endpoint.empty())
+        return internal(update_messages::updater_no_endpoint);
+    if (!is_https_url(settings.endpoint))
+        return internal(update_messages::updater_endpoint_not_https);
+    return {};
+}
+
+// The "version:" token of a trusted comment; tokens are separated by
+// blanks or tabs. None when there is not exactly one.
+std::optional<std::string> signed_version(std::string_view comment)
+{
+    std::optional<std::string> found;
+    size_t position = 0;
+    while (position < comment.size()) {
+        size_t end = comment.find_first_of(" \t", position);
+        std::string_view token = comment.substr(position, end == std::string_view::npos ? std::string_view::npos : end - position);
+        if (token.starts_with("version:")) {
+            if (found)
+                return std::nullopt;
+            found = std::string(token.substr(8));
+        }
+        if (end == std::string_view::npos)
+            break;
+        position = end + 1;
+    }
+    return found;
+}
+
+Result<void> copy_file_contents(int from, int to)
+{
+    std::vector<char> buffer(1 << 20);
+    while (true) {
+        ssize_t n = ::read(from, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return internal("Không thể đọc gói cập nhật đã tải: " + errno_text());
+        if (n == 0)
+            return {};
+        for (ssize_t written = 0; written < n;) {
+            ssize_t w = ::write(to, buffer.data() + written, static_cast<size_t>(n - written));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return internal("Không thể ghi bản cài mới cạnh chương trình: " + errno_text());
+            written += w;
+        }
+    }
+}
+
+Result<void> fsync_folder(std::filesystem::path const& folder)
+{
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.fd < 0 || ::fsync(dir.fd) != 0)
+        return internal("Không thể ghi thư mục chương trình xuống đĩa: " + errno_text());
+    return {};
+}
+
+// "<name>.bak" becomes the running executable's inode: a hard link, so the
+// old program stays whole on disk; a copy where links are not allowed.
+Result<void> keep_backup(std::filesystem::path const& executable, std::filesystem::path const& backup)
+{
+    std::error_code ignored;
+    std::filesystem::remove(backup, ignored);
+    if (::link(executable.c_str(), backup.c_str()) == 0)
+        return {};
+    std::error_code error;
+    std::filesystem::copy_file(executable, backup, std::filesystem::copy_options::overwrite_existing, error);
+    if (error)
+        return internal("Không thể giữ bản sao của chương trình hiện tại: " + error.message());
+    return {};
+}
+
+}
+
+Result<std::optional<ReleaseManifest>> check_for_update(UpdaterSettings const& settings, long timeout_ms,
+    std::atomic<bool> const* cancel)
+{
+    TRY(check_configuration(settings));
+    TRY(parse_minisign_public_key(settings.pubkey));
+    auto running = parse_semver(settings.running_version);
+    if (!running)
+        return internal("the running version " + settings.running_version + " is not a semantic version");
+
+    FetchOptions options;
+    options.timeout_ms = timeout_ms;
+    options.max_bytes = limits::update_manifest_max_bytes;
+    options.test_ca_file = settings.test_ca_file;
+    options.user_agent = "VELM-Compact/" + settings.running_version;
+    options.cancel = cancel;
+    std::string body = TRY(fetch_to_memory(settings.endpoint, options));
+    ReleaseManifest manifest = TRY(parse_release_manifest(body, settings.platform));
+    if (!is_newer_version(*parse_semver(manifest.version), *running))
+        return std::optional<ReleaseManifest>();
+    return std::optional<ReleaseManifest>(std::move(manifest));
+}
+
+Result<void> verify_update_package(UpdaterSettings const& settings, ReleaseManifest const& release, std::filesystem::path const& file)
+{
+    MinisignPublicKey key = TRY(parse_minisign_public_key(settings.pubkey));
+    MinisignSignature signature = TRY(parse_minisign_signature(release.signature));
+    TRY(verify_minisign_file(key, signature, file));
+    // Only now is the trusted comment known to come from the key's owner.
+    auto version = signed_version(signature.trusted_comment);
+    if (!version || *version != release.version)
+        return internal("signature: the signed version does not match the offered version " + release.version);
+    auto signed_semver = parse_semver(*version);
+    auto running = parse_semver(settings.running_version);
+    if (!signed_semver || !running || !is_newer_version(*signed_semver, *running))
+        return internal("signature: the signed version " + *version + " is not newer than the running version " + settings.running_version);
+    return {};
+}
+
+Result<DownloadedPackage> download_update(UpdaterSettings const& settings, ReleaseManifest const& release,
+    std::filesystem::path const& folder, long timeout_ms, FetchProgress const& progress, std::atomic<bool> const* cancel)
+{
+    TRY(check_configuration(settings));
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        return internal("Không thể tạo thư mục tải bản cập nhật: " + error.message());
+    DownloadedPackage package;
+    package.file = folder / ("velm-update-" + new_uuid_v4() + ".part");
+    Fd out(::open(package.file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (out.fd < 0)
+        return internal("Không thể tạo tệp tải bản cập nhật: " + errno_text());
+
+    auto fail = [&](AppError failure) -> Result<DownloadedPackage> {
+        discard_download(package);
+        return failure;
+    };
+    FetchOptions options;
+    options.timeout_ms = timeout_ms;
+    // The manifest's size is the cap: a body longer than announced is refused
+    // while it arrives, not after it has filled the disk.
+    options.max_bytes = std::min(release.package_size, limits::update_package_max_bytes);
+    options.test_ca_file = settings.test_ca_file;
+    options.user_agent = "VELM-Compact/" + settings.running_version;
+    options.cancel = cancel;
+    auto received = fetch_to_file(release.package_url, options, out.fd, progress);
+    if (received.is_error())
+        return fail(received.release_error());
+    package.size = received.value();
+    if (package.size != release.package_size)
+        return fail(internal("network: the download ended early after " + std::to_string(package.size) + " of "
+            + std::to_string(release.package_size) + " bytes"));
+    if (::fsync(out.fd) != 0 || !out.close())
+        return fail(internal("Không thể ghi gói cập nhật xuống đĩa: " + errno_text()));
+    if (auto verified = verify_update_package(settings, release, package.file); verified.is_error())
+        return fail(verified.release_error());
+    return package;
+}
+
+Result<std::filesystem::path> install_update(UpdaterSettings const& settings, ReleaseManifest const& release,
+    DownloadedPackage const& package, std::filesystem::path const& executable)
+{
+    std::filesystem::path const folder = executable.parent_path();
+    std::string const name = executable.filename().string();
+    std::filesystem::path const staged = folder / ("." + name + ".update-" + new_uuid_v4().substr(0, 8));
+    std::filesystem::path const backup = folder / (name + ".bak");
+
+    Fd in(::open(package.file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.fd < 0)
+        return internal("Không thể đọc gói cập nhật đã tải: " + errno_text());
+    Fd out(::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755));
+    if (out.fd < 0)
+        return internal("Không thể ghi bản cài mới cạnh chương trình: " + errno_text());
+    auto fail = [&](AppError failure) -> Result<std::filesystem::path> {
+        std::error_code ignored;
+        std::filesystem::remove(staged, ignored);
+        return failure;
+    };
+    if (auto copied = copy_file_contents(in.fd, out.fd); copied.is_error())
+        return fail(copied.release_error());
+    if (::fchmod(out.fd, 0755) != 0 || ::fsync(out.fd) != 0 || !out.close())
+        return fail(internal("Không thể ghi bản cài mới xuống đĩa: " + errno_text()));
+    // What is renamed over the program is exactly what was verified.
+    if (auto verified = verify_update_package(settings, release, staged); verified.is_error())
+        return fail(verified.release_error());
+    if (auto kept = keep_backup(executable, backup); kept.is_error())
+        return fail(kept.release_error());
+    if (::rename(staged.c_str(), executable.c_str()) != 0)
+        return fail(internal("Không thể thay chương trình bằng bản mới: " + errno_text()));
+    TRY(fsync_folder(folder));
+    return executable;
+}
+
+void discard_download(DownloadedPackage const& package)
+{
+    std::error_code ignored;
+    std::filesystem::remove(package.file, ignored);
+}

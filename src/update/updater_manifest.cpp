@@ -1,0 +1,80 @@
+#include "update/updater_manifest.h"
+
+#include "update/updater_fetch.h"
+#include "update/updater_minisign.h"
+#include "update/semver.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+AppError manifest_error(std::string_view detail)
+{
+    return internal("Thông tin phát hành của máy chủ cập nhật không hợp lệ: " + std::string(detail) + ".");
+}
+
+// An optional text member: absent and null read as empty.
+Result<std::string> optional_text(nlohmann::json const& object, char const* key)
+{
+    auto found = object.find(key);
+    if (found == object.end() || found->is_null())
+        return std::string();
+    if (!found->is_string())
+        return manifest_error(std::string(key) + " không phải là chuỗi");
+    return found->get<std::string>();
+}
+
+}
+
+std::string_view update_platform_key()
+{
+#if defined(__x86_64__)
+    return "linux-x86_64";
+#elif defined(__aarch64__)
+    return "linux-aarch64";
+#else
+    return "linux-unknown";
+#endif
+}
+
+Result<ReleaseManifest> parse_release_manifest(std::string_view text, std::string_view platform)
+{
+    auto json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    if (json.is_discarded() || !json.is_object())
+        return manifest_error("không phải là một đối tượng JSON");
+    ReleaseManifest manifest;
+    auto version = json.find("version");
+    if (version == json.end() || !version->is_string())
+        return manifest_error("thiếu version");
+    manifest.version = version->get<std::string>();
+    if (manifest.version.size() > 64 || !parse_semver(manifest.version))
+        return manifest_error("version không đúng định dạng MAJOR.MINOR.PATCH");
+    manifest.date = TRY(optional_text(json, "date"));
+    manifest.notes = TRY(optional_text(json, "notes"));
+
+    auto platforms = json.find("platforms");
+    if (platforms == json.end() || !platforms->is_object())
+        return manifest_error("thiếu platforms");
+    auto entry = platforms->find(std::string(platform));
+    if (entry == platforms->end() || !entry->is_object())
+        return internal("Bản phát hành " + manifest.version + " chưa có gói cài cho máy này (" + std::string(platform) + ").");
+    auto url = entry->find("url");
+    auto size = entry->find("size");
+    auto signature = entry->find("signature");
+    if (url == entry->end() || !url->is_string() || !is_https_url(url->get<std::string>()))
+        return manifest_error("địa chỉ gói cài phải là https");
+    if (size == entry->end() || !size->is_number_unsigned() || size->get<uint64_t>() == 0)
+        return manifest_error("thiếu size của gói cài");
+    if (size->get<uint64_t>() > limits::update_package_max_bytes)
+        return internal(update_messages::update_package_too_large);
+    if (signature == entry->end() || !signature->is_string())
+        return manifest_error("thiếu signature của gói cài");
+    auto signature_text = decode_base64(signature->get<std::string>());
+    if (!signature_text)
+        return internal("signature: the manifest's signature of the package is not valid base64");
+    manifest.package_url = url->get<std::string>();
+    manifest.package_size = size->get<uint64_t>();
+    manifest.signature = std::move(*signature_text);
+    manifest.raw_json = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return manifest;
+}

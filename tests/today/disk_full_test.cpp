@@ -1,0 +1,143 @@
+// A full disk, on a small tmpfs as the data folder: a backup and a restore
+// give their clear messages, leave the live data as it was and no partial
+// file; a refused write and a refused start name the full disk. Skipped
+// where a tmpfs cannot be mounted (not root, no mount permission).
+#include "app/startup.h"
+#include "contract/reply.h"
+#include "lib/error.h"
+#include "support/db_helpers.h"
+#include "support/temp_folder.h"
+#include "support/velm_cmd.h"
+#include "today/backup_files.h"
+#include "today/today_commands.h"
+#include "today/today_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> temporary_files(fs::path const& root)
+{
+    std::vector<std::string> found;
+    for (auto const& entry : fs::recursive_directory_iterator(root))
+        if (entry.path().filename().string().find(".tmp") != std::string::npos)
+            found.push_back(entry.path().filename().string());
+    return found;
+}
+
+}
+
+class DiskFullTest : public ::testing::Test {
+protected:
+    TempDataFolder home;
+    fs::path mount_point = home.path() / "xdg";
+    fs::path data = mount_point / "com.orvan.velm";
+    fs::path filler = mount_point / "filler";
+    bool mounted = false;
+    Database db;
+
+    void SetUp() override
+    {
+        fs::create_directories(mount_point);
+        if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=8m") != 0)
+            GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno) << "): disk-full tests skipped";
+        mounted = true;
+        db = must(init_database(data));
+    }
+
+    void TearDown() override
+    {
+        if (mounted)
+            ::umount2(mount_point.c_str(), MNT_DETACH);
+    }
+
+    // Leaves about `bytes` free on the tmpfs.
+    void leave_free(uint64_t bytes)
+    {
+        fs::remove(filler);
+        struct statvfs info {};
+        ASSERT_EQ(::statvfs(mount_point.c_str(), &info), 0);
+        uint64_t available = uint64_t(info.f_bavail) * info.f_frsize;
+        ASSERT_GT(available, bytes);
+        std::ofstream out(filler, std::ios::binary);
+        std::string block(1 << 16, 'f');
+        for (uint64_t left = available - bytes; left > 0;) {
+            size_t n = size_t(std::min<uint64_t>(left, block.size()));
+            out.write(block.data(), std::streamsize(n));
+            left -= n;
+        }
+    }
+
+    void set_marker(std::string const& text) { exec_sql(db, "UPDATE app_settings SET store_name = '" + text + "'"); }
+    std::string marker() const { return query_text(db.database_path, "SELECT store_name FROM app_settings"); }
+};
+
+TEST_F(DiskFullTest, ABackupThatDoesNotFitSaysSoAndLeavesNoFile)
+{
+    set_marker("giữ nguyên");
+    auto backups_before = std::distance(fs::directory_iterator(db.backups_dir), fs::directory_iterator());
+    leave_free(48 << 10);
+    testing::internal::CaptureStderr();
+    auto failed = create_backup(db, "backup", std::nullopt);
+    std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(failed.is_error());
+    EXPECT_EQ(failed.error(), validation(backup_messages::backup_write_failed));
+    EXPECT_NE(err.find("(the disk is full)"), std::string::npos) << err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(db.backups_dir), fs::directory_iterator()), backups_before);
+    EXPECT_EQ(temporary_files(mount_point), std::vector<std::string> {});
+    fs::remove(filler);
+    EXPECT_EQ(marker(), "giữ nguyên");
+}
+
+TEST_F(DiskFullTest, ARestoreWhoseCopyDoesNotFitKeepsTheLiveData)
+{
+    // A large backup, then a small live file: the safety copy fits, the working copy does not.
+    exec_sql(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                 "INSERT INTO expenses(amount, category, description) SELECT i, 'other', printf('%.500c', 'x') FROM n");
+    int64_t chosen = must(create_backup(db, "backup", std::nullopt)).id;
+    exec_sql(db, "DELETE FROM expenses");
+    exec_sql(db, "VACUUM");
+    set_marker("giữ nguyên");
+    leave_free(900 << 10);
+
+    auto refused = backup_restore(db, {chosen, "PHỤC HỒI"});
+    ASSERT_TRUE(refused.is_error());
+    EXPECT_EQ(refused.error(), validation("Không thể chuẩn bị dữ liệu phục hồi: ổ đĩa không còn đủ dung lượng."));
+    EXPECT_EQ(temporary_files(mount_point), std::vector<std::string> {});
+    fs::remove(filler);
+    EXPECT_EQ(marker(), "giữ nguyên");
+    EXPECT_EQ(count_rows(db, "expenses"), 0);
+}
+
+TEST_F(DiskFullTest, AWriteRefusedForSpaceTellsThePage)
+{
+    leave_free(0);
+    auto refused = today_expense_create(db, {1000, "rent", "thuê"});
+    ASSERT_TRUE(refused.is_error());
+    EXPECT_TRUE(is_disk_full(refused.error())) << refused.error().message;
+    testing::internal::CaptureStderr();
+    std::string reply = app_error_to_reply(refused.error());
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(reply, R"({"code":"INTERNAL_ERROR","message":")" + std::string(disk_full_reply_message) + "\"}");
+    EXPECT_NE(err.find("(the disk is full)"), std::string::npos) << err;
+    fs::remove(filler);
+    EXPECT_EQ(count_rows(db, "expenses"), 0);
+}
+
+TEST_F(DiskFullTest, AStartOnAFullDiskSaysTheDiskIsFull)
+{
+    leave_free(0);
+    DriverRun run = run_velm_cmd({"HOME=" + home.path().string(), "XDG_DATA_HOME=" + mount_point.string()}, "backups_list\n");
+    fs::remove(filler);
+    EXPECT_EQ(run.exit_code, 101);
+    EXPECT_NE(run.err.find(std::string(startup_messages::setup_database_failed) + startup_messages::setup_disk_full), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("(the disk is full)"), std::string::npos) << run.err;
+}

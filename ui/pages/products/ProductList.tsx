@@ -1,0 +1,190 @@
+// The list view: header, filters, summary, bulk bar, the card grid and paging.
+import { Check, PackageSearch, Plus, Search } from "lucide-react";
+import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
+import type { Product } from "../../shell/records";
+import type { useArrowNavigation } from "../../shell/navigation/useArrowNavigation";
+import type { CatalogueSummary, SaleFilter, StockFilter } from "./catalogue";
+import { ProductCard } from "./ProductCard";
+
+type Navigation = ReturnType<typeof useArrowNavigation<number>>;
+
+interface Props {
+  loading: boolean;
+  error: string;
+  toast: string;
+  keyword: string;
+  stockFilter: StockFilter;
+  saleFilter: SaleFilter;
+  summary: CatalogueSummary;
+  filteredCount: number;
+  shown: Product[];
+  page: number;
+  pages: number;
+  selection: ReadonlySet<number>;
+  regionProps: Navigation["regionProps"];
+  getItemProps: Navigation["getItemProps"];
+  onKeywordChange: (text: string) => void;
+  onStockFilterChange: (filter: StockFilter) => void;
+  onSaleFilterChange: (filter: SaleFilter) => void;
+  onClearFilters: () => void;
+  onPage: (page: number) => void;
+  onCreate: () => void;
+  onToggle: (id: number) => void;
+  onClearSelection: () => void;
+  onStopSelected: () => void;
+  onEdit: (id: number) => void;
+  onStock: (id: number) => void;
+}
+
+export function ProductList(props: Props) {
+  const { loading, shown, selection, summary } = props;
+  return (
+    <div className="products-list-view">
+      {props.toast !== "" && (
+        <div className="products-toast" role="status">
+          <Check size={18} aria-hidden="true" />
+          <span>{props.toast}</span>
+        </div>
+      )}
+      {props.error !== "" && (
+        <div className="products-banner" role="alert">
+          {props.error}
+        </div>
+      )}
+
+      <header className="products-header">
+        <div>
+          <span className="products-eyebrow">Danh mục hàng hóa</span>
+          <h2>Quản lý hàng hóa</h2>
+          <p>Tìm nhanh, theo dõi tồn kho và cập nhật thông tin sản phẩm tại một nơi.</p>
+        </div>
+        <button type="button" className="products-primary" onClick={props.onCreate}>
+          <Plus size={18} aria-hidden="true" />
+          Thêm hàng hóa
+          <ShortcutKey shortcut="Ctrl+N" />
+        </button>
+      </header>
+
+      <section className="products-panel products-filters" aria-label="Tìm kiếm và lọc hàng hóa">
+        <label className="product-field products-filters__search" htmlFor="product-keyword">
+          <span>Tên, mã hàng hoặc mã vạch</span>
+          <span className="products-search-input">
+            <Search size={17} aria-hidden="true" />
+            <input
+              id="product-keyword"
+              type="search"
+              autoComplete="off"
+              value={props.keyword}
+              placeholder="Ví dụ: Nước suối chai 500ml hoặc NSC500M-1"
+              onChange={(event) => props.onKeywordChange(event.target.value)}
+            />
+            <ShortcutKey shortcut="F2" />
+          </span>
+        </label>
+        <label className="product-field" htmlFor="stock-filter">
+          <span>Tồn kho</span>
+          <select id="stock-filter" value={props.stockFilter} onChange={(event) => props.onStockFilterChange(event.target.value as StockFilter)}>
+            <option value="all">Tất cả hàng hóa</option>
+            <option value="low">Hàng sắp hết</option>
+            <option value="out">Hết hàng</option>
+            <option value="inactive">Ngừng bán</option>
+          </select>
+        </label>
+        <label className="product-field" htmlFor="sale-filter">
+          <span>Trạng thái bán</span>
+          <select id="sale-filter" value={props.saleFilter} onChange={(event) => props.onSaleFilterChange(event.target.value as SaleFilter)}>
+            <option value="all">Đang bán và ngừng bán</option>
+            <option value="active">Đang bán</option>
+            <option value="inactive">Ngừng bán</option>
+          </select>
+        </label>
+        <button type="button" className="products-secondary" onClick={props.onClearFilters}>
+          Xóa lọc
+        </button>
+      </section>
+
+      <section className="products-summary" aria-label="Tổng quan hàng hóa">
+        <div className="products-summary__item" data-summary="total">
+          <span>Hàng hóa</span>
+          <strong>{summary.total}</strong>
+        </div>
+        <div className="products-summary__item products-summary__item--low" data-summary="low">
+          <span>Sắp hết</span>
+          <strong>{summary.low}</strong>
+        </div>
+        <div className="products-summary__item products-summary__item--out" data-summary="out">
+          <span>Đã hết</span>
+          <strong>{summary.out}</strong>
+        </div>
+        <p className="products-summary__matches">Đang hiển thị {props.filteredCount} kết quả phù hợp</p>
+      </section>
+
+      {selection.size > 0 && (
+        <div className="products-bulk-bar">
+          <strong>Đã chọn {selection.size} sản phẩm</strong>
+          <button type="button" className="products-secondary" onClick={props.onClearSelection}>
+            Bỏ chọn
+          </button>
+          <button type="button" className="products-danger" onClick={props.onStopSelected}>
+            Ngừng bán
+          </button>
+        </div>
+      )}
+
+      <section className="products-panel products-list" aria-labelledby="products-list-title">
+        <header className="products-list__header">
+          <div>
+            <h3 id="products-list-title">Danh sách hàng hóa</h3>
+            <p>Chọn một hoặc nhiều sản phẩm để thao tác nhanh.</p>
+          </div>
+          <span className="products-page-label">
+            Trang {props.page} / {props.pages}
+          </span>
+        </header>
+        {loading ? (
+          <div className="products-empty" aria-busy="true">
+            <strong>Đang tải dữ liệu hàng hóa</strong>
+            <span>Ứng dụng đang đọc dữ liệu từ SQLite.</span>
+          </div>
+        ) : shown.length > 0 ? (
+          <div id="product-card-grid" className="product-card-grid" {...props.regionProps}>
+            {shown.map((product) => (
+              <ProductCard
+                key={product.id}
+                product={product}
+                ticked={selection.has(product.id)}
+                itemProps={props.getItemProps(product.id)}
+                onToggle={props.onToggle}
+                onEdit={props.onEdit}
+                onStock={props.onStock}
+              />
+            ))}
+          </div>
+        ) : (
+          <div className="products-empty">
+            <PackageSearch size={30} aria-hidden="true" />
+            <strong>Không tìm thấy hàng hóa</strong>
+            <span>Hãy thử đổi từ khóa hoặc xóa các bộ lọc đang dùng.</span>
+            <button type="button" className="products-secondary" onClick={props.onClearFilters}>
+              Xóa bộ lọc
+            </button>
+          </div>
+        )}
+        <footer className="products-paging">
+          <span>
+            Hiển thị {shown.length} / {props.filteredCount} sản phẩm
+          </span>
+          <div>
+            <button type="button" className="products-secondary" disabled={props.page <= 1} onClick={() => props.onPage(props.page - 1)}>
+              Trang trước
+            </button>
+            <span className="products-paging__number">{props.page}</span>
+            <button type="button" className="products-secondary" disabled={props.page >= props.pages} onClick={() => props.onPage(props.page + 1)}>
+              Trang sau
+            </button>
+          </div>
+        </footer>
+      </section>
+    </div>
+  );
+}

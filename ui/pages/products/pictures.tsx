@@ -1,0 +1,44 @@
+// The page's one picture cache, made when the page mounts and emptied when
+// it leaves, and the hook with which a card or the form shows one picture.
+import { createContext, useContext, useEffect, useState, type ReactNode } from "react";
+import { readProductImage } from "./commands";
+import { PictureCache, type PictureState } from "./pictureCache";
+
+const PictureContext = createContext<PictureCache | null>(null);
+
+export function PictureProvider({ children }: { children: ReactNode }) {
+  const [cache, setCache] = useState<PictureCache | null>(null);
+  useEffect(() => {
+    // Made inside the effect, so a second mount in strict mode gets a fresh cache.
+    const made = new PictureCache({ load: readProductImage });
+    setCache(made);
+    return () => made.dispose();
+  }, []);
+  return <PictureContext.Provider value={cache}>{children}</PictureContext.Provider>;
+}
+
+/**
+ * Cards that only flash by (while a keyword is typed or pages are skipped)
+ * ask for nothing: a picture not yet held is asked for once its card has
+ * stayed on screen this long.
+ */
+const SETTLE_MS = 120;
+
+/** The address of a stored picture, or null while it loads, when it failed or when there is none. */
+export function usePictureUrl(id: number | undefined): string | null {
+  const cache = useContext(PictureContext);
+  const [state, setState] = useState<{ id: number; picture: PictureState } | null>(null);
+  useEffect(() => {
+    if (!cache || id === undefined) return;
+    const listen = (picture: PictureState) => setState({ id, picture });
+    if (cache.peek(id)?.status === "ready") return cache.watch(id, listen);
+    let stop: (() => void) | undefined;
+    const timer = setTimeout(() => (stop = cache.watch(id, listen)), SETTLE_MS);
+    return () => {
+      clearTimeout(timer);
+      stop?.();
+    };
+  }, [cache, id]);
+  if (id === undefined || !state || state.id !== id || state.picture.status !== "ready") return null;
+  return state.picture.url;
+}
