@@ -116,7 +116,8 @@ describe("page shell", () => {
     await waitForText(app, "#shortcut-help-title", "Sổ nợ");
     const groups = await app.driver.executeScript(
       "return [...document.querySelectorAll('.shortcut-help-group h3')].map((h) => h.textContent)");
-    assert.deepEqual(groups, ["Chung", "Điều hướng"]);
+    // The shell's groups, then the page's own.
+    assert.deepEqual(groups, ["Chung", "Điều hướng", "Sổ nợ"]);
     await checkAtBothSizes(app, "page-shell-help");
     await app.driver.actions().sendKeys(Key.ESCAPE).perform();
     await app.driver.wait(async () => (await text(app, ".shortcut-help-dialog")) === null, 3000);

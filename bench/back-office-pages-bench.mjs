@@ -1,0 +1,128 @@
+// Times the Purchases and Debts pages in the real window under Xvfb with
+// 50,000 products and 5,000 customer accounts. A figure runs from the key
+// press (seen in the capture phase) to the first DOM change after which the
+// page shows its result.
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { startProgram } from "../tests/e2e/harness.mjs";
+import { chord, databaseFile, velmCmd, waitFor } from "../tests/e2e/sales-support.mjs";
+
+// WebDriver key codes (the selenium package lives under tests/e2e).
+const Key = { CONTROL: "\uE009", BACK_SPACE: "\uE003" };
+const PRODUCTS = 50_000;
+const ACCOUNTS = 5_000;
+const RUNS = 7;
+
+function seed(dataHome) {
+  velmCmd(dataHome, [["units_list", {}]]);
+  execFileSync("sqlite3", [databaseFile(dataHome), `
+    WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${PRODUCTS})
+    INSERT INTO products(name, code, barcode, sale_price, latest_cost, stock, unit_name, low_stock, status, emoji)
+    SELECT 'Hàng nhập thử ' || printf('%05d', i), 'HNT' || printf('%05d', i), '88' || printf('%011d', i),
+           1000 + i, 500, 100, 'Chai', 0, 'active', '📦' FROM n;
+    WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${ACCOUNTS})
+    INSERT INTO debtors(name, normalized_name, phone, balance)
+    SELECT 'Khách thử ' || printf('%04d', i), 'khach thu ' || printf('%04d', i), '09' || printf('%08d', i), 1000 * i FROM n;`]);
+}
+
+/**
+ * From the next press of `key` to the first change of the page after which
+ * the named check holds (the page's policy allows no code built from text).
+ */
+async function timeKey(app, key, check, value, send) {
+  await app.driver.executeScript(`
+    const [key, check, value] = arguments;
+    const checks = {
+      purchasesReady: () => document.querySelector(".purchases-page")?.getAttribute("aria-busy") === "false",
+      purchaseHits: () => document.getElementById("purchase-product-search")?.value === value
+        && [...document.querySelectorAll(".purchase-hit strong")].every((e) => e.textContent.toLowerCase().includes(value)),
+      debtField: () => document.getElementById("debt-account-search")?.value === value,
+      purchaseField: () => document.getElementById("purchase-product-search")?.value === value,
+      purchasesShown: () => !!document.getElementById("purchase-product-search"),
+    };
+    const done = checks[check];
+    const probe = window.__benchProbe = { start: 0, end: 0 };
+    window.addEventListener("keydown", function onKey(event) {
+      if (event.key !== key) return;
+      probe.start = performance.now();
+      window.removeEventListener("keydown", onKey, true);
+    }, true);
+    // A field's value is no DOM change: look at every change and every frame.
+    const look = () => {
+      if (probe.start && !probe.end && done()) probe.end = performance.now();
+    };
+    const watcher = new MutationObserver(look);
+    watcher.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+    const frame = () => { look(); if (probe.end) watcher.disconnect(); else requestAnimationFrame(frame); };
+    requestAnimationFrame(frame);`,
+    key, check, value);
+  await send();
+  const probe = await waitFor(() => app.driver.executeScript("return window.__benchProbe.end ? window.__benchProbe : null"), 10000, key);
+  return probe.end - probe.start;
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const report = (name, values, limit) =>
+  console.log(`${name}: median ${median(values).toFixed(1)} ms, max ${Math.max(...values).toFixed(1)} ms (target < ${limit} ms)`);
+
+const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), "velm-back-office-bench-"));
+seed(dataHome);
+const app = await startProgram({ dataHome });
+try {
+  const pageReady = (selector) => waitFor(() => app.driver.executeScript(`return !!document.querySelector(${JSON.stringify(selector)})`), 20000, selector);
+  await chord(app, [Key.CONTROL], "4");
+  await pageReady(".debt-account");
+
+  const shown = [];
+  const loaded = [];
+  for (let i = 0; i < RUNS; i++) {
+    for (const [check, into] of [["purchasesShown", shown], ["purchasesReady", loaded]]) {
+      await chord(app, [Key.CONTROL], "4");
+      await pageReady(".debts-page");
+      await new Promise((r) => setTimeout(r, 300));
+      into.push(await timeKey(app, "3", check, "", () => chord(app, [Key.CONTROL], "3")));
+      await pageReady('.purchases-page[aria-busy="false"]');
+    }
+  }
+  report("Purchases page shown and typing after switching to it", shown, 300);
+  report("Purchases page with its 50,000 products loaded (the list command through the bridge)", loaded, 300);
+
+  const purchaseKeys = [];
+  const purchaseEchoes = [];
+  for (let i = 0; i < RUNS; i++) {
+    await app.driver.executeScript("const f = document.getElementById('purchase-product-search'); f.focus(); f.select();");
+    await app.driver.actions().sendKeys("thử 1").perform();
+    await pageReady(".purchase-hit");
+    const digit = String(i + 2);
+    purchaseKeys.push(await timeKey(app, digit, "purchaseHits", `thử 1${digit}`, () => app.driver.actions().sendKeys(digit).perform()));
+    await app.driver.actions().sendKeys(Key.BACK_SPACE).perform();
+    await new Promise((r) => setTimeout(r, 200));
+    purchaseEchoes.push(await timeKey(app, digit, "purchaseField", `thử 1${digit}`, () => app.driver.actions().sendKeys(digit).perform()));
+  }
+  report("Purchases search key stroke to the field's re-render", purchaseEchoes, 16);
+  report("Purchases search key stroke to its hits (50,000 products scanned)", purchaseKeys, 16);
+
+  // The list loads 180 ms after a key; wait until that load has drawn its rows.
+  const listSettled = async () => {
+    await new Promise((r) => setTimeout(r, 300));
+    await waitFor(() => app.driver.executeScript("return !document.querySelector('.debt-list-state[role=status]') && !!document.querySelector('.debt-account')"), 30000, "the list");
+    await new Promise((r) => setTimeout(r, 300));
+  };
+  await chord(app, [Key.CONTROL], "4");
+  await pageReady(".debt-account");
+  const debtKeys = [];
+  for (let i = 0; i < RUNS; i++) {
+    await app.driver.executeScript("const f = document.getElementById('debt-account-search'); f.focus(); f.select();");
+    await app.driver.actions().sendKeys(Key.BACK_SPACE).perform();
+    await listSettled();
+    const letter = "k";
+    debtKeys.push(await timeKey(app, letter, "debtField", letter, () => app.driver.actions().sendKeys(letter).perform()));
+    await listSettled();
+  }
+  report("Debts search key stroke to its re-render (5,000 rows on screen)", debtKeys, 16);
+} finally {
+  await app.stop();
+  fs.rmSync(dataHome, { recursive: true, force: true });
+}

@@ -1,0 +1,192 @@
+// The one dialog of the Debts page, in its four forms: open an account,
+// record a payment, add debt, adjust a balance (two steps).
+import { ShieldAlert } from "lucide-react";
+import type { DebtAccount, PartyKind } from "../../shell/records";
+import { MAX_SAFE_AMOUNT, type NumericValue } from "../../shell/inputs/amount";
+import { MoneyInput } from "../../shell/inputs/MoneyInput";
+import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
+import { PageDialog } from "../common/PageDialog";
+import { partyWord, paymentLabel, previewBalance } from "./book";
+import { formatDebtMoney } from "./format";
+
+export type DialogKind = "create" | "payment" | "add_debt" | "adjust";
+
+export interface DialogFields {
+  name: string;
+  phone: string;
+  note: string;
+  amount: NumericValue;
+}
+
+interface Props {
+  kind: DialogKind;
+  book: PartyKind;
+  account: DebtAccount | null;
+  fields: DialogFields;
+  confirming: boolean;
+  saving: boolean;
+  error: string;
+  onChange: (change: Partial<DialogFields>) => void;
+  onSubmit: () => void;
+  onClose: () => void;
+}
+
+function titleOf(kind: DialogKind, book: PartyKind) {
+  if (kind === "create") return `Thêm ${partyWord(book)}`;
+  if (kind === "payment") return paymentLabel(book);
+  if (kind === "adjust") return "Điều chỉnh số dư";
+  return "Ghi thêm khoản nợ";
+}
+
+const Optional = () => <span className="optional">(không bắt buộc)</span>;
+const Required = () => <b className="required"> *</b>;
+
+export function DebtDialog(props: Props) {
+  const { kind, book, account, fields, confirming, saving, onChange } = props;
+  const word = partyWord(book);
+  const submitText = saving
+    ? "Đang lưu..."
+    : kind === "adjust"
+      ? confirming
+        ? "Xác nhận điều chỉnh"
+        : "Kiểm tra thay đổi"
+      : kind === "create"
+        ? "Thêm vào sổ"
+        : "Ghi giao dịch";
+  const balance = account?.balance ?? 0;
+  return (
+    <PageDialog
+      id="debt-dialog"
+      className="debt-dialog"
+      eyebrow={book === "customer" ? "Sổ khách đang nợ" : "Sổ nợ nhà cung cấp"}
+      title={titleOf(kind, book)}
+      initialFocus={kind === "create" ? "#debt-name" : "#debt-amount"}
+      onBackdrop={props.onClose}
+      onClose={props.onClose}
+    >
+      {kind === "create" ? (
+        <>
+          <label className="page-field">
+            <span>
+              Tên {word}
+              <Required />
+            </span>
+            <input
+              id="debt-name"
+              type="text"
+              maxLength={200}
+              autoComplete="off"
+              placeholder={book === "customer" ? "Ví dụ: Chị Lan tạp hóa" : "Ví dụ: Đại lý Phúc An"}
+              value={fields.name}
+              onChange={(e) => onChange({ name: e.target.value })}
+            />
+          </label>
+          <label className="page-field">
+            <span>
+              Số điện thoại <Optional />
+            </span>
+            <input
+              id="debt-phone"
+              type="text"
+              maxLength={30}
+              autoComplete="off"
+              placeholder="Nhập số điện thoại"
+              value={fields.phone}
+              onChange={(e) => onChange({ phone: e.target.value })}
+            />
+          </label>
+          <label className="page-field">
+            <span>
+              Ghi chú <Optional />
+            </span>
+            <textarea
+              id="debt-note"
+              maxLength={500}
+              placeholder="Ví dụ: Khách gần nhà, giao hàng thứ Hai..."
+              value={fields.note}
+              onChange={(e) => onChange({ note: e.target.value })}
+            />
+          </label>
+        </>
+      ) : (
+        <>
+          <div className="debt-dialog-summary">
+            <span>
+              {word === "khách" ? "Khách" : "Nhà cung cấp"}: <strong>{account?.name}</strong>
+            </span>
+            <span>
+              Số dư hiện tại: <strong>{formatDebtMoney(balance)}</strong>
+            </span>
+          </div>
+          <label className="page-field" htmlFor="debt-amount">
+            <span>
+              {kind === "adjust" ? "Số dư đúng sau điều chỉnh" : "Số tiền"}
+              <Required />
+            </span>
+          </label>
+          <MoneyInput
+            id="debt-amount"
+            aria-label={kind === "adjust" ? "Số dư đúng sau điều chỉnh" : "Số tiền"}
+            min={kind === "adjust" ? 0 : 1}
+            max={kind === "payment" ? balance : MAX_SAFE_AMOUNT}
+            value={fields.amount}
+            onValueChange={(amount) => onChange({ amount })}
+          />
+          {kind === "payment" && <small className="debt-dialog-hint">Tối đa {formatDebtMoney(balance)}</small>}
+          <label className="page-field">
+            <span>
+              {kind === "adjust" ? (
+                <>
+                  Lý do điều chỉnh
+                  <Required />
+                </>
+              ) : (
+                <>
+                  Ghi chú <Optional />
+                </>
+              )}
+            </span>
+            <textarea
+              id="debt-note"
+              maxLength={500}
+              placeholder={kind === "adjust" ? "Bắt buộc ghi rõ lý do nhập nhầm" : "Ví dụ: Tiền mặt, chuyển khoản, nợ đầu kỳ..."}
+              value={fields.note}
+              onChange={(e) => onChange({ note: e.target.value })}
+            />
+          </label>
+          {(kind === "payment" || kind === "add_debt") && (
+            <p className="debt-dialog-preview">
+              Số dư sau khi ghi nhận: <strong>{formatDebtMoney(previewBalance(kind, fields.amount, balance))}</strong>
+            </p>
+          )}
+          {kind === "adjust" && confirming && (
+            <div className="debt-adjust-warning" role="alert">
+              <ShieldAlert size={20} aria-hidden="true" />
+              <div>
+                <strong>Xác nhận điều chỉnh tiền?</strong>
+                <p>
+                  Số dư của {account?.name} sẽ đổi từ {formatDebtMoney(balance)} thành{" "}
+                  {formatDebtMoney(fields.amount === "" ? 0 : fields.amount)}. Lý do sẽ được lưu vĩnh viễn trong lịch sử.
+                </p>
+              </div>
+            </div>
+          )}
+        </>
+      )}
+      {props.error !== "" && (
+        <p className="page-form-error" role="alert">
+          {props.error}
+        </p>
+      )}
+      <div className="page-dialog-actions">
+        <button type="button" className="page-button" onClick={props.onClose}>
+          Hủy
+        </button>
+        <button type="button" className="page-button primary debt-dialog-submit" disabled={saving} onClick={props.onSubmit}>
+          {submitText}
+          {!(kind === "adjust" && confirming) && <ShortcutKey shortcut="Enter" />}
+        </button>
+      </div>
+    </PageDialog>
+  );
+}

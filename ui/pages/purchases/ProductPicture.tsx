@@ -1,0 +1,11 @@
+import type { PurchaseProduct } from "../../shell/records";
+
+/** The cover picture once it is read, else the emoji, else a box. */
+export function ProductPicture({ product, url }: { product: Pick<PurchaseProduct, "emoji"> | undefined; url: string | null }) {
+  if (url) return <img className="purchase-picture" src={url} alt="" />;
+  return (
+    <span className="purchase-picture purchase-picture-emoji" aria-hidden="true">
+      {product?.emoji || "📦"}
+    </span>
+  );
+}

@@ -1,0 +1,122 @@
+// The right column of the create view: the receipt's common fields, its
+// total and the two buttons.
+import { Check } from "lucide-react";
+import type { PurchasePaymentStatus } from "../../shell/records";
+import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
+import { formatNumber } from "../../shell/inputs/amount";
+import { formatPurchaseMoney } from "./format";
+import type { ReceiptTotals } from "./receipt";
+
+export interface ReceiptFields {
+  purchaseDate: string;
+  supplierName: string;
+  note: string;
+  paymentStatus: PurchasePaymentStatus;
+}
+
+interface Props {
+  fields: ReceiptFields;
+  lineCount: number;
+  totals: ReceiptTotals;
+  submittable: boolean;
+  onChange: (change: Partial<ReceiptFields>) => void;
+  onCancel: () => void;
+  onSubmit: () => void;
+}
+
+const CHOICES: [PurchasePaymentStatus, string][] = [
+  ["paid", "Đã trả"],
+  ["unpaid", "Chưa trả"],
+];
+
+export function ReceiptPanel({ fields, lineCount, totals, submittable, onChange, onCancel, onSubmit }: Props) {
+  return (
+    <section className="page-panel purchase-receipt" aria-labelledby="purchase-receipt-title">
+      <div className="page-panel-head">
+        <div>
+          <h2 id="purchase-receipt-title">Thông tin phiếu nhập</h2>
+          <p>Điền thông tin chung cho lần hàng về</p>
+        </div>
+      </div>
+      <label className="page-field">
+        <span>
+          Ngày nhập <b className="required">*</b>
+        </span>
+        <input
+          id="purchase-date"
+          type="date"
+          value={fields.purchaseDate}
+          required
+          onChange={(event) => onChange({ purchaseDate: event.target.value })}
+        />
+      </label>
+      <label className="page-field">
+        <span>
+          Nhà cung cấp <span className="optional">(không bắt buộc)</span>
+        </span>
+        <input
+          id="purchase-supplier"
+          type="text"
+          maxLength={200}
+          autoComplete="off"
+          placeholder="Ví dụ: Nhà phân phối Minh Phát"
+          value={fields.supplierName}
+          onChange={(event) => onChange({ supplierName: event.target.value })}
+        />
+      </label>
+      <label className="page-field">
+        <span>
+          Ghi chú <span className="optional">(không bắt buộc)</span>
+        </span>
+        <textarea
+          id="purchase-note"
+          maxLength={500}
+          placeholder="Ví dụ: giao hàng buổi sáng"
+          value={fields.note}
+          onChange={(event) => onChange({ note: event.target.value })}
+        />
+      </label>
+      <div className="page-field" role="group" aria-labelledby="purchase-payment-label">
+        <span id="purchase-payment-label">Thanh toán cho cả phiếu</span>
+        <div className="purchase-payment-choices">
+          {CHOICES.map(([status, label]) => (
+            <button
+              key={status}
+              type="button"
+              className={fields.paymentStatus === status ? "purchase-choice is-chosen" : "purchase-choice"}
+              aria-pressed={fields.paymentStatus === status}
+              onClick={() => onChange({ paymentStatus: status })}
+            >
+              {fields.paymentStatus === status && <Check size={16} aria-hidden="true" />}
+              {label}
+            </button>
+          ))}
+        </div>
+        {fields.paymentStatus === "unpaid" && (
+          <p className="purchase-unpaid-note">Số tiền sẽ được ghi vào Nợ nhà cung cấp trong Sổ nợ.</p>
+        )}
+      </div>
+      <div className="purchase-total">
+        <span>Tổng tiền phiếu nhập</span>
+        <small>
+          {lineCount} mặt hàng · Tổng số lượng: {formatNumber(totals.totalQuantity)}
+        </small>
+        <strong className="purchase-total-amount">{totals.total === null ? "—" : formatPurchaseMoney(totals.total)}</strong>
+        <small>Tồn kho sẽ tăng ngay sau khi xác nhận.</small>
+      </div>
+      {totals.invalidCount > 0 && (
+        <p className="purchase-invalid-note" role="status">
+          Còn {totals.invalidCount} dòng chưa hợp lệ. Hãy kiểm tra số lượng và giá mua.
+        </p>
+      )}
+      <div className="purchase-actions">
+        <button type="button" className="page-button" disabled={lineCount === 0} onClick={onCancel}>
+          Hủy phiếu
+        </button>
+        <button type="button" className="page-button primary purchase-submit" disabled={!submittable} onClick={onSubmit}>
+          Nhập kho <ShortcutKey shortcut="Ctrl+Enter" />
+        </button>
+      </div>
+    </section>
+  );
+}
