@@ -72,8 +72,10 @@ constexpr std::array grants = {
     local_main("shell.process.restart"),
     // resources (1)
     local_main("shell.resources.close"),
+    // printing with a page setup (1): receipts, vouchers, reports
+    local_main("shell.print.page"),
 };
-static_assert(grants.size() == 100);
+static_assert(grants.size() == 101);
 
 }  // namespace
 

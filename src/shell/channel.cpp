@@ -1,5 +1,7 @@
 #include "shell/channel.h"
 
+#include "today/today_commands.h"
+
 #include <nlohmann/json.hpp>
 
 #include <unistd.h>
@@ -25,6 +27,26 @@ std::optional<std::string> text_arg(nlohmann::json const& args, char const* key)
 }
 
 }  // namespace
+
+// Only backup files are shown, named "backups/<file name>" as the history
+// stores them: the same canonical-parent check as the restore, so a row of a
+// restored database can never point the file manager elsewhere.
+CommandChannel::RevealTarget CommandChannel::confined_backup_path(std::string const& requested) const
+{
+    constexpr std::string_view prefix = "backups/";
+    auto db = m_state.database();
+    if (!db || !requested.starts_with(prefix) || requested.size() == prefix.size())
+        return {false, "Đường dẫn tệp không hợp lệ."};
+    auto file = locate_backup_file(*db, requested.substr(prefix.size()));
+    if (file.is_error())
+        return {false, file.error().message};
+    return {true, file.value().string()};
+}
+
+void ShellPlatform::print_page(PrintRequest, Responder respond)
+{
+    respond(false, json_string(std::string("Operation ") + print_operation + " is not provided by this shell"));
+}
 
 std::string json_string(std::string_view text)
 {
@@ -115,7 +137,12 @@ void CommandChannel::call_service(std::string_view name, std::optional<std::stri
             refuse("invalid args for shell.opener.reveal: expected paths with one path");
             return;
         }
-        m_platform.reveal_in_file_manager((*paths)[0].get<std::string>(), [respond](std::optional<std::string> failure) {
+        auto file = confined_backup_path((*paths)[0].get<std::string>());
+        if (!file.ok) {
+            refuse(file.text);
+            return;
+        }
+        m_platform.reveal_in_file_manager(file.text, [respond](std::optional<std::string> failure) {
             if (failure)
                 respond(false, json_string(*failure));
             else
@@ -132,6 +159,13 @@ void CommandChannel::call_service(std::string_view name, std::optional<std::stri
         }
         respond(true, "null");
         m_platform.restart();
+    } else if (name == print_operation) {
+        auto request = parse_print_request(*args);
+        if (auto* refusal = std::get_if<std::string>(&request)) {
+            refuse(*refusal);
+            return;
+        }
+        m_platform.print_page(std::get<PrintRequest>(std::move(request)), std::move(respond));
     } else if (m_updater.handle(name, *args, respond)) {
         // shell.updater.* and shell.resources.close
     } else {

@@ -7,6 +7,7 @@
 #include "app/dispatcher.h"
 #include "config/app_description.h"
 #include "app/app_state.h"
+#include "shell/print_request.h"
 #include "shell/updater_service.h"
 
 #include <cstdint>
@@ -37,6 +38,8 @@ public:
     virtual void restart() = 0;
     // Calls `done` once, with none on success or a failure text.
     virtual void reveal_in_file_manager(std::string path, std::function<void(std::optional<std::string>)> done) = 0;
+    // Calls `respond` once; a backend without printing refuses.
+    virtual void print_page(PrintRequest request, Responder respond);
 };
 
 inline constexpr std::string_view close_requested_event = "shell://close-requested";
@@ -58,6 +61,11 @@ public:
     bool deliver_close_request();
 
 private:
+    struct RevealTarget {
+        bool ok;
+        std::string text;  // the canonical path, or the refusal
+    };
+    RevealTarget confined_backup_path(std::string const& requested) const;
     void call_service(std::string_view name, std::optional<std::string_view> args_json, Responder respond);
 
     AppDescription const& m_description;

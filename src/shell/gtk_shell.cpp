@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "shell/channel.h"
 #include "shell/link_click_script.h"
+#include "shell/print_service.h"
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -160,6 +161,18 @@ private:
         std::fprintf(stderr, "restart failed: %s: %s\n", self.c_str(), std::strerror(errno));
     }
 
+public:
+    void print_page(PrintRequest request, Responder respond) override
+    {
+        // Under automation no dialog can be answered: print to a PDF in the data folder.
+        std::optional<std::filesystem::path> pdf_folder;
+        if (m_options.automation)
+            if (auto data_dir = resolve_data_dir())
+                pdf_folder = *data_dir / "prints";
+        print_web_view(m_view, m_window ? GTK_WINDOW(m_window) : nullptr, std::move(request), std::move(pdf_folder), std::move(respond));
+    }
+
+private:
     static gboolean on_first_ready(gpointer data)
     {
         auto* self = static_cast<GtkShell*>(data);
@@ -259,6 +272,7 @@ private:
         g_signal_connect(m_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
         g_signal_connect(m_view, "create", G_CALLBACK(on_create), this);
         g_signal_connect(m_view, "close", G_CALLBACK(on_view_close), this);
+        g_signal_connect(m_view, "print", G_CALLBACK(on_view_print), this);
 
         gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
         std::string url = std::string(asset_origin) + "/" + w.url;
@@ -377,6 +391,13 @@ private:
     }
 
     static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+    // window.print(): the print service with A4 paper, never GTK's locale default.
+    static gboolean on_view_print(WebKitWebView*, WebKitPrintOperation*, gpointer data)
+    {
+        static_cast<GtkShell*>(data)->print_page(PrintRequest{PaperKind::A4Portrait, {}}, [](bool, std::string) {});
+        return TRUE;
+    }
 
     // WebDriver's Close Window ends up here.
     static void on_view_close(WebKitWebView*, gpointer data) { static_cast<GtkShell*>(data)->destroy_now(); }

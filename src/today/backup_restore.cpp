@@ -101,6 +101,8 @@ Result<BackupRecord> find_restorable_backup(Database const& db, int64_t id)
     return row;
 }
 
+}  // namespace
+
 // The chosen file by its stored name inside the backups folder, resolved:
 // a name with "..", an absolute name or a link that leads out is refused.
 Result<fs::path> locate_backup_file(Database const& db, std::string const& file_name)
@@ -119,6 +121,8 @@ Result<fs::path> locate_backup_file(Database const& db, std::string const& file_
         return validation(today_messages::restore_file_outside);
     return file;
 }
+
+namespace {
 
 // Carried rows keep their own time stamps and get new ids; a row with the
 // same location and time is taken as already present.

@@ -8,6 +8,7 @@
 #include "db/database.h"
 #include "lib/error.h"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -23,6 +24,11 @@ Result<BackupRecord> backup_restore(Database const& db, RestoreBackupInput const
 Result<std::vector<Expense>> list_today_expenses(Connection const& conn, std::string_view day);
 // Columns id, amount, category, description, created_at in this order.
 Result<Expense> expense_from_row(Statement const& row);
+
+// A backup file by its stored name, resolved inside the backups folder: its
+// canonical parent must be the canonical folder (the restore's and the
+// reveal's one check); the restore's messages otherwise.
+Result<std::filesystem::path> locate_backup_file(Database const& db, std::string const& file_name);
 
 // The short Vietnamese reason of a file-system failure, for the restore's messages.
 std::string io_error_reason(std::error_code const& error);

@@ -30,7 +30,7 @@ TEST(VersionText, PreReleaseAndBuildParts)
     EXPECT_EQ(version_text({0, 1, 5, "", ""}), "0.1.5");
 }
 
-TEST(Grants, OneHundredDistinctOperationsForMainAndLocalOnly)
+TEST(Grants, DistinctOperationsForMainAndLocalOnly)
 {
     std::set<std::string_view> names;
     for (auto const& g : grant_table()) {
@@ -38,7 +38,7 @@ TEST(Grants, OneHundredDistinctOperationsForMainAndLocalOnly)
         EXPECT_EQ(g.window, "main");
         EXPECT_EQ(g.context, CallContext::Local);
     }
-    EXPECT_EQ(names.size(), 100u);
+    EXPECT_EQ(names.size(), 101u);  // the shell's default sets and the print service
 }
 
 TEST(Gate, GrantedAndRefusedCalls)
@@ -52,6 +52,8 @@ TEST(Gate, GrantedAndRefusedCalls)
         {"shell.updater.download_and_install", CallContext::Local, "main", true},
         {"shell.opener.open", CallContext::Local, "main", true},
         {"shell.opener.reveal", CallContext::Local, "main", true},
+        {"shell.print.page", CallContext::Local, "main", true},
+        {"shell.print.page", CallContext::Remote, "main", false},
         {"shell.app.version", CallContext::Local, "other", false},
         {"shell.app.version", CallContext::Remote, "main", false},
         {"shell.window.set_title", CallContext::Local, "main", false},

@@ -4,6 +4,10 @@
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
 
 #include <vector>
 
@@ -53,6 +57,8 @@ TEST_F(ChannelTest, ServiceAnswers)
         {"shell.window.destroy", "{\"label\":\"other\"}", false, "\"window not found: other\""},
         {"shell.event.listen", "[1]", false, "\"invalid args for shell.event.listen: expected a JSON object\""},
         {"shell.tray.new", "{}", false, "\"Operation shell.tray.new is not provided by this shell\""},
+        {"shell.print.page", "{\"paper\":\"a6\"}", false, "\"invalid args for shell.print.page: unknown paper a6\""},
+        {"shell.print.page", "{\"paper\":\"a5-portrait\"}", false, "\"Operation shell.print.page is not provided by this shell\""},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,7 +121,39 @@ TEST_F(ChannelTest, DestroyRestartAndRevealReachThePlatform)
     platform.executable = "/nonexistent/velm";
     EXPECT_EQ(call("shell.process.restart").json, "\"restart failed: cannot run /nonexistent/velm\"");
     EXPECT_EQ(platform.restarted, 1);
-    EXPECT_EQ(call("shell.opener.reveal", R"({"paths":["/tmp/sao lưu/a.sqlite3"]})").json, "null");
-    EXPECT_EQ(platform.revealed, std::vector<std::string>{"/tmp/sao lưu/a.sqlite3"});
     EXPECT_FALSE(call("shell.opener.reveal", R"({"paths":[]})").ok);
+}
+
+// The reveal shows backup files only, found by name inside the backups folder:
+// never a path that a stored (possibly restored) history row made up.
+TEST_F(ChannelTest, RevealIsConfinedToTheBackupsFolder)
+{
+    TempDataFolder folder;
+    auto db = init_database(folder.path() / "sao lưu");
+    ASSERT_FALSE(db.is_error());
+    auto const backups = std::filesystem::canonical(db.value().backups_dir);
+    { std::ofstream(backups / "velm-backup-1.sqlite3") << "x"; }
+    { std::ofstream(folder.path() / "outside.sqlite3") << "x"; }
+    ASSERT_TRUE(state.register_database(db.release_value()));
+
+    EXPECT_EQ(call("shell.opener.reveal", R"({"paths":["backups/velm-backup-1.sqlite3"]})").json, "null");
+    EXPECT_EQ(platform.revealed, std::vector<std::string>{(backups / "velm-backup-1.sqlite3").string()});
+
+    struct Case { char const* path; char const* refusal; };
+    Case const refused[] = {
+        {"backups/../../outside.sqlite3", "\"Tệp phục hồi không nằm trong thư mục sao lưu an toàn.\""},
+        {"backups/gone.sqlite3", "\"Tệp sao lưu không còn tồn tại.\""},
+        {"backups/", "\"Đường dẫn tệp không hợp lệ.\""},
+        {"velm.sqlite3", "\"Đường dẫn tệp không hợp lệ.\""},
+    };
+    for (auto const& c : refused) {
+        SCOPED_TRACE(c.path);
+        auto reply = call("shell.opener.reveal", (R"({"paths":[")" + std::string(c.path) + R"("]})"));
+        EXPECT_FALSE(reply.ok);
+        EXPECT_EQ(reply.json, c.refusal);
+    }
+    // An absolute path, even one inside the folder, is not a stored name.
+    auto absolute = nlohmann::json{{"paths", {(backups / "velm-backup-1.sqlite3").string()}}}.dump();
+    EXPECT_EQ(call("shell.opener.reveal", absolute).json, "\"Đường dẫn tệp không hợp lệ.\"");
+    EXPECT_EQ(platform.revealed.size(), 1u);
 }

@@ -45,6 +45,7 @@ import type {
   UpdateRuntimeInfo,
   UpdateProductInput,
 } from "./records";
+import type { PaperSetup, PrintOutcome } from "./print/printPage";
 
 /** A command that takes no argument; the page still sends an empty object. */
 type NoArgs = Record<string, never>;
@@ -112,6 +113,7 @@ export interface ServiceOperations {
   "shell.updater.install": { args: { rid: number }; result: null };
   "shell.process.restart": { args: NoArgs; result: null };
   "shell.resources.close": { args: { rid: number }; result: null };
+  "shell.print.page": { args: { paper: PaperSetup; elementId?: string }; result: PrintOutcome };
 }
 
 type CommandTable = ProgramCommands & ServiceOperations;

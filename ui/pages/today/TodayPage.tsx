@@ -1,10 +1,579 @@
-import { PageFrame } from "../PageFrame";
+import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from "react";
+import {
+  AlertTriangle,
+  CheckCircle2,
+  History,
+  Loader2,
+  PackageSearch,
+  Plus,
+  RefreshCw,
+  ShieldAlert,
+  ShieldCheck,
+  Wallet,
+} from "lucide-react";
+import { errorMessageOf } from "../../shell/invoke";
+import { MoneyInput } from "../../shell/inputs/MoneyInput";
+import type { NumericValue } from "../../shell/inputs/amount";
+import type { ExpenseCategory } from "../../shell/records";
+import { runBackupOnce } from "../../shell/runBackupOnce";
+import { printPage } from "../../shell/print/printPage";
+import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
+import { useShortcuts } from "../../shell/shortcuts/ShortcutProvider";
+import { PageDialog } from "../Dialog";
+import { formatCount, formatDateTime, formatMoney, formatTimeOfDay } from "../format";
+import { Empty, ErrorAlert, Toast } from "../Notices";
+import { backupCardState } from "./backupCard";
+import { createExpense, restoreBackup } from "./commands";
+import {
+  EXPENSE_CATEGORIES,
+  RESTORE_CONFIRMATION,
+  backupRowTitle,
+  categoryLabel,
+  dayHeading,
+  isRestorable,
+  orderStatusLabel,
+  paymentLabel,
+} from "./labels";
+import { useTodayData } from "./useTodayData";
+import "../endOfDay.css";
+import "./today.css";
 
 export interface TodayPageProps {
   onOpenSalesHistory: () => void;
   onOpenProducts: () => void;
 }
 
-export function TodayPage(_props: TodayPageProps) {
-  return <PageFrame page="today" title="Tình hình hôm nay" />;
+type DialogKind = "none" | "expense" | "backups" | "restore";
+
+export function TodayPage({ onOpenSalesHistory, onOpenProducts }: TodayPageProps) {
+  const [error, setError] = useState("");
+  const { dashboard, backups, selected, setSelected, loading, reloadDashboard, reloadBackups } = useTodayData(setError);
+  const [dialog, setDialog] = useState<DialogKind>("none");
+  const [busy, setBusy] = useState(false);
+  const busyRef = useRef(false);
+  const [toast, setToast] = useState("");
+  const [amount, setAmount] = useState<NumericValue>("");
+  const [category, setCategory] = useState<ExpenseCategory>("other");
+  const [description, setDescription] = useState("");
+  const [confirmation, setConfirmation] = useState("");
+
+  useEffect(() => {
+    if (!toast) return;
+    const timer = window.setTimeout(() => setToast(""), 4000);
+    return () => window.clearTimeout(timer);
+  }, [toast]);
+
+  const begin = () => {
+    if (busyRef.current) return false;
+    busyRef.current = true;
+    setBusy(true);
+    setError("");
+    return true;
+  };
+  const end = () => {
+    busyRef.current = false;
+    setBusy(false);
+  };
+
+  const backupNow = useCallback(async () => {
+    if (!begin()) return;
+    try {
+      const record = await runBackupOnce();
+      setToast(`Sao lưu thành công lúc ${formatTimeOfDay(record.createdAt)}.`);
+      void reloadDashboard();
+      void reloadBackups();
+    } catch (failure) {
+      setError(errorMessageOf(failure));
+      void reloadDashboard();
+    } finally {
+      end();
+    }
+  }, [reloadDashboard, reloadBackups]);
+
+  useEffect(() => {
+    const onRequest = () => void backupNow();
+    window.addEventListener("today:backup", onRequest);
+    return () => window.removeEventListener("today:backup", onRequest);
+  }, [backupNow]);
+
+  const openExpense = () => {
+    setAmount("");
+    setDescription("");
+    setCategory("other");
+    setError("");
+    setDialog("expense");
+  };
+  const openBackups = () => {
+    setDialog("backups");
+    void reloadBackups();
+  };
+  const closeDialog = () => {
+    setDialog("none");
+    setError("");
+  };
+
+  async function saveExpense() {
+    const value = amount === "" ? 0 : amount;
+    if (!(value > 0)) return setError("Vui lòng nhập số tiền chi lớn hơn 0.");
+    if (description.trim() === "") return setError("Vui lòng nhập nội dung khoản chi.");
+    if (!begin()) return;
+    try {
+      await createExpense({ amount: value, category, description });
+      setDialog("none");
+      setToast("Đã ghi khoản chi vào hôm nay.");
+      void reloadDashboard();
+    } catch (failure) {
+      setError(errorMessageOf(failure));
+    } finally {
+      end();
+    }
+  }
+
+  function openRestore(id?: number) {
+    const target = id ?? selected;
+    if (target === null || target === undefined) {
+      setError("Chưa có bản sao lưu thành công để phục hồi.");
+      return;
+    }
+    setSelected(target);
+    setConfirmation("");
+    setError("");
+    setDialog("restore");
+  }
+
+  async function restore() {
+    if (selected === null) return setError("Vui lòng chọn một bản sao lưu.");
+    const typed = confirmation.trim();
+    if (typed !== RESTORE_CONFIRMATION) return setError("Vui lòng nhập đúng PHỤC HỒI để xác nhận.");
+    if (!begin()) return;
+    try {
+      await restoreBackup({ backupId: selected, confirmation: typed });
+      setDialog("none");
+      setToast("Phục hồi thành công. Dữ liệu trên màn hình đã được cập nhật.");
+      void reloadDashboard();
+      void reloadBackups();
+    } catch (failure) {
+      setError(errorMessageOf(failure));
+    } finally {
+      end();
+    }
+  }
+
+  const noDialog = dialog === "none";
+  useShortcuts([
+    { id: "today-history", keys: "F2", label: "Mở lịch sử bán", section: "Hôm nay", enabled: noDialog, handler: onOpenSalesHistory },
+    { id: "today-expense", keys: "F3", label: "Ghi khoản chi", section: "Hôm nay", enabled: noDialog, handler: openExpense },
+    {
+      id: "today-print",
+      keys: "F4",
+      label: "In báo cáo cuối ngày",
+      section: "Hôm nay",
+      enabled: noDialog,
+      handler: () => printPage({ paper: "a4-portrait" }).catch((failure) => setError(errorMessageOf(failure))),
+    },
+    { id: "today-refresh", keys: "F5", label: "Làm mới số liệu", section: "Hôm nay", enabled: noDialog, handler: () => reloadDashboard() },
+    {
+      id: "today-open",
+      keys: "Enter",
+      label: "Mở mục đang focus",
+      section: "Hôm nay",
+      enabled: noDialog,
+      preventDefault: false,
+      handler: (event) => {
+        const target = event.target;
+        if (target instanceof HTMLButtonElement) {
+          event.preventDefault();
+          target.click();
+        }
+      },
+    },
+    {
+      id: "today-close",
+      keys: "Esc",
+      label: "Quay lại / đóng hộp thoại",
+      section: "Hôm nay",
+      enabled: !noDialog && !busy,
+      allowInEditable: true,
+      allowInDialog: true,
+      priority: 150,
+      handler: closeDialog,
+    },
+  ]);
+
+  if (!dashboard && loading)
+    return (
+      <section className="today-page today-state" aria-busy="true">
+        <Loader2 className="spin" size={28} aria-hidden="true" />
+        <p>Đang tổng hợp dữ liệu hôm nay...</p>
+      </section>
+    );
+  if (!dashboard)
+    return (
+      <section className="today-page today-state" role="alert">
+        <AlertTriangle size={28} aria-hidden="true" />
+        <h2>Không thể tải tổng quan hôm nay</h2>
+        <p>{error}</p>
+        <button type="button" className="eod-button" onClick={() => void reloadDashboard()}>
+          <RefreshCw size={16} aria-hidden="true" /> Thử lại
+        </button>
+      </section>
+    );
+
+  const card = backupCardState(dashboard.latestBackup, new Date());
+  const latest = dashboard.latestBackup;
+  const restorable = backups.filter(isRestorable);
+  const BackupIcon = card.tone === "safe" ? ShieldCheck : ShieldAlert;
+
+  return (
+    <section className="today-page" aria-busy={loading}>
+      <header className="today-toolbar">
+        <div>
+          <span className="eod-eyebrow">Tổng kết trong ngày</span>
+          <h2 className="today-day">{dayHeading(dashboard.today)}</h2>
+        </div>
+        <div className="today-toolbar-actions">
+          <button type="button" className="eod-button" onClick={onOpenSalesHistory}>
+            <History size={16} aria-hidden="true" /> Lịch sử bán <ShortcutKey shortcut="F2" />
+          </button>
+          <button type="button" className="eod-button eod-button--primary" onClick={openExpense}>
+            <Plus size={16} aria-hidden="true" /> Ghi khoản chi <ShortcutKey shortcut="F3" />
+          </button>
+        </div>
+      </header>
+
+      <div className="today-figures" role="region" aria-label="Số liệu bán hàng hôm nay">
+        <Figure label="Doanh thu hôm nay" value={formatMoney(dashboard.revenue)} note={`${formatCount(dashboard.orderCount)} đơn đã bán`} accent />
+        <Figure label="Đã nhận tiền mặt" value={formatMoney(dashboard.cashReceived)} note="Tiền đã thu" />
+        <Figure label="Đã nhận chuyển khoản" value={formatMoney(dashboard.transferReceived)} note="Tiền đã thu" />
+        <Figure label="Tiền khách còn nợ" value={formatMoney(dashboard.customerDebtTotal)} note={`Ghi nợ hôm nay: ${formatMoney(dashboard.debtSales)}`} />
+        <Figure label="Số đơn hôm nay" value={formatCount(dashboard.orderCount)} note="Đơn bán đã ghi nhận" />
+      </div>
+
+      <div className="today-grid">
+        <section className="eod-panel today-orders" aria-label="Đơn gần nhất">
+          <PanelHead title="Đơn gần nhất" subtitle={`${dashboard.orderCount} đơn phát sinh hôm nay`} action="Xem lịch sử " onAction={onOpenSalesHistory} />
+          {dashboard.recentOrders.length === 0 ? (
+            <Empty title="Chưa có đơn bán hôm nay" text="Đơn hoàn tất sẽ xuất hiện tại đây." />
+          ) : (
+            <ul className="today-list">
+              {dashboard.recentOrders.map((order) => (
+                <li key={order.id}>
+                  <button type="button" className="today-row" onClick={onOpenSalesHistory}>
+                    <span className="today-row-time">{formatTimeOfDay(order.createdAt)}</span>
+                    <span className="today-row-main">
+                      <strong>{order.code}</strong>
+                      <small>
+                        {order.customerName || "Khách lẻ"} · {order.itemCount} mặt hàng
+                      </small>
+                    </span>
+                    <span className="today-row-side">
+                      <small>{paymentLabel(order.paymentMethod)}</small>
+                      <strong>{formatMoney(order.total)}</strong>
+                      <small className={`today-status today-status--${order.status}`}>{orderStatusLabel(order.status)}</small>
+                    </span>
+                  </button>
+                </li>
+              ))}
+            </ul>
+          )}
+        </section>
+
+        <section className="eod-panel today-expenses" aria-label="Chi phí hôm nay">
+          <PanelHead title="Chi phí hôm nay" subtitle={`Đã chi ${formatMoney(dashboard.expenseTotal)}`} action=" Ghi chi" onAction={openExpense} />
+          {dashboard.expenses.length === 0 ? (
+            <Empty title="Chưa ghi khoản chi" text="Ghi tiền vận chuyển, điện nước hoặc chi khác." />
+          ) : (
+            <ul className="today-list">
+              {dashboard.expenses.map((expense) => (
+                <li key={expense.id} className="today-row today-row--static">
+                  <Wallet size={18} aria-hidden="true" />
+                  <span className="today-row-main">
+                    <strong>{expense.description}</strong>
+                    <small>
+                      {categoryLabel(expense.category)} · {formatTimeOfDay(expense.createdAt)}
+                    </small>
+                  </span>
+                  <strong className="today-expense-amount">− {formatMoney(expense.amount)}</strong>
+                </li>
+              ))}
+            </ul>
+          )}
+        </section>
+
+        <section className="eod-panel today-stock" aria-label="Cần chú ý trong kho">
+          <PanelHead
+            title="Cần chú ý trong kho"
+            subtitle={`${dashboard.lowStockProducts.length} sắp hết · ${dashboard.outOfStockProducts.length} đã hết`}
+            action="Mở hàng hóa "
+            onAction={onOpenProducts}
+          />
+          <div className="today-stock-columns">
+            <StockColumn title=" Sắp hết" empty=" Không có hàng sắp hết" onOpen={onOpenProducts}
+              rows={dashboard.lowStockProducts.slice(0, 4).map((p) => ({ ...p, note: `Còn ${p.stock} ${p.unit}` }))} />
+            <StockColumn title=" Đã hết" empty=" Không có hàng hết kho" onOpen={onOpenProducts}
+              rows={dashboard.outOfStockProducts.slice(0, 4).map((p) => ({ ...p, note: "Đã hết" }))} />
+          </div>
+        </section>
+
+        <section className={`eod-panel today-backup today-backup--${card.tone}`} aria-label="An toàn dữ liệu" data-tone={card.tone}>
+          <span className="eod-eyebrow">An toàn dữ liệu</span>
+          <div className="today-backup-state">
+            <BackupIcon size={28} aria-hidden="true" />
+            <div>
+              <h3 className="today-backup-title">{card.title}</h3>
+              <p className="today-backup-detail">{card.detail}</p>
+              {latest && latest.status === "success" && (
+                <p className="today-backup-file" title={latest.location}>
+                  {latest.fileName}
+                </p>
+              )}
+            </div>
+          </div>
+          <div className="today-backup-actions">
+            <button type="button" className="eod-button eod-button--primary" disabled={busy} onClick={() => void backupNow()}>
+              {busy ? (
+                <>
+                  <Loader2 className="spin" size={16} aria-hidden="true" /> Đang xử lý...
+                </>
+              ) : (
+                <>
+                  Sao lưu ngay <ShortcutKey shortcut="Ctrl+Shift+B" />
+                </>
+              )}
+            </button>
+            <button type="button" className="eod-button" onClick={openBackups}>
+              <History size={16} aria-hidden="true" /> Danh sách &amp; phục hồi
+            </button>
+          </div>
+        </section>
+      </div>
+
+      {toast && <Toast text={toast} onClose={() => setToast("")} />}
+      {noDialog && error && <ErrorAlert text={error} onClose={() => setError("")} />}
+
+      {dialog === "expense" && (
+        <PageDialog eyebrow="Chi phí trong ngày" title="Ghi một khoản chi" onClose={closeDialog} closeOnBackdrop onSubmit={() => void saveExpense()} testId="expense-dialog">
+          <div className="eod-dialog-body">
+            <label className="eod-field">
+              <span>Số tiền *</span>
+              <MoneyInput value={amount} onValueChange={setAmount} min={1} autoFocus aria-label="Số tiền" />
+            </label>
+            <label className="eod-field">
+              <span>Loại chi *</span>
+              <select value={category} onChange={(event) => setCategory(event.target.value as ExpenseCategory)}>
+                {EXPENSE_CATEGORIES.map((c) => (
+                  <option key={c.value} value={c.value}>
+                    {c.label}
+                  </option>
+                ))}
+              </select>
+            </label>
+            <label className="eod-field">
+              <span>Nội dung *</span>
+              <textarea maxLength={500} value={description} placeholder="Ví dụ: Tiền giao hàng buổi sáng" onChange={(event) => setDescription(event.target.value)} />
+            </label>
+            {error && <p className="eod-error" role="alert">{error}</p>}
+          </div>
+          <footer className="eod-dialog-actions">
+            <button type="button" className="eod-button" onClick={closeDialog}>
+              Hủy
+            </button>
+            <button type="submit" className="eod-button eod-button--primary" disabled={busy}>
+              {busy ? "Đang lưu..." : "Ghi khoản chi"}
+            </button>
+          </footer>
+        </PageDialog>
+      )}
+
+      {dialog === "backups" && (
+        <PageDialog eyebrow="Chỉ tạo khi bạn yêu cầu" title="Danh sách bản sao lưu" onClose={closeDialog} testId="backup-list-dialog">
+          <div className="eod-dialog-body">
+            {backups.length === 0 ? (
+              <Empty title="Chưa có bản sao lưu" text="Chọn “Sao lưu ngay” để tạo bản đầu tiên." />
+            ) : (
+              <ul className="today-backup-list">
+                {backups.map((row) => (
+                  <li key={row.id} className="today-backup-row" data-backup-id={row.id}>
+                    {row.status === "success" ? (
+                      <CheckCircle2 size={18} className="ok" aria-hidden="true" />
+                    ) : (
+                      <AlertTriangle size={18} className="warn" aria-hidden="true" />
+                    )}
+                    <span className="today-row-main">
+                      <strong>{backupRowTitle(row)}</strong>
+                      <small>
+                        {formatDateTime(row.createdAt)} · {row.status === "success" ? "Thành công" : row.errorMessage}
+                      </small>
+                      <small className="today-backup-location">{row.location}</small>
+                    </span>
+                    {isRestorable(row) && (
+                      <button type="button" className="eod-button eod-button--small" onClick={() => openRestore(row.id)}>
+                        Phục hồi
+                      </button>
+                    )}
+                  </li>
+                ))}
+              </ul>
+            )}
+            {error && <p className="eod-error" role="alert">{error}</p>}
+          </div>
+          <footer className="eod-dialog-actions">
+            <button type="button" className="eod-button" onClick={closeDialog}>
+              Đóng
+            </button>
+            <button type="button" className="eod-button eod-button--primary" disabled={busy} onClick={() => void backupNow()}>
+              {busy ? "Đang sao lưu..." : "Tạo bản sao lưu mới"}
+            </button>
+          </footer>
+        </PageDialog>
+      )}
+
+      {dialog === "restore" && (
+        <RestoreTodayDialog
+          busy={busy}
+          error={error}
+          restorable={restorable}
+          selected={selected}
+          onSelect={setSelected}
+          confirmation={confirmation}
+          onConfirmation={(text) => setConfirmation(text.toLocaleUpperCase("vi-VN"))}
+          onBack={() => {
+            setError("");
+            setDialog("backups");
+          }}
+          onClose={closeDialog}
+          onSubmit={() => void restore()}
+        />
+      )}
+    </section>
+  );
+}
+
+function RestoreTodayDialog(props: {
+  busy: boolean;
+  error: string;
+  restorable: { id: number; createdAt: string; fileName: string }[];
+  selected: number | null;
+  onSelect: (id: number) => void;
+  confirmation: string;
+  onConfirmation: (text: string) => void;
+  onBack: () => void;
+  onClose: () => void;
+  onSubmit: () => void;
+}) {
+  const back = useRef<HTMLButtonElement>(null);
+  useEffect(() => back.current?.focus(), []);
+  // Enter never restores here: a press anywhere in the dialog goes back to the list.
+  const onKeyDown = (event: KeyboardEvent<HTMLFormElement>) => {
+    if (event.key !== "Enter") return;
+    event.preventDefault();
+    event.stopPropagation();
+    if (!props.busy) props.onBack();
+  };
+  const ready = props.confirmation.trim() === RESTORE_CONFIRMATION;
+  return (
+    <PageDialog eyebrow="Hành động nguy hiểm" title="Xác nhận phục hồi dữ liệu" tone="danger" closeDisabled={props.busy} onClose={props.onClose} onKeyDown={onKeyDown} onSubmit={props.onSubmit} testId="restore-dialog">
+      <div className="eod-dialog-body">
+        <div className="eod-warning">
+          <AlertTriangle size={20} aria-hidden="true" />
+          <div>
+            <strong>Dữ liệu hiện tại sẽ bị thay thế</strong>
+            <p>Ứng dụng sẽ tự tạo một bản an toàn trước khi phục hồi. Đơn bán, hàng hóa, công nợ và chi phí sẽ quay về trạng thái của bản đã chọn.</p>
+          </div>
+        </div>
+        <label className="eod-field">
+          <span>Bản sao lưu</span>
+          <select value={props.selected ?? ""} onChange={(event) => props.onSelect(Number(event.target.value))}>
+            {props.restorable.map((row) => (
+              <option key={row.id} value={row.id}>
+                {formatDateTime(row.createdAt)} — {row.fileName}
+              </option>
+            ))}
+          </select>
+        </label>
+        <label className="eod-field">
+          <span>
+            Nhập <b>PHỤC HỒI</b> để xác nhận
+          </span>
+          <input
+            type="text"
+            autoComplete="off"
+            placeholder="PHỤC HỒI"
+            value={props.confirmation}
+            onChange={(event) => props.onConfirmation(event.target.value)}
+            data-testid="restore-confirmation"
+          />
+        </label>
+        {props.error && <p className="eod-error" role="alert">{props.error}</p>}
+      </div>
+      <footer className="eod-dialog-actions">
+        <button ref={back} type="button" className="eod-button" disabled={props.busy} onClick={props.onBack}>
+          Quay lại
+        </button>
+        <button type="submit" className="eod-button eod-button--danger" disabled={props.busy || !ready}>
+          {props.busy ? "Đang phục hồi..." : "Thay thế và phục hồi"}
+        </button>
+      </footer>
+    </PageDialog>
+  );
+}
+
+function Figure({ label, value, note, accent }: { label: string; value: string; note: string; accent?: boolean }) {
+  return (
+    <article className={accent ? "eod-card eod-card--accent" : "eod-card"}>
+      <span className="eod-card-label">{label}</span>
+      <strong className="eod-card-value">{value}</strong>
+      <small>{note}</small>
+    </article>
+  );
+}
+
+function PanelHead({ title, subtitle, action, onAction }: { title: string; subtitle: string; action: string; onAction: () => void }) {
+  return (
+    <header className="eod-panel-head">
+      <div>
+        <h3>{title}</h3>
+        <small>{subtitle}</small>
+      </div>
+      <button type="button" className="eod-link" onClick={onAction}>
+        {action}
+      </button>
+    </header>
+  );
+}
+
+function StockColumn({ title, empty, rows, onOpen }: {
+  title: string;
+  empty: string;
+  rows: { id: number; emoji: string; name: string; code: string; note: string }[];
+  onOpen: () => void;
+}) {
+  return (
+    <div className="today-stock-column">
+      <h4>
+        <PackageSearch size={16} aria-hidden="true" />
+        {title}
+      </h4>
+      {rows.length === 0 ? (
+        <p className="eod-muted">{empty}</p>
+      ) : (
+        <ul className="today-list">
+          {rows.map((product) => (
+            <li key={product.id}>
+              <button type="button" className="today-row" onClick={onOpen}>
+                <span className="today-emoji" aria-hidden="true">
+                  {product.emoji || "📦"}
+                </span>
+                <span className="today-row-main">
+                  <strong>{product.name}</strong>
+                  <small>{product.code}</small>
+                </span>
+                <small className="today-row-side">{product.note}</small>
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+    </div>
+  );
 }

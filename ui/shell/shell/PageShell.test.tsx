@@ -104,11 +104,13 @@ describe("navigation", () => {
 
   it("Ctrl+2 works while a field has the focus", async () => {
     renderShell();
-    const search = document.getElementById("sales-product-search")!;
-    search.focus();
+    // Without the program the Sales page loads nothing: a field of its own stands in.
+    const field = document.body.appendChild(document.createElement("input"));
+    field.focus();
     press("2", { ctrlKey: true });
     await settle();
     expect(heading()).toBe("Hàng hóa");
+    field.remove();
   });
 });
 

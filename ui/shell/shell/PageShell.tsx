@@ -17,7 +17,7 @@ import { flushOpenOrders } from "../openOrderFlush";
 import { runBackupOnce } from "../runBackupOnce";
 import { backupTimeOfDay } from "./backupTime";
 import { CLOSE_DIALOG_OWNER, CloseDialog } from "./CloseDialog";
-import { getSettings, listBackups, revealPath } from "./commands";
+import { getSettings, listBackups, revealBackupFile } from "./commands";
 import { PAGE_REGISTRY, PAGES, type PageServices, type SalesView } from "./pageRegistry";
 import { Sidebar } from "./Sidebar";
 import { Toasts } from "./Toasts";
@@ -107,7 +107,7 @@ export function PageShell() {
         onOpenBackupSettings();
         return;
       }
-      await revealPath(latest.location);
+      await revealBackupFile(latest.fileName);
     } catch (failure) {
       setError(errorMessageOf(failure));
     }

@@ -1,0 +1,112 @@
+// Times the Sales page in the real window under Xvfb with 50,000 products.
+// Each figure runs from the key press (seen by the page in the capture phase)
+// to the first state of the page that shows its result.
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { Key } from "selenium-webdriver";
+import { chord, databaseFile, focusSearch, scan, startSales, velmCmd, waitFor } from "../tests/e2e/sales-support.mjs";
+
+const PRODUCTS = 50_000;
+const RUNS = 7;
+
+function seed(dataHome) {
+  velmCmd(dataHome, [["units_list", {}]]);
+  execFileSync("sqlite3", [databaseFile(dataHome), `
+    WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${PRODUCTS})
+    INSERT INTO products(name, code, barcode, sale_price, latest_cost, stock, unit_name, low_stock, status, emoji)
+    SELECT 'Sản phẩm thử ' || printf('%05d', i), 'SPT' || printf('%05d', i), '89' || printf('%011d', i),
+           1000 + i, 500, 100000, 'Chai', 0, 'active', '📦' FROM n;`]);
+}
+
+/** Arms a probe: from the next press of `key` to the first mutation after which `done()` holds. */
+async function arm(app, key, done) {
+  await app.driver.executeScript(`
+    const [key, body] = arguments;
+    const done = new Function(body);
+    const probe = window.__probe = { start: 0, end: 0 };
+    const onKey = (event) => {
+      if (event.key !== key || probe.start) return;
+      probe.start = performance.now();
+      window.removeEventListener("keydown", onKey, true);
+    };
+    window.addEventListener("keydown", onKey, true);
+    const observer = new MutationObserver(() => {
+      if (probe.start && !probe.end && done()) { probe.end = performance.now(); observer.disconnect(); }
+    });
+    observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });`, key, `return (${done})();`);
+}
+
+async function measured(app) {
+  const probe = await waitFor(() => app.driver.executeScript("return window.__probe.end ? window.__probe : null"), 10000, "the probe");
+  return probe.end - probe.start;
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const report = (name, values, limit) =>
+  console.log(`${name}: median ${median(values).toFixed(1)} ms, max ${Math.max(...values).toFixed(1)} ms (target < ${limit} ms)`);
+
+const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), "velm-sales-bench-"));
+seed(dataHome);
+const app = await startSales({ dataHome });
+try {
+  await waitFor(() => app.driver.executeScript("return document.getElementById('sales-product-search') !== null"), 20000, "the page");
+  const scans = [];
+  for (let i = 1; i <= RUNS; i++) {
+    await focusSearch(app);
+    const rows = await app.driver.executeScript("return document.querySelectorAll('.sales-cart-table tbody tr').length");
+    await arm(app, "Enter", `() => document.querySelectorAll('.sales-cart-table tbody tr').length === ${rows + 1}`);
+    await scan(app, `89${String(i * 7001).padStart(11, "0")}`);
+    scans.push(await measured(app));
+  }
+  report("scan to cart line", scans, 50);
+
+  const keys = [];
+  for (let i = 0; i < RUNS; i++) {
+    await focusSearch(app);
+    await app.driver.executeScript("const f = document.getElementById('sales-product-search'); f.select();");
+    await app.driver.actions().sendKeys("thử 1").perform();
+    await waitFor(() => app.driver.executeScript("return !!document.querySelector('.sales-results')"), 3000, "results");
+    const digit = String(i + 2);
+    await arm(app, digit, `() => document.querySelector('.sales-results-heading span')?.textContent !== ${JSON.stringify("")} &&
+      document.getElementById('sales-product-search').value.endsWith(${JSON.stringify(digit)}) &&
+      !!document.querySelector('#sales-product-results li')`);
+    await app.driver.actions().sendKeys(digit).perform();
+    keys.push(await measured(app));
+  }
+  report("search key stroke to results", keys, 16);
+  await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+
+  const completes = [];
+  for (let i = 0; i < RUNS; i++) {
+    await focusSearch(app);
+    await scan(app, `89${String(100 + i).padStart(11, "0")}`);
+    await waitFor(() => app.driver.executeScript("return document.querySelectorAll('.sales-cart-table tbody tr').length > 0"), 3000, "a line");
+    await app.driver.actions().sendKeys(Key.F8).perform();
+    await waitFor(() => app.driver.executeScript("return !!document.getElementById('sales-payment-review')"), 3000, "the review");
+    await app.driver.actions().sendKeys(Key.F3).perform();
+    await arm(app, "Enter", "() => !document.querySelector('.sales-cart-table') && !document.getElementById('sales-payment-review')");
+    await app.driver.actions().sendKeys(Key.ENTER).perform();
+    completes.push(await measured(app));
+    await new Promise((r) => setTimeout(r, 300));
+  }
+  report("complete sale to cleared cart", completes, 150);
+
+  while ((await app.driver.executeScript("return document.querySelectorAll('.sales-tab').length")) < 5) {
+    await chord(app, [Key.CONTROL], "n");
+  }
+  const opens = [];
+  for (let i = 0; i < RUNS; i++) {
+    await chord(app, [Key.CONTROL], "2");
+    await waitFor(() => app.driver.executeScript("return !document.querySelector('.sales-page')"), 5000, "another page");
+    await new Promise((r) => setTimeout(r, 200));
+    await arm(app, "1", "() => document.querySelectorAll('.sales-tab').length === 5 && !!document.querySelector('.sales-counter')");
+    await chord(app, [Key.CONTROL], "1");
+    opens.push(await measured(app));
+  }
+  report("open the page with five open orders", opens, 300);
+} finally {
+  await app.stop();
+  fs.rmSync(dataHome, { recursive: true, force: true });
+}

@@ -1,0 +1,40 @@
+// What the page asks the print service for, and the paper it gets. No GTK
+// here: the GTK side turns a PageSpec into its page setup in one place.
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <optional>
+#include <string>
+#include <variant>
+
+inline constexpr char const* print_operation = "shell.print.page";
+
+enum class PaperKind {
+    Receipt80,   // 80 mm wide, as tall as the measured element
+    A5Portrait,  // vouchers: no margins
+    A4Portrait,  // reports and plain pages
+};
+
+struct PrintRequest {
+    PaperKind paper = PaperKind::A4Portrait;
+    // Receipt80 only: the element whose height sets the paper's height.
+    std::string element_id;
+};
+
+struct PageSpec {
+    std::string name;  // the custom paper's name
+    double width_mm = 0;
+    double height_mm = 0;
+    double margin_mm = 0;  // the same on all four sides
+};
+
+// The request, or the refusal text for the page.
+std::variant<PrintRequest, std::string> parse_print_request(nlohmann::json const& args);
+
+// The page for a request; `measured_px` is the element's height in CSS
+// pixels (receipts only).
+PageSpec page_spec_for(PrintRequest const& request, double measured_px);
+
+// The script that answers the element's height in CSS pixels, or -1.
+std::string element_height_script(std::string const& element_id);

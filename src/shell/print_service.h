@@ -1,0 +1,21 @@
+// The shell's print service: prints what the web view shows on a paper the
+// page names. WebKitGTK ignores CSS page sizes, so the paper and the margins
+// are set natively, on the GtkPageSetup.
+#pragma once
+
+#include "shell/print_request.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+typedef struct _WebKitWebView WebKitWebView;
+typedef struct _GtkWindow GtkWindow;
+
+// Measures the receipt element first when the paper follows it. Without
+// `pdf_folder` it opens the print dialog with the paper preselected; with it
+// (automation only) it writes a PDF there, no dialog. `done` is called once,
+// with the reply's JSON ({"printed", "file"}) or a refusal text as JSON.
+void print_web_view(WebKitWebView* view, GtkWindow* parent, PrintRequest request,
+    std::optional<std::filesystem::path> pdf_folder, std::function<void(bool ok, std::string json)> done);

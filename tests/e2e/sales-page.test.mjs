@@ -1,0 +1,429 @@
+// The Sales page in the real window: open orders kept across restarts,
+// scanning, the three payments, the printed receipt, the history with its
+// returns, undo and double Enter, and a sale made with the keyboard alone.
+import { after, afterEach, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { Key } from "selenium-webdriver";
+import { artifactsDir } from "./harness.mjs";
+import {
+  blur, cartLines, chord, clickInView, count, focusSearch, leaveField, nextPrint, pdfPages, press, printedFiles, productInput, query, renderPage,
+  scan, startSales, storedDrafts, text, texts, velmCmd, waitFor, waitForText, widestRuleMm,
+} from "./sales-support.mjs";
+
+// The first-run catalogue has "Nước suối chai 500ml" (barcode 8935049501555,
+// 6.000 đ, 72 in stock) and "Bánh quy bơ" with no stock.
+const WATER = "8935049501555";
+const SIZES = [[1366, 820], [1024, 768]];
+
+function freshDataHome(products = []) {
+  const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), "velm-sales-"));
+  velmCmd(dataHome, [["units_list", {}], ...products.map((p) => ["product_create", p])]);
+  return dataHome;
+}
+
+async function atBothSizes(app, name) {
+  for (const [width, height] of SIZES) {
+    await app.driver.manage().window().setRect({ width, height });
+    await app.driver.wait(async () => (await app.driver.executeScript("return window.innerWidth")) === width, 3000);
+    const overflow = await app.driver.executeScript(`
+      const out = [];
+      if (document.documentElement.scrollWidth > window.innerWidth) out.push("page wider than the window");
+      for (const el of document.querySelectorAll(".checkout-panel button, .sales-dialog button, .sales-toolbar > button, .sales-history-filter button")) {
+        const r = el.getBoundingClientRect();
+        if (r.width > 0 && (r.right > window.innerWidth + 0.5 || r.bottom > window.innerHeight + 0.5)) out.push(el.textContent);
+      }
+      return out;`);
+    await app.screenshot(`${name}-${width}x${height}`);
+    assert.deepEqual(overflow, [], `${name} at ${width}x${height}`);
+  }
+  await app.driver.manage().window().setRect({ width: 1366, height: 820 });
+}
+
+/** Completes the order shown in the open payment review by pressing its button. */
+async function completeReview(app) {
+  await app.driver.findElement(app.By.css(".payment-complete")).click();
+  await waitFor(async () => (await count(app, "#sales-payment-review")) === 0, 5000, "the review to close");
+}
+
+const lastOrder = (dataHome) => query(dataHome, "SELECT * FROM sales_orders ORDER BY id DESC LIMIT 1")[0];
+
+describe("sales counter", () => {
+  let app;
+  let dataHome;
+  before(async () => {
+    dataHome = freshDataHome([
+      productInput(`Bánh quế ${WATER} vị dâu`, { price: 15000 }),
+      ...Array.from({ length: 20 }, (_, i) => productInput(`Hàng thử ${String(i + 1).padStart(2, "0")}`, { barcode: `200000000${String(i).padStart(4, "0")}`, price: 1000 + i })),
+    ]);
+    app = await startSales({ dataHome });
+  });
+  after(async () => {
+    await app?.stop();
+    fs.rmSync(dataHome, { recursive: true, force: true });
+  });
+  // Each test starts at the counter, whatever the one before left open.
+  afterEach(async () => {
+    for (let i = 0; i < 4 && (await count(app, ".sales-counter")) === 0 || (await count(app, ".sales-dialog")) > 0; i++) {
+      await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+      await new Promise((r) => setTimeout(r, 150));
+    }
+  });
+
+  test("a fresh start shows one order Đơn 01, stored about half a second later", async () => {
+    assert.deepEqual(await texts(app, ".sales-tab-label"), ["Đơn 01"]);
+    const started = Date.now();
+    const stored = await waitFor(async () => {
+      const drafts = await storedDrafts(app);
+      return drafts.length === 1 ? drafts : null;
+    }, 3000, "the first save");
+    assert.ok(Date.now() - started < 1500, `stored after ${Date.now() - started} ms`);
+    assert.equal(stored[0].label, "Đơn 01");
+  });
+
+  test("a scanned barcode adds its product even when another name holds the digits; a second scan adds one more", async () => {
+    await focusSearch(app);
+    await scan(app, WATER);
+    await waitFor(async () => (await cartLines(app)).length === 1, 3000, "the line");
+    await scan(app, WATER);
+    await waitFor(async () => (await cartLines(app))[0]?.[1] === "2", 3000, "quantity 2");
+    assert.deepEqual(await cartLines(app), [["Nước suối chai 500ml", "2"]]);
+    assert.equal(await app.driver.executeScript("return document.activeElement.id"), "sales-product-search");
+    await scan(app, "Bánh quy bơ");
+    await waitForText(app, ".sales-error span", "Bánh quy bơ đã hết hàng.");
+    await app.driver.findElement(app.By.css(".sales-error button")).click();
+  });
+
+  test("stock running out shows how much is left", async () => {
+    await app.driver.executeScript("document.getElementById('sale-quantity-' + arguments[0]).focus()", await waterId());
+    const field = await app.driver.switchTo().activeElement();
+    await field.sendKeys(Key.chord(Key.CONTROL, "a"));
+    await field.sendKeys("72");
+    await waitFor(async () => (await cartLines(app))[0]?.[1] === "72", 3000, "quantity 72");
+    await focusSearch(app);
+    await scan(app, WATER);
+    await waitForText(app, ".sales-error span", "Nước suối chai 500ml chỉ còn 72 Chai.");
+    await app.driver.findElement(app.By.css(".sales-error button")).click();
+    const input = await app.driver.findElement(app.By.id(`sale-quantity-${await waterId()}`));
+    await input.sendKeys(Key.chord(Key.CONTROL, "a"));
+    await input.sendKeys("2");
+    await waitFor(async () => (await cartLines(app))[0]?.[1] === "2", 3000, "quantity back to 2");
+  });
+
+  async function waterId() {
+    return query(dataHome, `SELECT id FROM products WHERE barcode = '${WATER}'`)[0].id;
+  }
+
+  test("a cash sale with a quick amount: change, rows, the tab gone for good and an 80 mm receipt", async () => {
+    const [, second] = await app.driver.findElements(app.By.css(".checkout-quick button"));
+    assert.equal(await second.getText(), "20.000");
+    await clickInView(app, second);
+    await waitForText(app, ".checkout-panel .sales-balance", "Tiền thừa8.000 đ");
+    await clickInView(app, await app.driver.findElement(app.By.css(".checkout-print input")));
+    const soldId = (await storedDrafts(app))[0]?.id;
+    const printsBefore = printedFiles(dataHome).length;
+    await blur(app);
+    await press(app, Key.F8);
+    await waitForText(app, "#sales-payment-review-title", "Thanh toán tiền mặt");
+    await atBothSizes(app, "sales-payment-review");
+    await completeReview(app);
+    const toast = await waitForText(app, ".sales-toast span", /^Đã hoàn tất DH-\d{6} · 12\.000 đ\.$/);
+    const order = lastOrder(dataHome);
+    assert.equal(toast, `Đã hoàn tất ${order.code} · 12.000 đ.`);
+    assert.equal(order.payment_method, "cash");
+    assert.deepEqual(query(dataHome, `SELECT quantity, unit_price, line_total FROM sales_order_items WHERE sale_order_id = ${order.id}`),
+      [{ quantity: 2, unit_price: 6000, line_total: 12000 }]);
+    assert.deepEqual(query(dataHome, `SELECT method, amount, cash_received, change_due FROM sales_payments WHERE sale_order_id = ${order.id}`),
+      [{ method: "cash", amount: 12000, cash_received: 20000, change_due: 8000 }]);
+    assert.deepEqual(query(dataHome, `SELECT quantity_before, quantity_after, reason FROM inventory_movements WHERE reason = 'Bán hàng ${order.code}'`),
+      [{ quantity_before: 72, quantity_after: 70, reason: `Bán hàng ${order.code}` }]);
+    assert.deepEqual(await cartLines(app), []);
+    assert.deepEqual(await texts(app, ".sales-tab-label"), ["Đơn 01"]);
+    await new Promise((r) => setTimeout(r, 2000));
+    const drafts = await storedDrafts(app);
+    assert.ok(!drafts.some((d) => d.id === soldId), "the sold order came back");
+    assert.equal(drafts.length, 1);
+
+    const pdf = await nextPrint(dataHome, printsBefore);
+    const page = pdfPages(pdf);
+    assert.equal(page.pages, 1);
+    assert.ok(Math.abs(page.widthMm - 80) < 0.5, `width ${page.widthMm}`);
+    renderPage(pdf, "sales-receipt-cash", artifactsDir);
+  });
+
+  let twenty;
+  const reprint = async (order) => {
+    const keyword = await app.driver.findElement(app.By.id("sales-history-keyword"));
+    await keyword.sendKeys(Key.chord(Key.CONTROL, "a"));
+    await keyword.sendKeys(Key.BACK_SPACE);
+    await keyword.sendKeys(order.code, Key.ENTER);
+    await waitForText(app, ".sales-history-detail h3", order.code);
+    const before = printedFiles(dataHome).length;
+    await app.driver.findElement(app.By.xpath("//button[contains(., 'In lại phiếu')]")).click();
+    return nextPrint(dataHome, before);
+  };
+
+  test("the receipt's height follows its lines, one page each", async () => {
+    const ids = query(dataHome, "SELECT id, sale_price FROM products WHERE name LIKE 'Hàng thử %' ORDER BY name");
+    const sell = async (lines) => {
+      const reply = await app.call("sale_checkout", { input: {
+        draftId: null, customerName: "", customerPhone: "", note: "", paymentMethod: "transfer", cashReceived: 0,
+        items: lines.map((p) => ({ productId: p.id, quantity: 1, unitPrice: p.sale_price })),
+      } });
+      assert.equal(reply.ok, true, JSON.stringify(reply));
+      return reply.value;
+    };
+    const one = await sell(ids.slice(0, 1));
+    twenty = await sell(ids);
+    await blur(app);
+    await press(app, Key.F3);
+    await waitForText(app, ".sales-history-heading h2", "Lịch sử bán hàng");
+    const short = pdfPages(await reprint(one));
+    const longFile = await reprint(twenty);
+    const long = pdfPages(longFile);
+    renderPage(longFile, "sales-receipt-20-lines", artifactsDir);
+    assert.deepEqual([short.pages, long.pages], [1, 1]);
+    assert.ok(long.heightMm > short.heightMm + 60, `${short.heightMm} mm and ${long.heightMm} mm`);
+    const wide = widestRuleMm(longFile);
+    // The rules span the block inside its 3 mm padding: 70 - 6 mm.
+    assert.ok(Math.abs(wide - 64) < 1.5, `rule ${wide} mm`);
+
+    await press(app, Key.ESCAPE);
+    await waitFor(async () => (await count(app, ".sales-counter")) === 1, 3000, "the counter");
+  });
+
+  test("a sale on credit raises the customer's debt", async () => {
+    await focusSearch(app);
+    await scan(app, WATER);
+    await blur(app);
+    await press(app, Key.F10);
+    await waitForText(app, "#sales-payment-review-title", "Thanh toán ghi nợ");
+    await completeReview(app).catch(() => {});
+    await waitForText(app, ".payment-error", "Vui lòng nhập tên khách khi bán ghi nợ.");
+    await press(app, Key.ESCAPE);
+    await app.driver.findElement(app.By.id("sales-customer-name")).sendKeys("Chị Hoa");
+    await blur(app);
+    await press(app, Key.F10);
+    await completeReview(app);
+    await waitForText(app, ".sales-toast span", /^Đã hoàn tất/);
+    const debt = query(dataHome, "SELECT balance FROM debtors WHERE name = 'Chị Hoa'");
+    assert.deepEqual(debt, [{ balance: 6000 }]);
+  });
+
+  test("history: filter, open, partial and full return", async () => {
+    const cashOrder = query(dataHome, "SELECT code FROM sales_orders WHERE payment_method = 'cash' ORDER BY id LIMIT 1")[0].code;
+    await app.driver.findElement(app.By.css(".sales-history-button")).click();
+    await waitForText(app, ".sales-history-heading h2", "Lịch sử bán hàng");
+    const keyword = await app.driver.findElement(app.By.id("sales-history-keyword"));
+    await keyword.sendKeys(Key.chord(Key.CONTROL, "a"));
+    await keyword.sendKeys(Key.BACK_SPACE);
+    await app.driver.findElement(app.By.css(".sales-history-search")).click();
+    await waitFor(async () => (await count(app, ".sales-history-table tbody tr")) >= 4, 3000, "today's orders");
+    await keyword.sendKeys(cashOrder.toLowerCase());
+    await app.driver.findElement(app.By.css(".sales-history-search")).click();
+    await waitFor(async () => (await count(app, ".sales-history-table tbody tr")) === 1, 3000, "one row");
+    await app.driver.findElement(app.By.css(".sales-history-table tbody tr td:nth-child(3)")).click();
+    await waitForText(app, ".sales-history-detail h3", cashOrder);
+    await atBothSizes(app, "sales-history");
+
+    await press(app, Key.F6);
+    await waitForText(app, "#sales-return-dialog-title", `Trả hàng · ${cashOrder}`);
+    const quantity = await app.driver.findElement(app.By.css("[id^=sales-return-quantity-]"));
+    // Separate calls: a chord inside a longer sequence keeps Ctrl held.
+    await quantity.sendKeys(Key.chord(Key.CONTROL, "a"));
+    await quantity.sendKeys("1");
+    await app.driver.findElement(app.By.id("sales-return-reason")).sendKeys("ab");
+    await app.driver.findElement(app.By.css(".sales-return-submit")).click();
+    await waitForText(app, ".sales-error span", "Chọn hàng cần trả và nhập lý do ít nhất 3 ký tự.");
+    await app.driver.findElement(app.By.id("sales-return-reason")).sendKeys("c khách đổi ý");
+    await atBothSizes(app, "sales-return-dialog");
+    await app.driver.findElement(app.By.css(".sales-return-submit")).click();
+    await waitForText(app, ".sales-toast span", `Đã ghi nhận trả hàng cho ${cashOrder}.`);
+    await waitForText(app, ".sales-history-detail .sales-status", "Đã trả một phần");
+    assert.match(await text(app, ".sales-detail-lines"), /· Đã trả 1/);
+
+    await press(app, Key.F6);
+    await waitForText(app, "#sales-return-dialog-title", `Trả hàng · ${cashOrder}`);
+    assert.match(await text(app, ".sales-return-lines"), /Còn được trả 1/);
+    const rest = await app.driver.findElement(app.By.css("[id^=sales-return-quantity-]"));
+    await rest.sendKeys(Key.chord(Key.CONTROL, "a"));
+    await rest.sendKeys("1");
+    await app.driver.findElement(app.By.id("sales-return-reason")).sendKeys("Trả nốt phần còn lại");
+    await app.driver.findElement(app.By.css(".sales-return-submit")).click();
+    await waitForText(app, ".sales-history-detail .sales-status", "Đã trả toàn bộ");
+    assert.equal(await app.driver.findElement(app.By.xpath("//aside//button[contains(., 'Trả hàng')]")).isEnabled(), false);
+    await press(app, Key.ESCAPE);
+    await waitFor(async () => (await count(app, ".sales-counter")) === 1, 3000, "the counter");
+  });
+
+  test("undo after an edit, a new order and a wait leaves no ghost order stored", async () => {
+    await app.driver.findElement(app.By.id("sales-note")).sendKeys("giao sau");
+    await chord(app, [Key.CONTROL], "n");
+    await waitFor(async () => (await count(app, ".sales-tab")) === 2, 3000, "two tabs");
+    await waitFor(async () => (await storedDrafts(app)).length === 2, 3000, "both stored");
+    await app.driver.executeScript("document.activeElement.blur()");
+    await chord(app, [Key.CONTROL], "z");
+    await waitForText(app, ".sales-toast span", "Đã hoàn tác thay đổi gần nhất của đơn.");
+    assert.equal(await count(app, ".sales-tab"), 1);
+    await new Promise((r) => setTimeout(r, 1200));
+    const drafts = await storedDrafts(app);
+    assert.equal(drafts.length, 1, JSON.stringify(drafts));
+    // Each key stroke was one change: the undo took back the last one and the new order.
+    assert.equal(drafts[0].note, "giao sa");
+  });
+
+  test("a double Enter on Hoàn tất giao dịch makes exactly one order", async () => {
+    const before = query(dataHome, "SELECT COUNT(*) AS n FROM sales_orders")[0].n;
+    await focusSearch(app);
+    await scan(app, WATER);
+    await blur(app);
+    await press(app, Key.F8);
+    await waitForText(app, "#sales-payment-review-title", "Thanh toán tiền mặt");
+    await press(app, Key.F3);
+    await press(app, Key.ENTER, Key.ENTER);
+    await waitForText(app, ".sales-toast span", /^Đã hoàn tất/);
+    await new Promise((r) => setTimeout(r, 800));
+    assert.equal(query(dataHome, "SELECT COUNT(*) AS n FROM sales_orders")[0].n, before + 1);
+  });
+
+  test("a whole sale from the keyboard alone", async () => {
+    await app.driver.executeScript(`window.__mouse = 0;
+      // A click that a key makes (Enter in a form, Space on a button) has no pointer and detail 0.
+      for (const type of ["mousedown", "mouseup", "pointerdown", "pointerup"])
+        window.addEventListener(type, () => window.__mouse++, true);
+      window.addEventListener("click", (e) => { if (e.detail > 0) window.__mouse++; }, true);`);
+    const before = printedFiles(dataHome).length;
+    await leaveField(app);
+    await press(app, Key.F2);
+    await scan(app, WATER);
+    await waitFor(async () => (await cartLines(app)).length === 1, 3000, "the line");
+    await leaveField(app);
+    await press(app, Key.F4);
+    assert.match(await app.driver.executeScript("return document.activeElement.id"), /^sale-quantity-/);
+    await chord(app, [Key.CONTROL], "a");
+    await press(app, "3");
+    await waitFor(async () => (await cartLines(app))[0]?.[1] === "3", 3000, "quantity 3");
+    await leaveField(app);
+    await press(app, Key.F8);
+    await waitForText(app, "#sales-payment-review-title", "Thanh toán tiền mặt");
+    await press(app, Key.F4);
+    await waitForText(app, ".payment-cash .sales-balance", "Tiền thừa2.000 đ");
+    await press(app, Key.ENTER);
+    await waitForText(app, ".sales-toast span", /^Đã hoàn tất DH-\d+ · 18\.000 đ\.$/);
+    await leaveField(app);
+    await press(app, Key.F3);
+    await waitForText(app, ".sales-history-heading h2", "Lịch sử bán hàng");
+    // The filter of an earlier visit stays: empty the keyword and search again.
+    await press(app, Key.F2);
+    await chord(app, [Key.CONTROL], "a");
+    await press(app, Key.BACK_SPACE, Key.ENTER);
+    await waitForText(app, ".sales-history-detail h3", lastOrder(dataHome).code);
+    await chord(app, [Key.CONTROL], "p");
+    const pdf = await nextPrint(dataHome, before);
+    assert.equal(pdfPages(pdf).pages, 1);
+    assert.equal(await app.driver.executeScript("return window.__mouse"), 0);
+    await press(app, Key.ESCAPE);
+  });
+  // Needs the settings commands.
+  test("with paper 58 the printed block is 48 mm wide on an 80 mm page", async () => {
+    const printer = await app.call("settings_printer_update", { input: { printerName: "", paperSize: "58" } });
+    assert.equal(printer.ok, true, JSON.stringify(printer));
+    await chord(app, [Key.CONTROL], "2");
+    await waitForText(app, ".page-heading h1", "Hàng hóa");
+    await chord(app, [Key.CONTROL], "1");
+    await waitFor(async () => (await count(app, ".sales-tab")) > 0, 5000, "the counter");
+    await blur(app);
+    await press(app, Key.F3);
+    const narrowFile = await reprint(twenty);
+    renderPage(narrowFile, "sales-receipt-58", artifactsDir);
+    const narrow = widestRuleMm(narrowFile);
+    assert.ok(Math.abs(narrow - 42) < 1.5, `rule ${narrow} mm on paper 58`);
+    assert.ok(Math.abs(pdfPages(narrowFile).widthMm - 80) < 0.5);
+    await press(app, Key.ESCAPE);
+    await waitFor(async () => (await count(app, ".sales-counter")) === 1, 3000, "the counter");
+  });
+
+  test("transfer is refused without a bank and completes with one", async () => {
+    await focusSearch(app);
+    await scan(app, WATER);
+    await blur(app);
+    await press(app, Key.F9);
+    await waitForText(app, ".sales-error span", "Chưa cấu hình tài khoản nhận tiền trong Cài đặt.");
+    assert.equal(await count(app, "#sales-payment-review"), 0);
+    const bank = await app.call("settings_qr_update", { input: {
+      bankName: "Ngân hàng Thử", accountNumber: "0123456789", accountHolder: "CỬA HÀNG THỬ",
+      qrImageMimeType: "", qrImageBytes: [], removeImage: false,
+    } });
+    assert.equal(bank.ok, true, JSON.stringify(bank));
+    await chord(app, [Key.CONTROL], "2");
+    await waitForText(app, ".page-heading h1", "Hàng hóa");
+    await chord(app, [Key.CONTROL], "1");
+    await waitFor(async () => (await cartLines(app)).length === 1, 5000, "the kept cart");
+    await blur(app);
+    await press(app, Key.F9);
+    await waitForText(app, "#sales-payment-review-title", "Thanh toán chuyển khoản");
+    assert.match(await text(app, ".payment-transfer"), /Ngân hàng Thử0123456789 · CỬA HÀNG THỬ/);
+    await completeReview(app);
+    await waitForText(app, ".sales-toast span", /^Đã hoàn tất/);
+    assert.equal(lastOrder(dataHome).payment_method, "transfer");
+  });
+});
+
+describe("open orders across a restart", () => {
+  test("three tabs, one closed: the same tabs and carts after the program starts again", async () => {
+    const dataHome = freshDataHome();
+    let app = await startSales({ dataHome });
+    try {
+      await focusSearch(app);
+      await scan(app, WATER);
+      await chord(app, [Key.CONTROL], "n");
+      await focusSearch(app);
+      await scan(app, "8934567890123");
+      await scan(app, "8934567890123");
+      await chord(app, [Key.CONTROL], "n");
+      await focusSearch(app);
+      await scan(app, "8934673576418");
+      await waitFor(async () => (await count(app, ".sales-tab")) === 3, 3000, "three tabs");
+      await atBothSizes(app, "sales-counter");
+      // Close the second tab through its button and the confirmation.
+      await app.driver.findElement(app.By.css('[aria-label="Đóng Đơn 02"]')).click();
+      await waitForText(app, "#sales-close-order-title", "Hủy Đơn 02?");
+      await press(app, Key.ENTER);
+      await waitForText(app, ".sales-toast span", "Đã hủy đơn đang chọn.");
+      assert.deepEqual(await texts(app, ".sales-tab-label"), ["Đơn 01", "Đơn 02"]);
+      await waitFor(async () => (await storedDrafts(app)).length === 2, 3000, "two stored");
+      await new Promise((r) => setTimeout(r, 700));
+    } finally {
+      await app.stop();
+    }
+    app = await startSales({ dataHome });
+    try {
+      assert.deepEqual(await texts(app, ".sales-tab-label"), ["Đơn 01", "Đơn 02"]);
+      assert.deepEqual(await cartLines(app), [["Nước suối chai 500ml", "1"]]);
+      await app.driver.findElements(app.By.css(".sales-tab-main")).then((tabs) => tabs[1].click());
+      await waitFor(async () => (await cartLines(app))[0]?.[0] === "Sữa tươi có đường", 3000, "the second cart");
+    } finally {
+      await app.stop();
+      fs.rmSync(dataHome, { recursive: true, force: true });
+    }
+  });
+
+  test("a full cart at both window sizes", async () => {
+    const dataHome = freshDataHome();
+    const app = await startSales({ dataHome });
+    try {
+      for (const code of ["8934567890123", "8934567890456", WATER, "8934673576418", "8935024121020", "8801117510003", "8936024901210", "8938500132110", "8936017861019"]) {
+        await focusSearch(app);
+        await scan(app, code, 2);
+      }
+      await app.driver.findElement(app.By.id("sales-customer-name")).sendKeys("Anh Minh");
+      await waitFor(async () => (await cartLines(app)).length === 9, 5000, "nine lines");
+      await atBothSizes(app, "sales-counter-full");
+    } finally {
+      await app.stop();
+      fs.rmSync(dataHome, { recursive: true, force: true });
+    }
+  });
+});

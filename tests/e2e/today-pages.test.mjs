@@ -1,0 +1,297 @@
+// The Today, Reports, Workspace pages and the Settings backup screens in the
+// real window, on a fixture of sales, a return, expenses and backup rows.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { Key } from "selenium-webdriver";
+import { artifactsDir, startProgram } from "./harness.mjs";
+import {
+  chord, count, databaseFile, dataDir, nextPrint, pdfPages, printedFiles, productInput, query, text, texts, velmCmd, waitFor, waitForText,
+} from "./sales-support.mjs";
+
+const SIZES = [[1366, 820], [1024, 768]];
+const sql = (dataHome, statement) => execFileSync("sqlite3", [databaseFile(dataHome), statement]);
+const localStamp = (ms) => {
+  const d = new Date(Date.now() - ms);
+  const p = (n) => String(n).padStart(2, "0");
+  return `${d.getFullYear()}-${p(d.getMonth() + 1)}-${p(d.getDate())}T${p(d.getHours())}:${p(d.getMinutes())}:${p(d.getSeconds())}.000`;
+};
+const DAY = 86_400_000;
+
+function fixture() {
+  const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), "velm-today-"));
+  const withCost = productInput("Sữa tươi hộp", { price: 30000, stock: 40, unit: "Hộp" });
+  withCost.input.product.latestCost = 20000;
+  const [, milk, candy] = velmCmd(dataHome, [
+    ["units_list", {}],
+    ["product_create", withCost],
+    ["product_create", productInput("Kẹo gừng", { price: 5000, stock: 3, unit: "Gói" })],
+  ]);
+  const sale = (method, items, customerName = "") => ["sale_checkout", {
+    input: { customerName, customerPhone: "", note: "", paymentMethod: method, cashReceived: 0, items },
+  }];
+  const [cash, , , returned] = velmCmd(dataHome, [
+    sale("cash", [{ productId: milk.id, quantity: 2, unitPrice: 30000 }]),
+    sale("transfer", [{ productId: milk.id, quantity: 1, unitPrice: 30000 }]),
+    sale("debt", [{ productId: milk.id, quantity: 1, unitPrice: 30000 }], "Chị Hoa"),
+    sale("cash", [{ productId: candy.id, quantity: 1, unitPrice: 5000 }]),
+    ["today_expense_create", { input: { amount: 15000, category: "shipping", description: "Tiền giao hàng" } }],
+  ]);
+  // The candy order is returned in full: it counts as an order, adds nothing.
+  const line = query(dataHome, `SELECT id FROM sales_order_items WHERE sale_order_id = ${returned.id}`)[0].id;
+  velmCmd(dataHome, [["sale_return", { input: { saleOrderId: returned.id, note: "Khách đổi ý", items: [{ saleOrderItemId: line, quantity: 1 }] } }]]);
+  return { dataHome, milk, candy, cash };
+}
+
+async function go(app, key, selector) {
+  await chord(app, [Key.CONTROL], key);
+  await app.driver.wait(async () => (await count(app, selector)) > 0, 8000, `${selector} after Ctrl+${key}`);
+}
+
+async function atBothSizes(app, name) {
+  for (const [width, height] of SIZES) {
+    await app.driver.manage().window().setRect({ width, height });
+    await app.driver.wait(async () => (await app.driver.executeScript("return window.innerWidth")) === width, 3000);
+    const wider = await app.driver.executeScript("return document.documentElement.scrollWidth > window.innerWidth");
+    await app.screenshot(`${name}-${width}x${height}`);
+    assert.equal(wider, false, `${name} wider than the window at ${width}x${height}`);
+  }
+  await app.driver.manage().window().setRect({ width: 1366, height: 820 });
+}
+
+const backupCreatedAt = (dataHome, id, stamp) =>
+  sql(dataHome, `UPDATE backup_history SET created_at = '${stamp}' WHERE id = ${id}`);
+
+describe("end-of-day pages", () => {
+  let app;
+  let data;
+  before(async () => {
+    data = fixture();
+    app = await startProgram({ dataHome: data.dataHome });
+    await app.driver.manage().window().setRect({ width: 1366, height: 820 });
+  });
+  after(async () => {
+    await app?.stop();
+    fs.rmSync(data.dataHome, { recursive: true, force: true });
+  });
+
+  test("Today shows the five figures, the lists and records an expense through its dialog", async () => {
+    await go(app, "5", ".today-figures");
+    const figures = await texts(app, ".today-figures .eod-card-value");
+    // 60,000 cash + 30,000 transfer + 30,000 on credit; the returned 5,000 adds nothing.
+    assert.deepEqual(figures.map((t) => t.replace(/\s/g, " ")), ["120.000 ₫", "60.000 ₫", "30.000 ₫", "30.000 ₫", "4"]);
+    assert.match(await text(app, ".today-figures"), /4 đơn đã bán/);
+    assert.match(await text(app, ".today-figures"), /Ghi nợ hôm nay: 30\.000/);
+    assert.match(await text(app, ".today-orders"), /Đã trả toàn bộ/);
+    assert.match(await text(app, ".today-orders"), /Chị Hoa · 1 mặt hàng/);
+    assert.match(await text(app, ".today-expenses"), /Tiền giao hàng.*Vận chuyển/);
+    assert.match(await text(app, ".today-stock"), /1 sắp hết · 0 đã hết|0 sắp hết · 0 đã hết/);
+    await atBothSizes(app, "today");
+
+    // F3 opens the dialog with the amount focused; a blank description is refused.
+    await app.driver.actions().sendKeys(Key.F3).perform();
+    await app.driver.wait(async () => (await count(app, "[data-testid=expense-dialog]")) === 1, 3000);
+    await app.driver.actions().sendKeys("25000").perform();
+    await app.driver.findElement(app.By.css("[data-testid=expense-dialog] button[type=submit]")).click();
+    await waitForText(app, "[data-testid=expense-dialog] .eod-error", "Vui lòng nhập nội dung khoản chi.");
+    await app.driver.findElement(app.By.css("[data-testid=expense-dialog] textarea")).sendKeys("Tiền điện tháng 12");
+    await app.driver.findElement(app.By.css("[data-testid=expense-dialog] select")).sendKeys("Điện nước");
+    await app.driver.findElement(app.By.css("[data-testid=expense-dialog] button[type=submit]")).click();
+    await waitForText(app, ".eod-toast span", "Đã ghi khoản chi vào hôm nay.");
+    await waitForText(app, ".today-expenses .eod-panel-head small", /Đã chi 40\.000/);
+    assert.deepEqual(query(data.dataHome, "SELECT category, amount FROM expenses ORDER BY id DESC LIMIT 1"), [{ category: "utilities", amount: 25000 }]);
+  });
+
+  test("the backup card's four states follow the newest row", async () => {
+    await go(app, "5", ".today-backup");
+    const card = async () => {
+      await app.driver.actions().sendKeys(Key.F5).perform();
+      await new Promise((r) => setTimeout(r, 400));
+      return [await app.driver.executeScript("return document.querySelector('.today-backup').dataset.tone"), await text(app, ".today-backup-title")];
+    };
+    sql(data.dataHome, "DELETE FROM backup_history");
+    assert.deepEqual(await card(), ["warning", "Chưa có bản sao lưu"]);
+    sql(data.dataHome, `INSERT INTO backup_history (file_name, location, status, operation, error_message, created_at)
+      VALUES ('velm-x.sqlite3', '/tmp/x', 'failed', 'backup', 'Ổ đĩa đầy', '${localStamp(DAY)}')`);
+    assert.deepEqual(await card(), ["danger", "Lần sao lưu gần nhất thất bại"]);
+    assert.equal(await text(app, ".today-backup-detail"), "Ổ đĩa đầy");
+    const [made] = velmCmd(data.dataHome, [["backup_create", {}]]);
+    backupCreatedAt(data.dataHome, made.id, localStamp(7 * DAY + 60_000));
+    assert.deepEqual(await card(), ["warning", "Đã 7 ngày chưa sao lưu"]);
+    backupCreatedAt(data.dataHome, made.id, localStamp(6 * DAY + 23 * 3_600_000));
+    assert.deepEqual(await card(), ["safe", "Dữ liệu đã có bản sao lưu"]);
+    assert.equal(await text(app, ".today-backup-file"), made.fileName);
+  });
+
+  test("the button and Ctrl+Shift+B together start one backup", async () => {
+    await go(app, "5", ".today-backup");
+    const before = query(data.dataHome, "SELECT COUNT(*) AS n FROM backup_history")[0].n;
+    const button = await app.driver.findElement(app.By.css(".today-backup-actions .eod-button--primary"));
+    await button.click();
+    await chord(app, [Key.CONTROL, Key.SHIFT], "b");
+    await waitForText(app, ".eod-toast span", /^Sao lưu thành công lúc \d\d:\d\d\.$/, 10000);
+    await new Promise((r) => setTimeout(r, 800));
+    assert.equal(query(data.dataHome, "SELECT COUNT(*) AS n FROM backup_history")[0].n, before + 1);
+  });
+
+  test("restore: lower case becomes upper case, Enter goes back, the button restores and the figures reload", async () => {
+    await go(app, "5", ".today-backup");
+    // The newest backup holds today's fixture; a sale made after it is undone by the restore.
+    velmCmd(data.dataHome, [["sale_checkout", { input: { customerName: "", customerPhone: "", note: "", paymentMethod: "cash", cashReceived: 0, items: [{ productId: data.milk.id, quantity: 1, unitPrice: 30000 }] } }]]);
+    await app.driver.actions().sendKeys(Key.F5).perform();
+    await waitForText(app, ".today-figures .eod-card:first-child .eod-card-value", /150\.000/);
+
+    await app.driver.findElement(app.By.xpath("//button[contains(., 'Danh sách & phục hồi')]")).click();
+    await app.driver.wait(async () => (await count(app, "[data-testid=backup-list-dialog] .today-backup-row button")) > 0, 5000);
+    await app.driver.findElement(app.By.css("[data-testid=backup-list-dialog] .today-backup-row button")).click();
+    await app.driver.wait(async () => (await count(app, "[data-testid=restore-dialog]")) === 1, 3000);
+    const field = await app.driver.findElement(app.By.css("[data-testid=restore-confirmation]"));
+    await field.sendKeys("phục hồi");
+    assert.equal(await field.getAttribute("value"), "PHỤC HỒI");
+    const submit = app.By.css("[data-testid=restore-dialog] button[type=submit]");
+    assert.equal(await app.driver.findElement(submit).isEnabled(), true);
+    await app.screenshot("today-restore-dialog");
+    await field.sendKeys(Key.ENTER);
+    await app.driver.wait(async () => (await count(app, "[data-testid=backup-list-dialog]")) === 1, 3000);
+    assert.equal(await count(app, "[data-testid=restore-dialog]"), 0);
+
+    await app.driver.findElement(app.By.css("[data-testid=backup-list-dialog] .today-backup-row button")).click();
+    await app.driver.findElement(app.By.css("[data-testid=restore-confirmation]")).sendKeys("phục hồi");
+    await app.driver.findElement(submit).click();
+    await waitForText(app, ".eod-toast span", "Phục hồi thành công. Dữ liệu trên màn hình đã được cập nhật.", 15000);
+    await waitForText(app, ".today-figures .eod-card:first-child .eod-card-value", /120\.000/);
+    assert.ok(query(data.dataHome, "SELECT COUNT(*) AS n FROM backup_history WHERE operation = 'restore'")[0].n >= 1);
+  });
+
+  test("Reports: quick ranges, a line without cost, a 60-day chart and the printed report", async () => {
+    await go(app, "6", ".reports-cards");
+    const [from, to] = await app.driver.executeScript("return [...document.querySelectorAll('.reports-filter input[type=date]')].map((i) => i.value)");
+    const today = new Date();
+    const iso = (d) => `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, "0")}-${String(d.getDate()).padStart(2, "0")}`;
+    assert.equal(to, iso(today));
+    assert.equal(from, iso(new Date(today.getFullYear(), today.getMonth(), today.getDate() - 6)));
+    // The candy has no cost but was returned in full; a second candy sale keeps a unit without cost.
+    assert.doesNotMatch(await text(app, ".reports-cards"), /Chưa đủ dữ liệu/);
+    velmCmd(data.dataHome, [["sale_checkout", { input: { customerName: "", customerPhone: "", note: "", paymentMethod: "cash", cashReceived: 0, items: [{ productId: data.candy.id, quantity: 1, unitPrice: 5000 }] } }]]);
+    await app.driver.findElement(app.By.xpath("//button[normalize-space()='Tháng này']")).click();
+    assert.equal((await app.driver.executeScript("return document.querySelector('.reports-filter input[type=date]').value")), iso(new Date(today.getFullYear(), today.getMonth(), 1)));
+    await app.driver.findElement(app.By.css(".reports-submit")).click();
+    await waitForText(app, ".reports-cards", /Chưa đủ dữ liệu/);
+    assert.match(await text(app, ".reports-split"), /—/);
+    assert.match(await text(app, ".reports-split"), /Chưa thể tính lãi vì có hàng đã bán nhưng chưa có giá vốn\./);
+    assert.equal(await text(app, `.reports-table tr[data-date="${iso(today)}"] td:last-child`), "Chưa đủ giá vốn");
+    await atBothSizes(app, "reports");
+
+    // 60 days: the chart is at least 2,520 px wide and scrolls.
+    await app.driver.executeScript(`
+      const set = (input, value) => { Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, value); input.dispatchEvent(new Event("input", { bubbles: true })); };
+      const [f, t] = document.querySelectorAll(".reports-filter input[type=date]");
+      set(f, arguments[0]); set(t, arguments[1]);`, iso(new Date(today.getFullYear(), today.getMonth(), today.getDate() - 59)), iso(today));
+    await app.driver.findElement(app.By.css(".reports-submit")).click();
+    await waitForText(app, ".reports-table-panel .eod-panel-head small", "60 ngày trong kỳ báo cáo");
+    const [chartWidth, scrollBox] = await app.driver.executeScript(
+      "const c = document.querySelector('[data-testid=report-chart]'); return [c.getBoundingClientRect().width, c.parentElement.scrollWidth > c.parentElement.clientWidth];");
+    assert.ok(chartWidth >= 2520, `chart ${chartWidth}px`);
+    assert.equal(scrollBox, true);
+
+    const printed = printedFiles(data.dataHome).length;
+    await app.driver.findElement(app.By.css(".reports-print")).click();
+    const pdf = await nextPrint(data.dataHome, printed, 15000);
+    const { pages, widthMm, heightMm } = pdfPages(pdf);
+    assert.ok(Math.abs(widthMm - 210) < 1 && Math.abs(heightMm - 297) < 1, `${widthMm} x ${heightMm} mm`);
+    assert.ok(pages >= 2, `${pages} pages for 60 rows`);
+    fs.mkdirSync(artifactsDir, { recursive: true });
+    execFileSync("pdftoppm", ["-png", "-r", "60", pdf, path.join(artifactsDir, "report-print")]);
+    const textOut = execFileSync("pdftotext", ["-layout", pdf, "-"]).toString();
+    assert.doesNotMatch(textOut, /Bàn làm việc|Chọn kỳ báo cáo|Xem lịch sử bán hàng/);
+    assert.match(textOut, /Chi tiết theo từng ngày/);
+    assert.equal((textOut.match(/\d\d\/\d\d\/\d{4}\s+\d+\s+[\d.]+ ₫/g) ?? []).length, 60);
+  });
+
+  test("Workspace: status rows, the newest backup's label, and the confined reveal", async () => {
+    await go(app, "7", "[data-testid=workspace-status]");
+    // Keep the requests the page sends to the shell.
+    const wrapped = await app.driver.executeScript(`
+      const h = window.webkit.messageHandlers.velm; const send = h.postMessage.bind(h);
+      window.__velmSent = [];
+      try { h.postMessage = (m) => { window.__velmSent.push(m); return send(m); }; } catch { return false; }
+      return h.postMessage !== send && window.__velmSent !== undefined;`);
+    const [made] = velmCmd(data.dataHome, [["backup_create", {}]]);
+    await app.driver.executeScript("window.dispatchEvent(new CustomEvent('backup:completed'))");
+    await waitFor(async () => /Tệp sao lưu nội bộ/.test(await text(app, "[data-testid=workspace-status]")), 5000, "the backup row");
+    const rows = await texts(app, ".workspace-status-value");
+    assert.match(rows[0], /^0\.1\.\d+ · Đang sử dụng$/);
+    assert.equal(rows[1], "Đã kết nối · Có thể đồng bộ dữ liệu");
+    assert.equal(rows[2], "Hoạt động bình thường · Đã đọc từ máy này");
+    assert.match(rows[3], /^\d\d\/\d\d\/\d{4} \d\d:\d\d · Tệp sao lưu nội bộ$/);
+    assert.equal(rows[4], "Chưa cấu hình · Cài đặt máy in trong Cài đặt");
+    await atBothSizes(app, "workspace");
+
+    // A restored history row may carry any location: the shell is asked for backups/<file name> only.
+    sql(data.dataHome, `UPDATE backup_history SET location = '/etc/passwd' WHERE id = ${made.id}`);
+    await app.driver.findElement(app.By.xpath("//button[contains(., 'Mở thư mục sao lưu')]")).click();
+    await new Promise((r) => setTimeout(r, 600));
+    if (wrapped) {
+      const sent = await app.driver.executeScript("return window.__velmSent.filter((m) => m.name === 'shell.opener.reveal').map((m) => m.args)");
+      assert.deepEqual(sent, [JSON.stringify({ paths: [`backups/${made.fileName}`] })]);
+    }
+    // And the shell itself refuses a name that leads out of the folder.
+    const outside = await app.call("shell.opener.reveal", { paths: ["backups/../velm.sqlite3"] });
+    assert.deepEqual(outside, { ok: false, error: "Tệp phục hồi không nằm trong thư mục sao lưu an toàn." });
+    assert.ok(fs.existsSync(path.join(dataDir(data.dataHome), "backups", made.fileName)));
+  });
+
+  test("Settings backup list: filters, the success count, and a restore dialog whose Enter closes it", async () => {
+    sql(data.dataHome, `INSERT INTO backup_history (file_name, location, status, operation, error_message, created_at)
+      VALUES ('velm-failed.sqlite3', '/khác/velm-failed.sqlite3', 'failed', 'backup', 'Ổ đĩa đầy', '${localStamp(2 * DAY)}')`);
+    await go(app, ",", "[data-testid=backup-settings-group]");
+    await atBothSizes(app, "settings-backup-group");
+    await app.driver.findElement(app.By.xpath("//button[contains(., 'Xem danh sách bản sao lưu')]")).click();
+    await app.driver.wait(async () => (await count(app, "[data-testid=backup-list-view]")) === 1, 3000);
+    const successes = query(data.dataHome, "SELECT COUNT(*) AS n FROM backup_history WHERE status = 'success'")[0].n;
+    const total = query(data.dataHome, "SELECT COUNT(*) AS n FROM backup_history")[0].n;
+    assert.equal(await text(app, "[data-testid=backup-success-count]"), `${successes} bản thành công`);
+    assert.equal(await count(app, ".backup-table tbody tr[data-backup-id]"), total);
+    await app.driver.findElement(app.By.css(".backup-list-filters select")).sendKeys("Thất bại");
+    await waitFor(async () => (await count(app, ".backup-table tbody tr[data-backup-id]")) === total - successes, 3000, "failed rows only");
+    assert.equal(await text(app, "[data-testid=backup-success-count]"), `${successes} bản thành công`);
+    await app.driver.findElement(app.By.css(".backup-list-filters input[type=search]")).sendKeys("không có");
+    await waitForText(app, ".backup-table-empty strong", "Không có bản sao lưu phù hợp");
+    await app.driver.findElement(app.By.css(".backup-list-filters select")).sendKeys("Tất cả");
+    await app.driver.findElement(app.By.css(".backup-list-filters input[type=search]")).clear();
+    await app.driver.findElement(app.By.css(".backup-list-filters input[type=search]")).sendKeys("velm-backup");
+    await waitFor(async () => (await count(app, ".backup-table tbody tr[data-backup-id]")) > 0, 3000, "rows by file name");
+    await atBothSizes(app, "settings-backup-list");
+
+    const restores = query(data.dataHome, "SELECT COUNT(*) AS n FROM backup_history WHERE operation = 'restore'")[0].n;
+    await app.driver.findElement(app.By.xpath("//tbody//button[contains(., 'Phục hồi')]")).click();
+    await app.driver.wait(async () => (await count(app, "[data-testid=settings-restore-dialog]")) === 1, 3000);
+    assert.equal(await app.driver.executeScript("return document.activeElement.textContent"), "Hủy");
+    await app.driver.findElement(app.By.css("[data-testid=settings-restore-dialog] input[type=checkbox]")).click();
+    await app.driver.actions().sendKeys(Key.ENTER).perform();
+    await app.driver.wait(async () => (await count(app, "[data-testid=settings-restore-dialog]")) === 0, 3000);
+    await new Promise((r) => setTimeout(r, 500));
+    assert.equal(query(data.dataHome, "SELECT COUNT(*) AS n FROM backup_history WHERE operation = 'restore'")[0].n, restores);
+    // Esc with no dialog goes back to the Settings page.
+    await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+    await app.driver.wait(async () => (await count(app, "[data-testid=backup-settings-group]")) === 1, 3000);
+  });
+
+  test("keyboard only: Tab reaches the Today buttons and Enter opens the backup list", async () => {
+    await go(app, "5", ".today-backup");
+    await app.driver.executeScript("document.activeElement?.blur()");
+    let found = false;
+    for (let i = 0; i < 60 && !found; i++) {
+      await app.driver.actions().sendKeys(Key.TAB).perform();
+      found = /Danh sách & phục hồi/.test(await app.driver.executeScript("return document.activeElement?.textContent ?? ''"));
+    }
+    assert.ok(found, "Tab never reached the backup list button");
+    await app.driver.actions().sendKeys(Key.ENTER).perform();
+    await app.driver.wait(async () => (await count(app, "[data-testid=backup-list-dialog]")) === 1, 3000);
+    await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+    await app.driver.wait(async () => (await count(app, "[data-testid=backup-list-dialog]")) === 0, 3000);
+  });
+});

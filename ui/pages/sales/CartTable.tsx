@@ -1,0 +1,121 @@
+import { ShoppingBasket, Trash2 } from "lucide-react";
+import { MoneyInput } from "../../shell/inputs/MoneyInput";
+import { QuantityInput } from "../../shell/inputs/QuantityInput";
+import { formatMoney } from "./format";
+import { ProductPicture } from "./ProductPicture";
+import type { SaleLine, ShownProduct } from "./records";
+
+interface Props {
+  lines: { line: SaleLine; product: ShownProduct }[];
+  selectedId: number | null;
+  onSelect: (productId: number) => void;
+  onQuantity: (product: ShownProduct, quantity: number | "") => void;
+  onPrice: (product: ShownProduct, price: number | "") => void;
+  onPriceBlur: (product: ShownProduct) => void;
+  onRemove: (productId: number) => void;
+  onClear: () => void;
+}
+
+export function CartTable({ lines, selectedId, onSelect, onQuantity, onPrice, onPriceBlur, onRemove, onClear }: Props) {
+  return (
+    <section className="sales-cart" aria-label="Hàng trong đơn">
+      <header className="sales-cart-heading">
+        <div>
+          <h2>Hàng trong đơn</h2>
+          <p>{lines.length} mặt hàng · Có thể sửa số lượng và giá bán</p>
+        </div>
+        {lines.length > 0 && (
+          <button type="button" className="sales-text-button" onClick={onClear}>
+            Xóa tất cả
+          </button>
+        )}
+      </header>
+      {lines.length === 0 ? (
+        <div className="sales-cart-empty">
+          <ShoppingBasket size={34} aria-hidden="true" />
+          <strong>Đơn hàng đang trống</strong>
+          <span>Quét mã hoặc chọn một sản phẩm ở phía trên.</span>
+        </div>
+      ) : (
+        <div className="sales-cart-scroll">
+          <table className="sales-cart-table">
+            <thead>
+              <tr>
+                <th>Hàng hóa</th>
+                <th>Số lượng</th>
+                <th>Giá bán</th>
+                <th>Thành tiền</th>
+                <th aria-label="Xóa dòng" />
+              </tr>
+            </thead>
+            <tbody>
+              {lines.map(({ line, product }) => (
+                <tr
+                  key={product.id}
+                  className={product.id === selectedId ? "is-selected" : undefined}
+                  aria-selected={product.id === selectedId}
+                  onClick={() => onSelect(product.id)}
+                >
+                  <td>
+                    <div className="sales-cart-product">
+                      <ProductPicture product={product} />
+                      <span>
+                        <strong>{product.name}</strong>
+                        <small>
+                          {product.code} · Còn {product.stock} {product.unit}
+                        </small>
+                      </span>
+                    </div>
+                  </td>
+                  <td>
+                    <QuantityInput
+                      id={`sale-quantity-${product.id}`}
+                      aria-label={`Số lượng ${product.name}`}
+                      variant="compact"
+                      showStepper
+                      min={1}
+                      max={Math.max(1, product.stock)}
+                      invalid={line.quantity <= 0}
+                      value={line.quantity <= 0 ? "" : line.quantity}
+                      onValueChange={(value) => onQuantity(product, value)}
+                      onFocus={() => onSelect(product.id)}
+                    />
+                  </td>
+                  <td>
+                    <MoneyInput
+                      id={`sale-price-${product.id}`}
+                      aria-label={`Giá bán ${product.name}`}
+                      variant="compact"
+                      showThousandsAction={false}
+                      min={1}
+                      invalid={line.unitPrice <= 0}
+                      value={line.unitPrice <= 0 ? "" : line.unitPrice}
+                      onValueChange={(value) => onPrice(product, value)}
+                      onFocus={() => onSelect(product.id)}
+                      onBlur={() => onPriceBlur(product)}
+                    />
+                  </td>
+                  <td className="sales-cart-amount">{formatMoney(line.quantity * line.unitPrice)}</td>
+                  <td>
+                    <button
+                      type="button"
+                      className="sales-icon-button"
+                      aria-label={`Xóa ${product.name}`}
+                      title="Xóa dòng"
+                      onClick={(event) => {
+                        event.stopPropagation();
+                        onRemove(product.id);
+                      }}
+                    >
+                      <Trash2 size={15} />
+                    </button>
+                  </td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </div>
+      )}
+    </section>
+  );
+}

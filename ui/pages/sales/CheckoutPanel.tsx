@@ -1,0 +1,177 @@
+import { Check, Landmark, QrCode } from "lucide-react";
+import { MoneyInput } from "../../shell/inputs/MoneyInput";
+import { formatNumber } from "../../shell/inputs/amount";
+import type { AppSettings } from "../../shell/records";
+import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
+import { formatMoney } from "./format";
+import { METHOD_KEYS, METHOD_LABELS, cashBalance, quickAmounts } from "./payment";
+import type { OpenOrder, PaymentMethod } from "./records";
+
+interface Props {
+  order: OpenOrder;
+  total: number;
+  listedCount: number;
+  settings: AppSettings | null;
+  qrUrl: string | null;
+  busy: boolean;
+  printAfter: boolean;
+  onPrintAfterChange: (value: boolean) => void;
+  onChange: (changes: Partial<OpenOrder>) => void;
+  onReview: (method: PaymentMethod) => void;
+  onCancelOrder: () => void;
+}
+
+export function BalanceLine({ total, received }: { total: number; received: number }) {
+  const balance = cashBalance(total, received);
+  return (
+    <div className={balance.kind === "short" ? "sales-balance is-short" : "sales-balance"}>
+      <span>{balance.kind === "short" ? "Còn thiếu" : "Tiền thừa"}</span>
+      <strong>{formatMoney(balance.amount)}</strong>
+    </div>
+  );
+}
+
+export function TransferAccount({ settings }: { settings: AppSettings }) {
+  return (
+    <>
+      <strong>{settings.bankName}</strong>
+      <span>{[settings.accountNumber, settings.accountHolder].filter(Boolean).join(" · ")}</span>
+    </>
+  );
+}
+
+const METHODS: PaymentMethod[] = ["cash", "transfer", "debt"];
+
+export function CheckoutPanel(props: Props) {
+  const { order, total, listedCount, settings, qrUrl, busy } = props;
+  const credit = order.paymentMethod === "debt";
+  return (
+    <aside className="checkout-panel" aria-label="Thông tin đơn">
+      <div className="checkout-body">
+        <header className="checkout-heading">
+          <h2>
+            Thông tin đơn <span>{order.label}</span>
+          </h2>
+          <span className="checkout-badge">Tự động lưu</span>
+        </header>
+        <label className="checkout-field">
+          <span>Khách hàng{credit && " *"}</span>
+          <input
+            id="sales-customer-name"
+            value={order.customerName}
+            placeholder={credit ? "Bắt buộc khi ghi nợ" : "Khách lẻ (không bắt buộc)"}
+            onChange={(event) => props.onChange({ customerName: event.target.value })}
+          />
+        </label>
+        <label className="checkout-field">
+          <span>Số điện thoại</span>
+          <input
+            id="sales-customer-phone"
+            value={order.customerPhone}
+            placeholder="Không bắt buộc"
+            onChange={(event) => props.onChange({ customerPhone: event.target.value })}
+          />
+        </label>
+        <label className="checkout-field">
+          <span>Ghi chú</span>
+          <textarea
+            id="sales-note"
+            rows={2}
+            value={order.note}
+            placeholder="Ghi chú cho đơn"
+            onChange={(event) => props.onChange({ note: event.target.value })}
+          />
+        </label>
+        <div className="checkout-methods" role="group" aria-label="Phương thức thanh toán">
+          <span className="checkout-label">Phương thức thanh toán</span>
+          <div>
+            {METHODS.map((method) => (
+              <button
+                key={method}
+                type="button"
+                className={order.paymentMethod === method ? "checkout-method active" : "checkout-method"}
+                aria-pressed={order.paymentMethod === method}
+                onClick={() => props.onReview(method)}
+              >
+                {order.paymentMethod === method && <Check size={14} aria-hidden="true" />}
+                {METHOD_LABELS[method]} <ShortcutKey shortcut={METHOD_KEYS[method]} />
+              </button>
+            ))}
+          </div>
+      </div>
+      {order.paymentMethod === "cash" && (
+        <div className="checkout-cash">
+          <label className="checkout-field">
+            <span>Tiền khách đưa</span>
+            <MoneyInput
+              id="sales-cash-received"
+              value={order.cashReceived === 0 ? "" : order.cashReceived}
+              onValueChange={(value) => props.onChange({ cashReceived: value === "" ? 0 : value })}
+            />
+          </label>
+          {quickAmounts(total).length > 0 && (
+            <div className="checkout-quick">
+              {quickAmounts(total).map((amount, index) => (
+                <button key={amount} type="button" onClick={() => props.onChange({ cashReceived: amount })}>
+                  {index === 0 ? `Đủ ${formatNumber(amount)}` : formatNumber(amount)}
+                </button>
+              ))}
+            </div>
+          )}
+        </div>
+      )}
+      {order.paymentMethod === "transfer" &&
+        (settings?.bankName ? (
+          <div className="checkout-transfer">
+            {qrUrl ? (
+              <img src={qrUrl} alt="QR chuyển khoản của cửa hàng" />
+            ) : (
+              <span className="checkout-qr-placeholder" aria-hidden="true">
+                <QrCode size={40} />
+              </span>
+            )}
+            <div>
+              <small>Chuyển khoản đến</small>
+              <TransferAccount settings={settings} />
+              <small>Chỉ hoàn tất sau khi đã kiểm tra tiền vào tài khoản.</small>
+            </div>
+          </div>
+        ) : (
+          <p className="checkout-note">
+            <Landmark size={15} aria-hidden="true" /> Chưa cấu hình tài khoản nhận tiền. Hãy cập nhật tại Cài đặt trước
+            khi dùng.
+          </p>
+        ))}
+      {credit && <p className="checkout-note">Khoản tiền sẽ tự động cộng vào sổ nợ của khách.</p>}
+      </div>
+      <div className="checkout-footer">
+        <dl className="checkout-totals">
+          <div>
+            <dt>Tạm tính ({listedCount} mặt hàng)</dt>
+            <dd>{formatMoney(total)}</dd>
+          </div>
+          <div className="checkout-grand">
+            <dt>Tổng tiền</dt>
+            <dd>{formatMoney(total)}</dd>
+          </div>
+        </dl>
+        {order.paymentMethod === "cash" && <BalanceLine total={total} received={order.cashReceived} />}
+        <label className="checkout-print">
+          <input type="checkbox" checked={props.printAfter} onChange={(event) => props.onPrintAfterChange(event.target.checked)} />
+          In phiếu sau khi hoàn tất
+        </label>
+        <button
+          type="button"
+          className="checkout-pay"
+          disabled={busy || listedCount === 0}
+          onClick={() => props.onReview(order.paymentMethod)}
+        >
+          Kiểm tra &amp; thanh toán <ShortcutKey shortcut={METHOD_KEYS[order.paymentMethod]} />
+        </button>
+        <button type="button" className="checkout-cancel" disabled={busy} onClick={props.onCancelOrder}>
+          Hủy đơn
+        </button>
+      </div>
+    </aside>
+  );
+}

@@ -1,0 +1,155 @@
+// The open orders of the counter: the tabs, the undo stack, the automatic
+// saving and the flush the shell awaits. Rules live in openOrders.ts and
+// draftSaver.ts; this hook only keeps their results in React state.
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { registerOpenOrderFlush } from "../../shell/openOrderFlush";
+import { deleteOpenOrder, saveOpenOrder } from "./commands";
+import { DraftSaver } from "./draftSaver";
+import {
+  activeOrderOf,
+  closeOrder,
+  cycleTab,
+  dropCheckedOut,
+  holdActiveOrder,
+  mergeIntoActive,
+  newOpenOrder,
+  openNewOrder,
+  pushUndo,
+  undo as undoStep,
+} from "./openOrders";
+import type { OpenOrder } from "./records";
+
+interface OrdersState {
+  orders: OpenOrder[];
+  activeId: string | null;
+  undoStack: OpenOrder[][];
+}
+
+export interface OpenOrdersApi {
+  orders: OpenOrder[];
+  active: OpenOrder | undefined;
+  canUndo: boolean;
+  loaded: boolean;
+  saver: DraftSaver;
+  setLoaded: (orders: OpenOrder[]) => void;
+  updateActiveOrder: (changes: Partial<Omit<OpenOrder, "id">>) => void;
+  select: (id: string) => void;
+  cycle: (offset: 1 | -1) => void;
+  openNew: () => string | null;
+  hold: () => { error: string } | { heldLabel: string };
+  /** Deletes the order, then drops it from the tabs; rejects with the command's failure. */
+  close: (id: string) => Promise<void>;
+  undo: () => boolean;
+  /** After a checkout: the order is gone, the stack emptied, the first tab active. */
+  dropSold: (id: string) => void;
+  current: () => OrdersState;
+  /** The active order as of the latest change, not the last render. */
+  activeNow: () => OpenOrder | undefined;
+}
+
+export function useOpenOrders(onSaveError: (failure: unknown) => void): OpenOrdersApi {
+  const [state, setState] = useState<OrdersState>({ orders: [], activeId: null, undoStack: [] });
+  const [loaded, setLoadedFlag] = useState(false);
+  const latest = useRef(state);
+  const loadedRef = useRef(false);
+  const reportError = useRef(onSaveError);
+  reportError.current = onSaveError;
+
+  const saver = useMemo(
+    () => new DraftSaver({ save: saveOpenOrder, remove: deleteOpenOrder }, (failure) => reportError.current(failure)),
+    [],
+  );
+
+  // Every change of the list goes through here, so the timer always sees it.
+  const commit = useCallback(
+    (next: OrdersState) => {
+      const listChanged = next.orders !== latest.current.orders;
+      latest.current = next;
+      setState(next);
+      if (listChanged && loadedRef.current && next.orders.length > 0) saver.schedule(next.orders);
+    },
+    [saver],
+  );
+
+  useEffect(() => {
+    const unregister = registerOpenOrderFlush(() =>
+      loadedRef.current ? saver.flush(() => latest.current.orders) : saver.settled(),
+    );
+    return () => {
+      unregister();
+      saver.cancel();
+    };
+  }, [saver]);
+
+  const api: OpenOrdersApi = {
+    orders: state.orders,
+    active: activeOrderOf(state.orders, state.activeId),
+    canUndo: state.undoStack.length > 0,
+    loaded,
+    saver,
+    current: () => latest.current,
+    activeNow: () => activeOrderOf(latest.current.orders, latest.current.activeId),
+    setLoaded(orders) {
+      loadedRef.current = true;
+      setLoadedFlag(true);
+      const list = orders.length > 0 ? orders : [newOpenOrder(1)];
+      commit({ orders: list, activeId: list[0].id, undoStack: [] });
+    },
+    updateActiveOrder(changes) {
+      const s = latest.current;
+      if (s.orders.length === 0) return;
+      commit({ ...s, orders: mergeIntoActive(s.orders, s.activeId, changes), undoStack: pushUndo(s.undoStack, s.orders) });
+    },
+    select(id) {
+      commit({ ...latest.current, activeId: id });
+    },
+    cycle(offset) {
+      const s = latest.current;
+      commit({ ...s, activeId: cycleTab(s.orders, activeOrderOf(s.orders, s.activeId)?.id ?? null, offset) });
+    },
+    openNew() {
+      const s = latest.current;
+      const step = openNewOrder(s.orders);
+      if (!step.ok) return step.error;
+      commit({ ...s, orders: step.orders, activeId: step.activeId });
+      return null;
+    },
+    hold() {
+      const s = latest.current;
+      const held = activeOrderOf(s.orders, s.activeId);
+      const step = holdActiveOrder(s.orders, s.activeId);
+      if (!step.ok) return { error: step.error };
+      commit({ ...s, orders: step.orders, activeId: step.activeId });
+      return { heldLabel: held!.label };
+    },
+    async close(id) {
+      saver.retire(id);
+      try {
+        await deleteOpenOrder(id);
+      } catch (failure) {
+        saver.restore(id);
+        throw failure;
+      }
+      const s = latest.current;
+      const next = closeOrder(s.orders, s.activeId, id);
+      commit({ orders: next.orders, activeId: next.activeId, undoStack: pushUndo(s.undoStack, s.orders) });
+    },
+    undo() {
+      const s = latest.current;
+      const step = undoStep(s.undoStack, s.orders, s.activeId);
+      if (!step) return false;
+      for (const id of step.returned) saver.restore(id);
+      // What the database holds must equal the tabs: orders created or
+      // changed since that list was current go from the database too.
+      if (step.departed.length > 0) saver.discard(step.departed).catch((failure) => reportError.current(failure));
+      commit({ orders: step.orders, activeId: step.activeId, undoStack: step.stack });
+      return true;
+    },
+    dropSold(id) {
+      const s = latest.current;
+      const orders = dropCheckedOut(s.orders, id);
+      commit({ orders, activeId: orders[0].id, undoStack: [] });
+    },
+  };
+  return api;
+}

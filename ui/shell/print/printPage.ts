@@ -1,0 +1,43 @@
+// The page side of the shell's print service. The paper is chosen natively
+// (the engine ignores CSS page sizes); the page only says which paper, and
+// for a receipt which element is printed and measured.
+//
+//   <PrintArea id="sale-receipt">…</PrintArea>          // hidden on screen
+//   await printPage({ paper: "receipt-80", elementId: "sale-receipt" });
+//
+// While a print area is printed, the print rules show that area alone.
+import { invokeCommand, isDesktopShell } from "../invoke";
+
+export type PaperSetup = "receipt-80" | "a5-portrait" | "a4-portrait";
+
+export interface PrintOptions {
+  paper: PaperSetup;
+  /** The print area printed alone; a receipt's paper is as tall as it. */
+  elementId?: string;
+}
+
+export interface PrintOutcome {
+  printed: boolean;
+  /** The PDF written instead of printing (automation only). */
+  file: string | null;
+}
+
+const PRINTING_ATTRIBUTE = "data-printing-area";
+
+/** Prints the current page on the given paper; resolves once printing ended or was cancelled. */
+export async function printPage(options: PrintOptions): Promise<PrintOutcome> {
+  const root = document.documentElement;
+  if (options.elementId) root.setAttribute(PRINTING_ATTRIBUTE, options.elementId);
+  try {
+    if (!isDesktopShell()) {
+      window.print();
+      return { printed: true, file: null };
+    }
+    return await invokeCommand("shell.print.page", {
+      paper: options.paper,
+      ...(options.elementId ? { elementId: options.elementId } : {}),
+    });
+  } finally {
+    if (options.elementId) root.removeAttribute(PRINTING_ATTRIBUTE);
+  }
+}
