@@ -5,8 +5,8 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { Key } from "selenium-webdriver";
-import { chord, databaseFile, focusSearch, scan, startSales, velmCmd, waitFor } from "../tests/e2e/sales-support.mjs";
+
+import { Key, chord, databaseFile, focusSearch, scan, startSales, velmCmd, waitFor } from "../tests/e2e/sales-support.mjs";
 
 const PRODUCTS = 50_000;
 const RUNS = 7;
@@ -22,9 +22,10 @@ function seed(dataHome) {
 
 /** Arms a probe: from the next press of `key` to the first mutation after which `done()` holds. */
 async function arm(app, key, done) {
+  // The predicate is part of the script itself: the page's policy forbids eval.
   await app.driver.executeScript(`
-    const [key, body] = arguments;
-    const done = new Function(body);
+    const [key] = arguments;
+    const done = ${done};
     const probe = window.__probe = { start: 0, end: 0 };
     const onKey = (event) => {
       if (event.key !== key || probe.start) return;
@@ -35,7 +36,7 @@ async function arm(app, key, done) {
     const observer = new MutationObserver(() => {
       if (probe.start && !probe.end && done()) { probe.end = performance.now(); observer.disconnect(); }
     });
-    observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });`, key, `return (${done})();`);
+    observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });`, key);
 }
 
 async function measured(app) {
@@ -83,6 +84,8 @@ try {
     await focusSearch(app);
     await scan(app, `89${String(100 + i).padStart(11, "0")}`);
     await waitFor(() => app.driver.executeScript("return document.querySelectorAll('.sales-cart-table tbody tr').length > 0"), 3000, "a line");
+    // The payment keys do not act inside a field.
+    await app.driver.executeScript("document.activeElement?.blur()");
     await app.driver.actions().sendKeys(Key.F8).perform();
     await waitFor(() => app.driver.executeScript("return !!document.getElementById('sales-payment-review')"), 3000, "the review");
     await app.driver.actions().sendKeys(Key.F3).perform();

@@ -6,6 +6,8 @@ import fs from "node:fs";
 import path from "node:path";
 import assert from "node:assert/strict";
 import { Key } from "selenium-webdriver";
+
+export { Key };
 import { buildDir, startProgram } from "./harness.mjs";
 
 export const dataDir = (dataHome) => path.join(dataHome, "data", "com.orvan.velm");

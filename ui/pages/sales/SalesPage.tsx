@@ -22,7 +22,7 @@ import { QuickAddDialog, type QuickAddFields } from "./QuickAddDialog";
 import type { PaymentMethod, SaleOrder, ShownProduct } from "./records";
 import { ReturnDialog } from "./ReturnDialog";
 import { RECEIPT_ID, SaleReceipt } from "./SaleReceipt";
-import { buildSearchIndex, productForEnter, searchProducts } from "./search";
+import { buildSearchIndex, createProductSearch, productForEnter } from "./search";
 import { useOpenOrders } from "./useOpenOrders";
 import { useSaleCatalogue } from "./useSaleCatalogue";
 import { useSalesHistory } from "./useSalesHistory";
@@ -113,7 +113,8 @@ export function SalesPage({ initialView = "checkout" }: SalesPageProps) {
   const products = catalogue.products;
   const productsById = useMemo(() => new Map(products.map((p) => [p.id, p])), [products]);
   const searchIndex = useMemo(() => buildSearchIndex(products), [products]);
-  const result = useMemo(() => searchProducts(searchIndex, query), [searchIndex, query]);
+  const search = useMemo(() => createProductSearch(searchIndex), [searchIndex]);
+  const result = useMemo(() => search(query), [search, query]);
 
   const active = orders.active;
   const lines = useMemo(() => listedLines(active, productsById), [active, productsById]);

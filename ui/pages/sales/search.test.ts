@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { SaleProduct } from "./records";
-import { buildSearchIndex, moreResultsText, productForEnter, searchProducts } from "./search";
+import { buildSearchIndex, createProductSearch, moreResultsText, productForEnter, searchProducts } from "./search";
 
 const product = (id: number, name: string, code = `SP${id}`, barcode = ""): SaleProduct => ({
   id, name, code, barcode, salePrice: 1000, stock: 1, unit: "cái", emoji: "", coverImageId: null,
@@ -37,6 +37,15 @@ describe("matching", () => {
     expect([result.shown.length, result.total]).toEqual([12, 15]);
     expect(moreResultsText(result.total)).toBe("Nhập thêm ký tự để thu hẹp 3 kết quả còn lại.");
     expect(moreResultsText(12)).toBeNull();
+  });
+});
+
+describe("a search typed key by key", () => {
+  it("finds what a fresh search finds, whether the text grows, shrinks or changes", () => {
+    const search = createProductSearch(catalogue);
+    for (const text of ["s", "sữ", "sữa", "s", "n", "nư", "nướ", "", "đ", "đư", "89", "8935", "sp", "sp3", "SP"]) {
+      expect(search(text)).toEqual(searchProducts(catalogue, text));
+    }
   });
 });
 

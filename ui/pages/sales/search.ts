@@ -4,17 +4,27 @@ import type { SaleProduct } from "./records";
 
 export const SHOWN_RESULTS = 12;
 
-const lower = (text: string) => text.toLocaleLowerCase("vi");
+// Vietnamese has no casing rules of its own, so the plain lower-casing is the
+// Vietnamese one; the locale-taking form is many times slower per call.
+const lower = (text: string) => text.toLowerCase();
 
 export interface SearchIndex<P extends SaleProduct> {
   products: readonly P[];
   /** name, code and barcode lower-cased, one text per product, split by a character no query holds. */
   keys: string[];
+  /** Lower-cased barcode and code to the first product that has it, for Enter. */
+  exact: Map<string, P>;
 }
 
 /** Built once per product list, so each key stroke only scans. */
 export function buildSearchIndex<P extends SaleProduct>(products: readonly P[]): SearchIndex<P> {
-  return { products, keys: products.map((p) => `${lower(p.name)}\u0000${lower(p.code)}\u0000${lower(p.barcode)}`) };
+  const exact = new Map<string, P>();
+  const keys = products.map((p) => `${lower(p.name)}\u0000${lower(p.code)}\u0000${lower(p.barcode)}`);
+  // In list order, so the first product with a barcode or code wins.
+  for (const p of products) {
+    for (const key of [lower(p.barcode), lower(p.code)]) if (key !== "" && !exact.has(key)) exact.set(key, p);
+  }
+  return { products, keys, exact };
 }
 
 export function normalizeQuery(text: string): string {
@@ -27,24 +37,44 @@ export interface SearchResult<P> {
 }
 
 export function searchProducts<P extends SaleProduct>(index: SearchIndex<P>, text: string): SearchResult<P> {
-  const query = normalizeQuery(text);
-  if (query === "") return { shown: [], total: 0 };
-  const shown: P[] = [];
-  let total = 0;
-  for (let i = 0; i < index.keys.length; i++) {
-    if (!index.keys[i].includes(query)) continue;
-    if (shown.length < SHOWN_RESULTS) shown.push(index.products[i]);
-    total++;
+  return matchWithin(index, normalizeQuery(text), null).result;
+}
+
+/** The places of the matching products, for narrowing the next search. */
+function matchWithin<P extends SaleProduct>(index: SearchIndex<P>, query: string, candidates: readonly number[] | null) {
+  const places: number[] = [];
+  if (query !== "") {
+    if (candidates) {
+      for (const i of candidates) if (index.keys[i].includes(query)) places.push(i);
+    } else {
+      for (let i = 0; i < index.keys.length; i++) if (index.keys[i].includes(query)) places.push(i);
+    }
   }
-  return { shown, total };
+  const shown = places.slice(0, SHOWN_RESULTS).map((i) => index.products[i]);
+  return { places, result: { shown, total: places.length } };
+}
+
+/**
+ * A search over one index that remembers its last query: a query that
+ * extends it (the next key stroke) only looks among the last matches.
+ */
+export function createProductSearch<P extends SaleProduct>(index: SearchIndex<P>) {
+  let last: { query: string; places: number[] } | null = null;
+  return (text: string): SearchResult<P> => {
+    const query = normalizeQuery(text);
+    // Whatever contains the longer text contains the shorter one too.
+    const narrowed = last !== null && last.query !== "" && query.includes(last.query);
+    const { places, result } = matchWithin(index, query, narrowed ? last!.places : null);
+    last = { query, places };
+    return result;
+  };
 }
 
 /** What Enter adds: the first product whose barcode or code equals the query, else the first match. */
 export function productForEnter<P extends SaleProduct>(index: SearchIndex<P>, text: string): P | undefined {
   const query = normalizeQuery(text);
   if (query === "") return undefined;
-  const exact = index.products.find((p) => lower(p.barcode) === query || lower(p.code) === query);
-  return exact ?? searchProducts(index, text).shown[0];
+  return index.exact.get(query) ?? searchProducts(index, text).shown[0];
 }
 
 export function moreResultsText(total: number): string | null {
