@@ -60,11 +60,13 @@ constexpr WriteCase write_cases[] = {
     {"sale_draft_save",
      R"({"input":{"id":"3b241101-e2bb-4255-8caf-4136c566a962","label":"Đơn 01","customerName":"","customerPhone":"","note":"","paymentMethod":"cash","cashReceived":0,"items":[{"productId":1,"quantity":1,"unitPrice":4000}]}})",
      R"({"input":{"id":"3b241101-e2bb-4255-8caf-4136c566a962","label":"  ","customerName":"","customerPhone":"","note":"","paymentMethod":"cash","cashReceived":0,"items":[]}})",
+     ""},
     {"sale_draft_delete", R"({"draftId":"3b241101-e2bb-4255-8caf-4136c566a962"})", R"({"draftId":"Đơn 01"})", ""},
     // On credit, for a product the lines above leave on sale: every write of a checkout.
     {"sale_checkout",
      R"({"input":{"customerName":"Chị Hoa","customerPhone":"","note":"","paymentMethod":"debt","cashReceived":0,"items":[{"productId":5,"quantity":2,"unitPrice":12000}]}})",
      R"({"input":{"customerName":"Chị Hoa","customerPhone":"","note":"","paymentMethod":"Debt","cashReceived":0,"items":[{"productId":5,"quantity":2,"unitPrice":12000}]}})",
+     ""},
     // The order that the checkout above made; the guard comes before the lookup.
     {"sale_return", R"({"input":{"saleOrderId":1,"note":"Khách đổi ý","items":[{"saleOrderItemId":1,"quantity":1}]}})",
      R"({"input":{"saleOrderId":1,"note":"ab","items":[{"saleOrderItemId":1,"quantity":1}]}})", ""},
