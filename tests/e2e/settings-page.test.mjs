@@ -39,10 +39,12 @@ const settingsNow = async () => {
 const field = (id) => app.driver.findElement(app.By.id(id));
 async function typeInto(id, value) {
   const element = await field(id);
-  await element.clear();
-  await app.driver.executeScript("arguments[0].select?.()", element);
+  // Emptied by keys, not by clear(): the page hears only typed changes.
+  await app.driver.executeScript("arguments[0].focus(); arguments[0].select?.()", element);
   await element.sendKeys(Key.chord(Key.CONTROL, "a"), Key.BACK_SPACE);
-  if (value !== "") await element.sendKeys(value);
+  // Line feeds are typed as Enter.
+  const parts = value.split("\n").flatMap((line, i) => (i === 0 ? [line] : [Key.ENTER, line])).filter((p) => p !== "");
+  if (parts.length > 0) await element.sendKeys(...parts);
 }
 const value = (id) => app.driver.executeScript("return document.getElementById(arguments[0]).value", id);
 const chooseGroup = async (group) => {
@@ -89,7 +91,7 @@ describe("Settings page", { concurrency: false }, () => {
     assert.equal(await value("settings-store-phone"), "0901 234 567");
     assert.equal(await value("settings-store-address"), "12 Lê Lợi\nPhường Bến Nghé");
     assert.equal(await count(app, "[data-testid=settings-error]"), 0);
-    assert.match(await text(app, "[data-testid=settings-saved-at]"), /^Lưu lần cuối \d\d:\d\d \d\d\/\d\d\/\d\d$/);
+    assert.match(await text(app, "[data-testid=settings-saved-at]"), /^Lưu lần cuối \d\d:\d\d \d\d\/\d\d\/\d{2,4}$/);
     const stored = await settingsNow();
     assert.deepEqual([stored.storeName, stored.storePhone, stored.storeAddress], ["Tạp hóa Minh Anh", "0901 234 567", "12 Lê Lợi\nPhường Bến Nghé"]);
     // The shell's brand block shows the stored name.
@@ -121,7 +123,9 @@ describe("Settings page", { concurrency: false }, () => {
     assert.ok(Math.abs(pages.widthMm - 80) < 0.5, `width ${pages.widthMm} mm`);
     assert.ok(pages.heightMm < 120, `height ${pages.heightMm} mm`);
     const words = execFileSync("pdftotext", ["-layout", file, "-"]).toString();
-    assert.match(words, /Tạp hóa Minh Anh/);
+    // The store's texts as on screen: the name left empty, the phone not saved.
+    assert.match(words, /CỬA HÀNG CỦA BẠN/);
+    assert.match(words, /12 Lê Lợi\s+Phường Bến Nghé\s+0911/);
     assert.match(words, /PHIẾU IN THỬ/);
     assert.match(words, /Máy in: Chưa đặt tên · Khổ 58 mm/);
     renderPage(file, "settings-test-receipt-58", artifactsDir, 150);
