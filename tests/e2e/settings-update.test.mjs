@@ -30,8 +30,9 @@ function startServer(accept) {
     let out = "";
     child.stdout.on("data", (d) => {
       out += d;
-      const found = /ACCEPT 127\.0\.0\.1:(\d+)/.exec(out);
-      if (found) resolve({ child, port: Number(found[1]) });
+      // "ACCEPT 127.0.0.1:<port>" for port 0, a bare "ACCEPT" for a given port.
+      const found = /ACCEPT(?: 127\.0\.0\.1:(\d+))?\n/.exec(out);
+      if (found) resolve({ child, port: Number(found[1] ?? accept.split(":")[1]) });
     });
     child.on("exit", (code) => reject(new Error(`openssl s_server exited with ${code}: ${out}`)));
   });
@@ -93,7 +94,7 @@ after(async () => {
 
 const storage = (key) => app.driver.executeScript("return localStorage.getItem(arguments[0])", key);
 const click = (label) => app.driver.findElement(app.By.xpath(`//button[normalize-space(.)='${label}']`)).click();
-const phaseLabel = () => text(app, "[data-testid=update-phase-label]");
+const step = (name) => console.log(`# ${new Date().toISOString()} ${name}`);
 
 test("the update cycle from the Settings page", { timeout: 150000 }, async () => {
   const { driver } = app;
@@ -109,15 +110,18 @@ test("the update cycle from the Settings page", { timeout: 150000 }, async () =>
   await waitForText(app, "[data-testid=update-error] span", "Không thể kết nối máy chủ cập nhật. Bạn vẫn có thể dùng ứng dụng bình thường.", 20000);
   await app.screenshot("settings-update-no-server");
 
+  step("no server done");
   // A package signed with another key is refused.
   server = await startServer(`127.0.0.1:${port}`);
   serve("bad");
   await click("Kiểm tra cập nhật");
   await waitForText(app, "[data-testid=update-phase-label]", "Có phiên bản mới", 20000);
   assert.equal(await text(app, "[data-testid=update-release] .eod-eyebrow"), "NÊN CẬP NHẬT");
+  step("bad release found");
   await click("Tải bản cập nhật");
   await waitForText(app, "[data-testid=update-error] span", "Bản cập nhật không vượt qua kiểm tra chữ ký và đã bị từ chối.", 60000);
 
+  step("bad signature refused");
   // The real release: found, shown in the banner and the top bar's chip.
   serve("good");
   await click("Kiểm tra cập nhật");
@@ -128,6 +132,7 @@ test("the update cycle from the Settings page", { timeout: 150000 }, async () =>
   assert.ok(await driver.executeScript("return document.body.innerText.includes(arguments[0])", `Có bản mới v${next}`), "the top bar's chip");
   await app.screenshot("settings-update-available");
 
+  step("good release found");
   // Every percentage the panel shows while downloading.
   await driver.executeScript(`
     window.__percents = [];
@@ -145,6 +150,7 @@ test("the update cycle from the Settings page", { timeout: 150000 }, async () =>
   assert.match(await text(app, ".software-update-banner"), /Đã lên lịch/);
   await app.screenshot("settings-update-ready");
 
+  step("downloaded");
   // Closing offers the update; confirming backs up, installs and restarts.
   await app.requestClose();
   await waitForText(app, "#close-app-title", "Cập nhật và đóng ứng dụng?");
