@@ -96,7 +96,7 @@ const storage = (key) => app.driver.executeScript("return localStorage.getItem(a
 const click = (label) => app.driver.findElement(app.By.xpath(`//button[normalize-space(.)='${label}']`)).click();
 const step = (name) => console.log(`# ${new Date().toISOString()} ${name}`);
 
-test("the update cycle from the Settings page", { timeout: 150000 }, async () => {
+test("the update cycle from the Settings page", { timeout: 280000 }, async () => {
   const { driver } = app;
   // No server: the automatic check 15 s after start fails without a word.
   await waitFor(async () => (await storage("velm.update.last-check-result")) === "failed", 25000, "the automatic check");

@@ -27,6 +27,7 @@ describe("describeUpdateError", () => {
     ["Network error: could not connect", "Không thể kết nối máy chủ cập nhật. Bạn vẫn có thể dùng ứng dụng bình thường."],
     [{ code: "X", message: "request Timed Out" }, "Không thể kết nối máy chủ cập nhật. Bạn vẫn có thể dùng ứng dụng bình thường."],
     ["bad signature", "Bản cập nhật không vượt qua kiểm tra chữ ký và đã bị từ chối."],
+    ["signature: the package was signed with a key other than the configured one", "Bản cập nhật không vượt qua kiểm tra chữ ký và đã bị từ chối."],
     [{ code: "VALIDATION_ERROR", message: "Không đủ dung lượng trống để cập nhật. Cần thêm ít nhất 12 MB." }, "Không đủ dung lượng trống để cập nhật. Cần thêm ít nhất 12 MB."],
     [undefined, "Không thể xử lý cập nhật. Vui lòng thử lại."],
   ])("%j", (failure, text) => {
