@@ -143,7 +143,9 @@ test("the update cycle from the Settings page", { timeout: 280000 }, async () =>
   await driver.findElement(app.By.css("[data-testid=update-release]")).findElement(app.By.xpath(".//button[normalize-space(.)='Cập nhật khi đóng']")).click();
   await waitForText(app, "[data-testid=update-phase-label]", "Đã tải xong, sẵn sàng cài", 90000);
   const percents = await driver.executeScript("return window.__percents");
-  assert.ok(percents.length > 0 && percents.every((p) => /^\d+%$/.test(p)), JSON.stringify(percents));
+  // Before the first event the size is not known yet; then percentages only, up to 100 %.
+  const shown = percents[0] === "Đang nhận dữ liệu..." ? percents.slice(1) : percents;
+  assert.ok(shown.length > 1 && shown.every((p) => /^\d+%$/.test(p)), JSON.stringify(percents));
   assert.equal(percents.at(-1), "100%", JSON.stringify(percents));
   await waitForText(app, ".update-scheduled-note", "Bản này sẽ được cài khi bạn xác nhận đóng ứng dụng.");
   assert.equal(await storage("velm.update.scheduled-version"), next);
@@ -156,7 +158,8 @@ test("the update cycle from the Settings page", { timeout: 280000 }, async () =>
   await waitForText(app, "#close-app-title", "Cập nhật và đóng ứng dụng?");
   assert.equal(await text(app, ".app-confirm-dialog p"), `Ứng dụng sẽ sao lưu dữ liệu, cài phiên bản ${next} rồi mở lại.`);
   await app.screenshot("settings-update-close-dialog");
-  await click("Cập nhật và mở lại").catch(() => undefined);
+  // The answer races the window's end, which also ends the WebDriver session.
+  await app.driver.findElement(app.By.xpath("//*[contains(@class,'app-confirm-dialog')]//button[normalize-space(.)='Cập nhật và mở lại']")).click().catch(() => undefined);
 
   const data = dataDir(app.dataHome);
   const journalPath = path.join(data, "updates", "update-journal.json");
