@@ -31,7 +31,8 @@ function fixture() {
     ["product_create", productInput("Kẹo gừng", { price: 5000, stock: 3, unit: "Gói" })],
   ]);
   const sale = (method, items, customerName = "") => ["sale_checkout", {
-    input: { customerName, customerPhone: "", note: "", paymentMethod: method, cashReceived: 0, items },
+    input: { customerName, customerPhone: "", note: "", paymentMethod: method,
+      cashReceived: method === "cash" ? items.reduce((sum, i) => sum + i.quantity * i.unitPrice, 0) : 0, items },
   }];
   const [cash, , , returned] = velmCmd(dataHome, [
     sale("cash", [{ productId: milk.id, quantity: 2, unitPrice: 30000 }]),
