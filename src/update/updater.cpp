@@ -181,7 +181,14 @@ Result<DownloadedPackage> download_update(UpdaterSettings const& settings, Relea
     options.test_ca_file = settings.test_ca_file;
     options.user_agent = "VELM-Compact/" + settings.running_version;
     options.cancel = cancel;
-    auto received = fetch_to_file(release.package_url, options, out.fd, progress);
+    // Without a Content-Length header the page would show no percentage; the
+    // manifest's size is exact (anything else is refused below), so it stands in.
+    FetchProgress announced = progress;
+    if (progress.started)
+        announced.started = [&progress, size = release.package_size](std::optional<uint64_t> length) {
+            progress.started(length ? length : std::optional<uint64_t>(size));
+        };
+    auto received = fetch_to_file(release.package_url, options, out.fd, announced);
     if (received.is_error())
         return fail(received.release_error());
     package.size = received.value();

@@ -58,7 +58,8 @@ Result<void> check_key_id(MinisignPublicKey const& key, MinisignSignature const&
     if (!ensure_sodium())
         return internal("signature: the cryptography library could not start");
     if (key.key_id != signature.key_id)
-        return internal("signature: the package was signed with another key than the configured public key");
+        // No "public key" here: the page would read it as a missing configuration.
+        return internal("signature: the package was signed with a key other than the configured one");
     return {};
 }
 

@@ -264,7 +264,9 @@ describe("end-of-day pages", () => {
   test("Settings backup list: filters, the success count, and a restore dialog whose Enter closes it", async () => {
     sql(data.dataHome, `INSERT INTO backup_history (file_name, location, status, operation, error_message, created_at)
       VALUES ('velm-failed.sqlite3', '/khác/velm-failed.sqlite3', 'failed', 'backup', 'Ổ đĩa đầy', '${localStamp(2 * DAY)}')`);
-    await go(app, ",", "[data-testid=backup-settings-group]");
+    await go(app, ",", ".settings-nav");
+    await app.driver.findElement(app.By.css(".settings-nav [data-group=backup]")).click();
+    await app.driver.wait(async () => (await count(app, "[data-testid=backup-settings-group]")) === 1, 3000);
     await atBothSizes(app, "settings-backup-group");
     await app.driver.findElement(app.By.xpath("//button[contains(., 'Xem danh sách bản sao lưu')]")).click();
     await app.driver.wait(async () => (await count(app, "[data-testid=backup-list-view]")) === 1, 3000);

@@ -176,11 +176,17 @@ TEST_F(UpdaterTest, GoodReleaseInstallsBesideTheExecutable)
 
     uint64_t chunks = 0;
     int started = 0;
+    std::optional<uint64_t> announced;
     FetchProgress progress;
-    progress.started = [&](std::optional<uint64_t>) { ++started; };
+    progress.started = [&](std::optional<uint64_t> length) {
+        ++started;
+        announced = length;
+    };
     progress.chunk = [&](uint64_t n) { chunks += n; };
     DownloadedPackage downloaded = must(download_update(settings, release, local.path() / "updates", 10000, progress));
     EXPECT_EQ(started, 1);
+    // The loopback server sends no length: the manifest's exact size is announced.
+    EXPECT_EQ(announced, std::optional<uint64_t>(new_program.size()));
     EXPECT_EQ(chunks, new_program.size());  // the progress adds up to the size
     EXPECT_EQ(downloaded.size, new_program.size());
 

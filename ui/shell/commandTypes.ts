@@ -109,8 +109,9 @@ export interface ServiceOperations {
   "shell.opener.reveal": { args: { paths: [string] }; result: null };
   "shell.opener.open": { args: { url: string }; result: null };
   "shell.updater.check": { args: { timeout: number }; result: UpdateHandle | null };
-  "shell.updater.download": { args: { rid: number; timeout: number }; result: null };
-  "shell.updater.install": { args: { rid: number }; result: null };
+  /** With `onEvent`, progress arrives as "velm:shell-channel" window events of that number. */
+  "shell.updater.download": { args: { rid: number; timeout: number; onEvent?: number }; result: { rid: number } | null };
+  "shell.updater.install": { args: { rid: number; bytesRid?: number }; result: null };
   "shell.process.restart": { args: NoArgs; result: null };
   "shell.resources.close": { args: { rid: number }; result: null };
   "shell.print.page": { args: { paper: PaperSetup; elementId?: string }; result: PrintOutcome };

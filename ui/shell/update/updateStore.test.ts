@@ -2,6 +2,9 @@ import { afterEach, describe, expect, it } from "vitest";
 import {
   STORAGE_KEYS,
   autoCheckForUpdate,
+  checkForUpdate,
+  downloadUpdate,
+  installUpdate,
   describeUpdateError,
   getUpdateState,
   initUpdateFlow,
@@ -24,6 +27,7 @@ describe("describeUpdateError", () => {
     ["Network error: could not connect", "Không thể kết nối máy chủ cập nhật. Bạn vẫn có thể dùng ứng dụng bình thường."],
     [{ code: "X", message: "request Timed Out" }, "Không thể kết nối máy chủ cập nhật. Bạn vẫn có thể dùng ứng dụng bình thường."],
     ["bad signature", "Bản cập nhật không vượt qua kiểm tra chữ ký và đã bị từ chối."],
+    ["signature: the package was signed with a key other than the configured one", "Bản cập nhật không vượt qua kiểm tra chữ ký và đã bị từ chối."],
     [{ code: "VALIDATION_ERROR", message: "Không đủ dung lượng trống để cập nhật. Cần thêm ít nhất 12 MB." }, "Không đủ dung lượng trống để cập nhật. Cần thêm ít nhất 12 MB."],
     [undefined, "Không thể xử lý cập nhật. Vui lòng thử lại."],
   ])("%j", (failure, text) => {
@@ -99,5 +103,71 @@ describe("store paths without the updater", () => {
     await scheduleUpdateOnClose();
     expect(getUpdateState().scheduledOnExit).toBe(true);
     expect(localStorage.getItem(STORAGE_KEYS.scheduledVersion)).toBe("0.2.0");
+  });
+});
+
+describe("download through the shell's channel", () => {
+  it("progress events reach the state; the install names the downloaded package", async () => {
+    const calls: { name: string; args: Record<string, unknown> }[] = [];
+    (window as { webkit?: unknown }).webkit = {
+      messageHandlers: {
+        velm: {
+          postMessage: ({ name, args }: { name: string; args: string }) => {
+            const parsed = JSON.parse(args) as Record<string, unknown>;
+            calls.push({ name, args: parsed });
+            let value: unknown = null;
+            if (name === "shell.updater.download") {
+              const send = (message: unknown) =>
+                window.dispatchEvent(new CustomEvent("velm:shell-channel", { detail: { id: parsed.onEvent, message } }));
+              send({ event: "Started", data: { contentLength: 200 } });
+              send({ event: "Progress", data: { chunkLength: 50 } });
+              // Another channel's message is not ours.
+              window.dispatchEvent(new CustomEvent("velm:shell-channel", { detail: { id: -1, message: { event: "Progress", data: { chunkLength: 999 } } } }));
+              expect(getUpdateState()).toMatchObject({ phase: "downloading", downloadedBytes: 50, totalBytes: 200 });
+              send({ event: "Progress", data: { chunkLength: 150 } });
+              send({ event: "Finished" });
+              value = { rid: 77 };
+            }
+            if (name === "update_runtime_info") value = { appVersion: "0.1.5", schemaVersion: 9, journal: null };
+            return Promise.resolve(JSON.stringify({ ok: true, value }));
+          },
+        },
+      },
+    };
+    resetUpdateStoreForTests({ phase: "available", targetVersion: "0.2.0" }, { rid: 5, version: "0.2.0", currentVersion: "0.1.5" });
+    await downloadUpdate();
+    expect(getUpdateState()).toMatchObject({ phase: "ready", downloadedBytes: 200, totalBytes: 200, scheduledOnExit: false });
+    await installUpdate();
+    expect(calls.map((c) => c.name)).toEqual([
+      "update_preflight_download", "shell.updater.download", "update_prepare_install", "update_mark_installing", "shell.updater.install", "shell.process.restart",
+    ]);
+    expect(calls[4].args).toEqual({ rid: 5, bytesRid: 77 });
+  });
+
+  it("a call while a download runs joins it", async () => {
+    let release = () => {};
+    let downloads = 0;
+    (window as { webkit?: unknown }).webkit = {
+      messageHandlers: {
+        velm: {
+          postMessage: ({ name }: { name: string }) => {
+            if (name === "shell.updater.download") {
+              downloads++;
+              return new Promise((resolve) => (release = () => resolve(JSON.stringify({ ok: true, value: { rid: 1 } }))));
+            }
+            return Promise.resolve(JSON.stringify({ ok: true, value: null }));
+          },
+        },
+      },
+    };
+    resetUpdateStoreForTests({ phase: "available", targetVersion: "0.2.0" }, { rid: 5, version: "0.2.0", currentVersion: "0.1.5" });
+    const first = downloadUpdate();
+    const check = checkForUpdate(true);
+    expect(check).toBe(first);
+    await new Promise((r) => setTimeout(r, 0));
+    release();
+    await first;
+    expect(downloads).toBe(1);
+    expect(getUpdateState().phase).toBe("ready");
   });
 });

@@ -5,6 +5,7 @@ import { useSyncExternalStore } from "react";
 import { invokeCommand, isDesktopShell } from "../invoke";
 import type { UpdateHandle, UpdateRuntimeInfo } from "../records";
 import { flushOpenOrders } from "../openOrderFlush";
+import { applyDownloadEvent, autoCheckDue, singleFlight, type DownloadCounts } from "./updateRules";
 
 export type UpdatePhase =
   | "idle" | "unsupported" | "checking" | "up_to_date" | "available"
@@ -35,7 +36,8 @@ export const STORAGE_KEYS = {
 const DEFAULT_NOTES = "Cải thiện độ ổn định và an toàn của ứng dụng.";
 const CHECK_TIMEOUT_MS = 12_000;
 const DOWNLOAD_TIMEOUT_MS = 120_000;
-const QUIET_PERIOD_MS = 86_400_000;
+/** The window event that carries the shell's messages for a channel number the page chose. */
+const SHELL_CHANNEL_EVENT = "velm:shell-channel";
 
 const initialState: UpdateFlowState = {
   phase: "idle",
@@ -55,7 +57,10 @@ const initialState: UpdateFlowState = {
 
 let state: UpdateFlowState = initialState;
 let handle: UpdateHandle | null = null;
-let running: Promise<void> | null = null;
+/** The downloaded package of the kept handle, as the shell numbered it. */
+let bytesRid: number | null = null;
+let nextChannel = 1;
+const operation = singleFlight();
 const subscribers = new Set<() => void>();
 
 function setState(change: Partial<UpdateFlowState>) {
@@ -143,13 +148,19 @@ export function describeUpdateError(failure: unknown): string {
 }
 
 /** One of check, download and install at a time; a call meanwhile joins the running one. */
-function runExclusive(operation: () => Promise<void>): Promise<void> {
-  if (running) return running;
-  const current = operation().finally(() => {
-    if (running === current) running = null;
-  });
-  running = current;
-  return current;
+function runExclusive(run: () => Promise<void>): Promise<void> {
+  return operation.run(run);
+}
+
+/** Listens to one download's channel; answers its number and the way to stop listening. */
+function listenToChannel(onMessage: (message: unknown) => void): { channel: number; stop: () => void } {
+  const channel = nextChannel++;
+  const listener = (event: Event) => {
+    const detail = (event as CustomEvent<{ id?: unknown; message?: unknown }>).detail;
+    if (detail && detail.id === channel) onMessage(detail.message);
+  };
+  window.addEventListener(SHELL_CHANNEL_EVENT, listener);
+  return { channel, stop: () => window.removeEventListener(SHELL_CHANNEL_EVENT, listener) };
 }
 
 export async function refreshRuntimeInfo(): Promise<UpdateRuntimeInfo | null> {
@@ -200,6 +211,7 @@ export function checkForUpdate(manual = false): Promise<void> {
       if (handle && handle.rid !== found?.rid) {
         invokeCommand("shell.resources.close", { rid: handle.rid }).catch(() => undefined);
       }
+      if (handle?.rid !== found?.rid) bytesRid = null;
       handle = found ?? null;
       if (!found) {
         storageSet(STORAGE_KEYS.lastCheckResult, "up_to_date");
@@ -246,7 +258,7 @@ export function checkForUpdate(manual = false): Promise<void> {
 
 export async function autoCheckForUpdate(): Promise<void> {
   const lastCheck = Number(storageGet(STORAGE_KEYS.lastCheck) ?? "0") || 0;
-  if (storageGet(STORAGE_KEYS.lastCheckResult) === "up_to_date" && Date.now() - lastCheck < QUIET_PERIOD_MS) return;
+  if (!autoCheckDue(storageGet(STORAGE_KEYS.lastCheckResult), lastCheck, Date.now())) return;
   await checkForUpdate(false);
 }
 
@@ -258,15 +270,25 @@ export function downloadUpdate(scheduleOnClose = false): Promise<void> {
       return;
     }
     setState({ phase: "downloading", error: "", downloadedBytes: 0, totalBytes: 0 });
+    let counts: DownloadCounts = { downloadedBytes: 0, totalBytes: 0 };
+    const progress = listenToChannel((message) => {
+      counts = applyDownloadEvent(counts, message);
+      setState(counts);
+    });
     try {
       await invokeCommand("update_preflight_download");
-      // Progress reporting comes with the shell's updater service; until then
-      // the counts stay at 0 and the screens show that the size is unknown.
-      await invokeCommand("shell.updater.download", { rid: found.rid, timeout: DOWNLOAD_TIMEOUT_MS });
+      const downloaded = await invokeCommand("shell.updater.download", {
+        rid: found.rid,
+        timeout: DOWNLOAD_TIMEOUT_MS,
+        onEvent: progress.channel,
+      });
+      if (handle === found) bytesRid = downloaded?.rid ?? null;
       if (scheduleOnClose) storageSet(STORAGE_KEYS.scheduledVersion, found.version);
-      setState({ phase: "ready", scheduledOnExit: scheduleOnClose });
+      setState({ phase: "ready", ...counts, scheduledOnExit: scheduleOnClose });
     } catch (failure) {
       setState({ phase: "error", error: describeUpdateError(failure) });
+    } finally {
+      progress.stop();
     }
   });
 }
@@ -299,7 +321,7 @@ export function installUpdate(): Promise<void> {
       prepared = true;
       await invokeCommand("update_mark_installing", { targetVersion });
       setState({ phase: "installing" });
-      await invokeCommand("shell.updater.install", { rid: found.rid });
+      await invokeCommand("shell.updater.install", bytesRid === null ? { rid: found.rid } : { rid: found.rid, bytesRid });
       installed = true;
       storageRemove(STORAGE_KEYS.scheduledVersion);
       await invokeCommand("shell.process.restart");
@@ -327,6 +349,7 @@ export async function runScheduledUpdate(): Promise<void> {
 export function resetUpdateStoreForTests(change: Partial<UpdateFlowState> = {}, withHandle: UpdateHandle | null = null) {
   state = { ...initialState, ...change };
   handle = withHandle;
-  running = null;
+  bytesRid = null;
+  operation.reset();
   for (const notify of subscribers) notify();
 }
