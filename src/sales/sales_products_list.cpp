@@ -1,16 +1,14 @@
 #include "db/connection.h"
-#include "db/rows.h"
+#include "products/product_covers.h"
 #include "sales/sales_commands.h"
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 
 namespace {
 
-Result<SaleProduct> sale_product_from_row(Statement const& row)
+Result<void> read_sale_product_columns(Statement const& row, SaleProduct& product)
 {
-    SaleProduct product;
     product.id = TRY(row.integer(0));
     product.name = TRY(row.text(1));
     product.code = TRY(row.text(2));
@@ -19,38 +17,7 @@ Result<SaleProduct> sale_product_from_row(Statement const& row)
     product.stock = TRY(row.integer(5));
     product.unit = TRY(row.text(6));
     product.emoji = TRY(row.text(7));
-    return product;
-}
-
-struct ImageRow {
-    int64_t product_id = 0;
-    int64_t id = 0;
-    bool is_cover = false;
-    int64_t position = 0;
-};
-
-Result<ImageRow> image_from_row(Statement const& row)
-{
-    return ImageRow{TRY(row.integer(0)), TRY(row.integer(1)), TRY(row.boolean(2)), TRY(row.integer(3))};
-}
-
-// Each product's cover: the picture marked so, else the one of the lowest
-// position, ties by the lowest id. One pass over the pictures instead of a
-// lookup per product.
-Result<std::unordered_map<int64_t, ImageRow>> read_covers(sqlite3* conn)
-{
-    Statement query = TRY(Statement::prepare(conn, "SELECT product_id, id, is_cover, position FROM product_images"));
-    std::unordered_map<int64_t, ImageRow> covers;
-    for (ImageRow& image : TRY(query_rows(query, image_from_row))) {
-        auto [at, added] = covers.try_emplace(image.product_id, image);
-        ImageRow& best = at->second;
-        bool better = image.is_cover != best.is_cover ? image.is_cover
-            : image.position != best.position         ? image.position < best.position
-                                                      : image.id < best.id;
-        if (!added && better)
-            best = image;
-    }
-    return covers;
+    return {};
 }
 
 unsigned char fold_ascii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c; }
@@ -111,20 +78,18 @@ std::vector<SaleProduct> sorted_by_name(std::vector<SaleProduct>&& rows)
 // Every active product, stock 0 included, for the Sales page's search, by
 // name (NOCASE, then id), each with its cover picture or none. The order is
 // made here rather than by SQLite's sorter, which costs several times more
-// for a catalogue of tens of thousands.
+// for a catalogue of tens of thousands; the rows are read in id order (the
+// table's own, no sort) so that the covers merge in one pass.
 Result<std::vector<SaleProduct>> sales_products_list(Database const& db)
 {
     Connection conn = TRY(open_connection(db.database_path));
     Statement query = TRY(Statement::prepare(conn.get(),
         "SELECT p.id, p.name, p.code, COALESCE(p.barcode, ''), p.sale_price, p.stock, p.unit_name, p.emoji "
-        "FROM products p WHERE p.status = 'active'"));
-    std::vector<SaleProduct> products = TRY(query_rows(query, sale_product_from_row));
-    auto covers = TRY(read_covers(conn.get()));
-    if (!covers.empty()) {
-        for (SaleProduct& product : products) {
-            if (auto found = covers.find(product.id); found != covers.end())
-                product.cover_image_id = found->second.id;
-        }
-    }
+        "FROM products p WHERE p.status = 'active' ORDER BY p.id"));
+    std::vector<SaleProduct> products;
+    products.reserve(size_t(TRY(query_integer(conn.get(), "SELECT count(*) FROM products"))));
+    while (TRY(query.step()))
+        TRY(read_sale_product_columns(query, products.emplace_back()));
+    TRY(attach_cover_ids(conn.get(), products));
     return sorted_by_name(std::move(products));
 }
