@@ -226,9 +226,13 @@ describe("products list", () => {
     await waitForFocus(app, "actual-stock");
     assert.match(await text(app, ".stock-dialog__product strong"), /^Nước suối chai 500ml$/);
     await chord(app, [Key.CONTROL], "a");
-    await keys(app, "80", Key.TAB, "Đếm lại kệ");
+    await keys(app, "80", Key.TAB);
+    await waitForFocus(app, "stock-reason");
+    await keys(app, "Đếm lại kệ");
+    await app.driver.wait(async () => (await app.driver.executeScript(
+      "return document.getElementById('stock-reason')?.value")) === "Đếm lại kệ", 3000, "the reason was not typed");
     await keys(app, Key.TAB, Key.TAB, Key.ENTER);
-    await waitForText(app, '.products-toast[role="status"] span', "Đã cập nhật tồn kho Nước suối chai 500ml.");
+    await waitForText(app, '.products-toast[role="status"] span', "Đã cập nhật tồn kho Nước suối chai 500ml.", 10000);
     assert.equal(sql(app, "SELECT stock FROM products WHERE name = 'Nước suối chai 500ml'"), "80");
     await app.driver.wait(async () => (await activeCardName(app)) === "Nước suối chai 500ml", 3000);
     await keys(app, Key.F6);
