@@ -1,8 +1,7 @@
 #include "config/app_description.h"
 
 #include "config/package_version.h"
-
-#include <nlohmann/json.hpp>
+#include "contract/json_writer.h"
 
 #include <stdexcept>
 
@@ -82,8 +81,11 @@ AppDescription build_app_context(EmbeddedAssetTable assets)
     // Both are build settings (VELM_UPDATE_ENDPOINT, VELM_UPDATE_PUBKEY). A
     // build without a key can verify nothing, so its updater refuses every
     // check with an error that names the missing public key.
-    nlohmann::json endpoints = nlohmann::json::array({VELM_UPDATE_ENDPOINT});
-    std::string updater = R"({"updater":{"endpoints":)" + endpoints.dump() + R"(,"pubkey":)" + nlohmann::json(VELM_UPDATE_PUBKEY).dump()
+    JsonWriter endpoint;
+    endpoint.text(VELM_UPDATE_ENDPOINT);
+    JsonWriter pubkey;
+    pubkey.text(VELM_UPDATE_PUBKEY);
+    std::string updater = R"({"updater":{"endpoints":[)" + endpoint.release() + R"(],"pubkey":)" + pubkey.release()
         + R"(,"windows":{"installMode":"passive"}}})";
 
     return AppDescription{

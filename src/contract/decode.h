@@ -5,13 +5,17 @@
 // wraps it as "invalid args `{key}` for command `{command}`: {detail}".
 #pragma once
 
+#include "contract/fields.h"
 #include "contract/inputs.h"
 #include "contract/json_value.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 // The words by which refusals name the integer widths.
@@ -48,35 +52,140 @@ DecodeFault decode_value(JsonValue const& value, bool& out);
 DecodeFault decode_value(JsonValue const& value, std::vector<uint8_t>& out);
 DecodeFault decode_value(JsonValue const& value, std::vector<int64_t>& out);
 
-// One per input type, top-level or nested: by keys from an object, by
-// position from an array.
-DecodeFault decode_record(JsonValue const& value, ProductConversionUnitInput& out);
-DecodeFault decode_record(JsonValue const& value, ProductFieldsInput& out);
-DecodeFault decode_record(JsonValue const& value, ImageUpload& out);
-DecodeFault decode_record(JsonValue const& value, CreateProductInput& out);
-DecodeFault decode_record(JsonValue const& value, UpdateProductInput& out);
-DecodeFault decode_record(JsonValue const& value, StockAdjustmentInput& out);
-DecodeFault decode_record(JsonValue const& value, ProductStatusInput& out);
-DecodeFault decode_record(JsonValue const& value, SaleLineInput& out);
-DecodeFault decode_record(JsonValue const& value, SaleDraftInput& out);
-DecodeFault decode_record(JsonValue const& value, CheckoutInput& out);
-DecodeFault decode_record(JsonValue const& value, SaleHistoryFilter& out);
-DecodeFault decode_record(JsonValue const& value, ReturnLineInput& out);
-DecodeFault decode_record(JsonValue const& value, SaleReturnInput& out);
-DecodeFault decode_record(JsonValue const& value, PurchaseLineInput& out);
-DecodeFault decode_record(JsonValue const& value, CreatePurchaseInput& out);
-DecodeFault decode_record(JsonValue const& value, PurchaseHistoryFilter& out);
-DecodeFault decode_record(JsonValue const& value, DebtAccountFilter& out);
-DecodeFault decode_record(JsonValue const& value, CreateDebtAccountInput& out);
-DecodeFault decode_record(JsonValue const& value, DebtHistoryFilter& out);
-DecodeFault decode_record(JsonValue const& value, RecordDebtTransactionInput& out);
-DecodeFault decode_record(JsonValue const& value, AdjustDebtBalanceInput& out);
-DecodeFault decode_record(JsonValue const& value, CreateExpenseInput& out);
-DecodeFault decode_record(JsonValue const& value, ReportFilter& out);
-DecodeFault decode_record(JsonValue const& value, RestoreBackupInput& out);
-DecodeFault decode_record(JsonValue const& value, StoreSettingsInput& out);
-DecodeFault decode_record(JsonValue const& value, PrinterSettingsInput& out);
-DecodeFault decode_record(JsonValue const& value, QrSettingsInput& out);
+namespace decode_detail {
+
+std::string invalid_type(JsonValue const& value, std::string_view expected);
+std::string array_too_short(size_t size, std::string_view type_name, size_t count);
+std::string array_too_long(size_t size);
+inline constexpr std::string_view a_sequence = "a sequence";
+
+// Grown as elements decode, never reserved from the count the caller sent:
+// a huge array of bad elements ends at its first one.
+template<typename Element, typename DecodeElement>
+DecodeFault decode_list(JsonValue const& value, std::vector<Element>& out, DecodeElement decode_element)
+{
+    if (value.kind() != JsonValue::Kind::Array)
+        return invalid_type(value, a_sequence);
+    out.clear();
+    if (auto const* items = value.array_items()) {
+        for (auto const& item : *items) {
+            Element element {};
+            if (auto fault = decode_element(item, element))
+                return fault;
+            out.push_back(std::move(element));
+        }
+        return {};
+    }
+    size_t size = value.array_size();
+    for (size_t i = 0; i < size; ++i) {
+        Element element {};
+        if (auto fault = decode_element(value.array_element(i), element))
+            return fault;
+        out.push_back(std::move(element));
+    }
+    return {};
+}
+
+template<typename Record>
+struct FieldDecoder {
+    std::string_view key;
+    DecodeFault (*decode)(JsonValue const&, Record&);
+    bool may_be_absent = false;
+};
+
+template<typename Record, size_t count>
+DecodeFault decode_fields(JsonValue const& value, Record& out, std::string_view type_name,
+                          std::array<FieldDecoder<Record>, count> const& fields)
+{
+    if (value.kind() == JsonValue::Kind::Object) {
+        std::array<bool, count> present {};
+        // Members are held sorted by their keys' bytes, so the first fault
+        // found is the first in that order.
+        for (auto const& member : value.members()) {
+            for (size_t i = 0; i < count; ++i) {
+                if (fields[i].key != member.key)
+                    continue;
+                present[i] = true;
+                if (auto fault = fields[i].decode(member.value, out))
+                    return fault;
+                break;
+            }
+        }
+        for (size_t i = 0; i < count; ++i) {
+            if (!present[i] && !fields[i].may_be_absent)
+                return "missing field `" + std::string(fields[i].key) + "`";
+        }
+        return {};
+    }
+    if (value.kind() == JsonValue::Kind::Array) {
+        size_t size = value.array_size();
+        auto const* items = value.array_items();
+        for (size_t i = 0; i < count; ++i) {
+            if (i >= size)
+                return array_too_short(size, type_name, count);
+            DecodeFault fault = items ? fields[i].decode((*items)[i], out) : fields[i].decode(value.array_element(i), out);
+            if (fault)
+                return fault;
+        }
+        if (size > count)
+            return array_too_long(size);
+        return {};
+    }
+    return invalid_type(value, "struct " + std::string(type_name));
+}
+
+template<typename T>
+DecodeFault decode_field_value(JsonValue const& value, T& out);
+
+template<auto Member>
+DecodeFault decode_member(JsonValue const& value, typename MemberOf<decltype(Member)>::Class& record)
+{
+    return decode_field_value(value, record.*Member);
+}
+
+template<auto Member>
+constexpr FieldDecoder<typename MemberOf<decltype(Member)>::Class> decoder_of(Field<Member> const& field)
+{
+    return {field.key, &decode_member<Member>, field.may_be_absent};
+}
+
+}
+
+// Any described type, top-level or nested: by keys from an object, by
+// position from an array (see fields.h for the order).
+template<Described T>
+DecodeFault decode_record(JsonValue const& value, T& out)
+{
+    static constexpr auto table = T::fields();
+    static constexpr auto decoders = std::apply(
+        [](auto const&... field) {
+            return std::array<decode_detail::FieldDecoder<T>, sizeof...(field)> {decode_detail::decoder_of(field)...};
+        },
+        table.members);
+    return decode_detail::decode_fields(value, out, table.type_name, decoders);
+}
+
+namespace decode_detail {
+
+template<typename T>
+inline constexpr bool is_described_list = false;
+template<Described T>
+inline constexpr bool is_described_list<std::vector<T>> = true;
+
+template<typename T>
+DecodeFault decode_field_value(JsonValue const& value, T& out)
+{
+    if constexpr (Described<T>)
+        return decode_record(value, out);
+    else if constexpr (is_described_list<T>)
+        return decode_list(value, out, [](JsonValue const& item, typename T::value_type& element) {
+            return decode_record(item, element);
+        });
+    else
+        return decode_value(value, out);
+}
+
+}
 
 // The value under the key, or the lookup's detail (bytes payload, absent key).
 struct ArgumentLookup {

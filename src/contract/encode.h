@@ -6,61 +6,119 @@
 #include "contract/records.h"
 #include "lib/error.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <tuple>
+#include <vector>
 
-// Record writers: append exactly the record's object to the buffer. A failure
-// (a text that is not UTF-8) is kept in the writer.
-void serialize_product_conversion_unit(ProductConversionUnit const& record, JsonWriter& out);
-void serialize_product_image(ProductImage const& record, JsonWriter& out);
-void serialize_product_image_data(ProductImageData const& record, JsonWriter& out);
-void serialize_product(Product const& record, JsonWriter& out);
-void serialize_sale_product(SaleProduct const& record, JsonWriter& out);
-void serialize_sale_draft_item(SaleDraftItem const& record, JsonWriter& out);
-void serialize_sale_draft(SaleDraft const& record, JsonWriter& out);
-void serialize_sale_order_item(SaleOrderItem const& record, JsonWriter& out);
-void serialize_sale_order(SaleOrder const& record, JsonWriter& out);
-void serialize_sale_order_summary(SaleOrderSummary const& record, JsonWriter& out);
-void serialize_purchase_product(PurchaseProduct const& record, JsonWriter& out);
-void serialize_purchase_receipt_item(PurchaseReceiptItem const& record, JsonWriter& out);
-void serialize_purchase_receipt(PurchaseReceipt const& record, JsonWriter& out);
-void serialize_purchase_receipt_summary(PurchaseReceiptSummary const& record, JsonWriter& out);
-void serialize_debt_account(DebtAccount const& record, JsonWriter& out);
-void serialize_debt_transaction(DebtTransaction const& record, JsonWriter& out);
-void serialize_recent_order(RecentOrder const& record, JsonWriter& out);
-void serialize_stock_alert_product(StockAlertProduct const& record, JsonWriter& out);
-void serialize_expense(Expense const& record, JsonWriter& out);
-void serialize_backup_record(BackupRecord const& record, JsonWriter& out);
-void serialize_today_dashboard(TodayDashboard const& record, JsonWriter& out);
-void serialize_report_day(ReportDay const& record, JsonWriter& out);
-void serialize_report_summary(ReportSummary const& record, JsonWriter& out);
-void serialize_app_settings(AppSettings const& record, JsonWriter& out);
+// Every described record is written member by member through its field
+// table; a record with a form of its own (the update journal) overloads
+// serialize beside its type.
+namespace encode_detail {
 
-// One overload set over the writers, for the generic reply steps.
-inline void serialize(ProductConversionUnit const& r, JsonWriter& w) { serialize_product_conversion_unit(r, w); }
-inline void serialize(ProductImage const& r, JsonWriter& w) { serialize_product_image(r, w); }
-inline void serialize(ProductImageData const& r, JsonWriter& w) { serialize_product_image_data(r, w); }
-inline void serialize(Product const& r, JsonWriter& w) { serialize_product(r, w); }
-inline void serialize(SaleProduct const& r, JsonWriter& w) { serialize_sale_product(r, w); }
-inline void serialize(SaleDraftItem const& r, JsonWriter& w) { serialize_sale_draft_item(r, w); }
-inline void serialize(SaleDraft const& r, JsonWriter& w) { serialize_sale_draft(r, w); }
-inline void serialize(SaleOrderItem const& r, JsonWriter& w) { serialize_sale_order_item(r, w); }
-inline void serialize(SaleOrder const& r, JsonWriter& w) { serialize_sale_order(r, w); }
-inline void serialize(SaleOrderSummary const& r, JsonWriter& w) { serialize_sale_order_summary(r, w); }
-inline void serialize(PurchaseProduct const& r, JsonWriter& w) { serialize_purchase_product(r, w); }
-inline void serialize(PurchaseReceiptItem const& r, JsonWriter& w) { serialize_purchase_receipt_item(r, w); }
-inline void serialize(PurchaseReceipt const& r, JsonWriter& w) { serialize_purchase_receipt(r, w); }
-inline void serialize(PurchaseReceiptSummary const& r, JsonWriter& w) { serialize_purchase_receipt_summary(r, w); }
-inline void serialize(DebtAccount const& r, JsonWriter& w) { serialize_debt_account(r, w); }
-inline void serialize(DebtTransaction const& r, JsonWriter& w) { serialize_debt_transaction(r, w); }
-inline void serialize(RecentOrder const& r, JsonWriter& w) { serialize_recent_order(r, w); }
-inline void serialize(StockAlertProduct const& r, JsonWriter& w) { serialize_stock_alert_product(r, w); }
-inline void serialize(Expense const& r, JsonWriter& w) { serialize_expense(r, w); }
-inline void serialize(BackupRecord const& r, JsonWriter& w) { serialize_backup_record(r, w); }
-inline void serialize(TodayDashboard const& r, JsonWriter& w) { serialize_today_dashboard(r, w); }
-inline void serialize(ReportDay const& r, JsonWriter& w) { serialize_report_day(r, w); }
-inline void serialize(ReportSummary const& r, JsonWriter& w) { serialize_report_summary(r, w); }
-inline void serialize(AppSettings const& r, JsonWriter& w) { serialize_app_settings(r, w); }
-inline void serialize(std::string const& r, JsonWriter& w) { w.text(r); }  // unit names
+inline void write_value(std::string const& value, JsonWriter& out) { out.text(value); }
+inline void write_value(int64_t value, JsonWriter& out) { out.integer(value); }
+inline void write_value(uint64_t value, JsonWriter& out) { out.unsigned_integer(value); }
+inline void write_value(uint32_t value, JsonWriter& out) { out.unsigned_integer(value); }
+inline void write_value(bool value, JsonWriter& out) { out.boolean(value); }
+inline void write_value(std::optional<int64_t> const& value, JsonWriter& out) { out.optional_integer(value); }
+inline void write_value(std::vector<uint8_t> const& value, JsonWriter& out) { out.bytes(value); }
+template<typename T>
+void write_value(std::optional<T> const& value, JsonWriter& out);
+template<typename T>
+void write_value(std::vector<T> const& list, JsonWriter& out);
+template<typename T>
+void write_value(T const& record, JsonWriter& out)
+    requires requires { serialize(record, out); };
+
+template<auto Member, typename Record>
+void write_member_value(Record const& record, Field<Member> const&, JsonWriter& out)
+{
+    write_value(record.*Member, out);
+}
+
+template<auto Member, typename Record>
+void write_member(Record const& record, Field<Member> const& field, JsonWriter& out)
+{
+    out.key(field.key);
+    write_value(record.*Member, out);
+}
+
+}
+
+// The record's object, member by member in its table's order.
+template<Described T>
+void write_described(T const& record, JsonWriter& out)
+{
+    static constexpr auto table = T::fields();
+    out.begin_object();
+    std::apply([&](auto const&... field) { (encode_detail::write_member(record, field, out), ...); }, table.members);
+    out.end_object();
+}
+
+template<Described T>
+void serialize(T const& record, JsonWriter& out)
+{
+    write_described(record, out);
+}
+
+namespace encode_detail {
+
+template<typename T>
+void write_value(std::optional<T> const& value, JsonWriter& out)
+{
+    if (value)
+        write_value(*value, out);
+    else
+        out.null();
+}
+
+template<typename T>
+void write_value(std::vector<T> const& list, JsonWriter& out)
+{
+    out.begin_array();
+    for (auto const& element : list)
+        write_value(element, out);
+    out.end_array();
+}
+
+template<typename T>
+void write_value(T const& record, JsonWriter& out)
+    requires requires { serialize(record, out); }
+{
+    serialize(record, out);
+}
+
+}
+
+// The record writers by their own names: each appends exactly the record's
+// object to the buffer; a failure (a text that is not UTF-8) is kept in the
+// writer.
+inline void serialize_product_conversion_unit(ProductConversionUnit const& r, JsonWriter& w) { serialize(r, w); }
+inline void serialize_product_image(ProductImage const& r, JsonWriter& w) { serialize(r, w); }
+inline void serialize_product_image_data(ProductImageData const& r, JsonWriter& w) { serialize(r, w); }
+inline void serialize_product(Product const& r, JsonWriter& w) { serialize(r, w); }
+inline void serialize_sale_product(SaleProduct const& r, JsonWriter& w) { serialize(r, w); }
+inline void serialize_sale_draft_item(SaleDraftItem const& r, JsonWriter& w) { serialize(r, w); }
+inline void serialize_sale_draft(SaleDraft const& r, JsonWriter& w) { serialize(r, w); }
+inline void serialize_sale_order_item(SaleOrderItem const& r, JsonWriter& w) { serialize(r, w); }
+inline void serialize_sale_order(SaleOrder const& r, JsonWriter& w) { serialize(r, w); }
+inline void serialize_sale_order_summary(SaleOrderSummary const& r, JsonWriter& w) { serialize(r, w); }
+inline void serialize_purchase_product(PurchaseProduct const& r, JsonWriter& w) { serialize(r, w); }
+inline void serialize_purchase_receipt_item(PurchaseReceiptItem const& r, JsonWriter& w) { serialize(r, w); }
+inline void serialize_purchase_receipt(PurchaseReceipt const& r, JsonWriter& w) { serialize(r, w); }
+inline void serialize_purchase_receipt_summary(PurchaseReceiptSummary const& r, JsonWriter& w) { serialize(r, w); }
+inline void serialize_debt_account(DebtAccount const& r, JsonWriter& w) { serialize(r, w); }
+inline void serialize_debt_transaction(DebtTransaction const& r, JsonWriter& w) { serialize(r, w); }
+inline void serialize_recent_order(RecentOrder const& r, JsonWriter& w) { serialize(r, w); }
+inline void serialize_stock_alert_product(StockAlertProduct const& r, JsonWriter& w) { serialize(r, w); }
+inline void serialize_expense(Expense const& r, JsonWriter& w) { serialize(r, w); }
+inline void serialize_backup_record(BackupRecord const& r, JsonWriter& w) { serialize(r, w); }
+inline void serialize_today_dashboard(TodayDashboard const& r, JsonWriter& w) { serialize(r, w); }
+inline void serialize_report_day(ReportDay const& r, JsonWriter& w) { serialize(r, w); }
+inline void serialize_report_summary(ReportSummary const& r, JsonWriter& w) { serialize(r, w); }
+inline void serialize_app_settings(AppSettings const& r, JsonWriter& w) { serialize(r, w); }
 
 // Result encoders: a new buffer, the record's object, the finished text; an
 // error carries the writer's message.
@@ -81,7 +139,7 @@ template<typename T>
 Result<std::string> value_to_json(T const& value)
 {
     JsonWriter writer;
-    serialize(value, writer);
+    encode_detail::write_value(value, writer);
     if (writer.failure())
         return internal(*writer.failure());
     return writer.release();
@@ -91,10 +149,7 @@ template<typename T>
 Result<std::string> list_to_json(std::vector<T> const& list)
 {
     JsonWriter writer;
-    writer.begin_array();
-    for (auto const& element : list)
-        serialize(element, writer);
-    writer.end_array();
+    encode_detail::write_value(list, writer);
     if (writer.failure())
         return internal(*writer.failure());
     return writer.release();

@@ -86,6 +86,15 @@ void JsonWriter::unsigned_integer(uint64_t value)
     m_out.append(buffer, end);
 }
 
+void JsonWriter::floating(double value)
+{
+    separate();
+    char buffer[32];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    (void)error;
+    m_out.append(buffer, end);
+}
+
 void JsonWriter::optional_integer(std::optional<int64_t> const& value)
 {
     if (value)

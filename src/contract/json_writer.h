@@ -20,11 +20,20 @@ public:
 
     // A member's key; its value follows with one of the value calls.
     void key(std::string_view name);
+    // A key from outside (any text), escaped like a text value.
+    void key_text(std::string_view name)
+    {
+        text(name);
+        m_out += ':';
+        m_needs_comma = false;
+    }
 
     void null();
     void boolean(bool value);
     void integer(int64_t value);
     void unsigned_integer(uint64_t value);
+    // The shortest digits that read back; a finite value only (JSON has no other).
+    void floating(double value);
     void text(std::string_view value);
     void optional_integer(std::optional<int64_t> const& value);
     // A value that is already compact JSON text, written as it stands.

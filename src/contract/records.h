@@ -2,6 +2,8 @@
 // the reply step writes once as JSON (see encode.h) and releases.
 #pragma once
 
+#include "contract/fields.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -14,16 +16,35 @@ struct ProductConversionUnit {
     std::string unit;
     int64_t factor = 0;
     int64_t sale_price = 0;
+
+    static constexpr auto fields()
+    {
+        using T = ProductConversionUnit;
+        return field_table("ProductConversionUnit", field<&T::unit>("unit"), field<&T::factor>("factor"),
+                           field<&T::sale_price>("salePrice"));
+    }
 };
 
 struct ProductImage {
     int64_t id = 0;
     std::string mime_type;
+
+    static constexpr auto fields()
+    {
+        using T = ProductImage;
+        return field_table("ProductImage", field<&T::id>("id"), field<&T::mime_type>("mimeType"));
+    }
 };
 
 struct ProductImageData {
     std::string mime_type;
     std::vector<uint8_t> bytes;
+
+    static constexpr auto fields()
+    {
+        using T = ProductImageData;
+        return field_table("ProductImageData", field<&T::mime_type>("mimeType"), field<&T::bytes>("bytes"));
+    }
 };
 
 struct Product {
@@ -41,6 +62,17 @@ struct Product {
     std::vector<ProductImage> images;
     size_t cover_image = 0;  // index within images; 0 when none is marked
     std::string emoji;
+
+    static constexpr auto fields()
+    {
+        using T = Product;
+        return field_table("Product", field<&T::id>("id"), field<&T::name>("name"), field<&T::code>("code"),
+                           field<&T::barcode>("barcode"), field<&T::sale_price>("salePrice"),
+                           field<&T::latest_cost>("latestCost"), field<&T::stock>("stock"), field<&T::unit>("unit"),
+                           field<&T::low_stock>("lowStock"), field<&T::status>("status"),
+                           field<&T::conversion_units>("conversionUnits"), field<&T::images>("images"),
+                           field<&T::cover_image>("coverImage"), field<&T::emoji>("emoji"));
+    }
 };
 
 // Sales
@@ -55,12 +87,27 @@ struct SaleProduct {
     std::string unit;
     std::string emoji;
     std::optional<int64_t> cover_image_id;
+
+    static constexpr auto fields()
+    {
+        using T = SaleProduct;
+        return field_table("SaleProduct", field<&T::id>("id"), field<&T::name>("name"), field<&T::code>("code"),
+                           field<&T::barcode>("barcode"), field<&T::sale_price>("salePrice"), field<&T::stock>("stock"),
+                           field<&T::unit>("unit"), field<&T::emoji>("emoji"), field<&T::cover_image_id>("coverImageId"));
+    }
 };
 
 struct SaleDraftItem {
     int64_t product_id = 0;
     int64_t quantity = 0;
     int64_t unit_price = 0;
+
+    static constexpr auto fields()
+    {
+        using T = SaleDraftItem;
+        return field_table("SaleDraftItem", field<&T::product_id>("productId"), field<&T::quantity>("quantity"),
+                           field<&T::unit_price>("unitPrice"));
+    }
 };
 
 struct SaleDraft {
@@ -72,6 +119,15 @@ struct SaleDraft {
     std::string payment_method;
     int64_t cash_received = 0;
     std::vector<SaleDraftItem> items;
+
+    static constexpr auto fields()
+    {
+        using T = SaleDraft;
+        return field_table("SaleDraft", field<&T::id>("id"), field<&T::label>("label"),
+                           field<&T::customer_name>("customerName"), field<&T::customer_phone>("customerPhone"),
+                           field<&T::note>("note"), field<&T::payment_method>("paymentMethod"),
+                           field<&T::cash_received>("cashReceived"), field<&T::items>("items"));
+    }
 };
 
 struct SaleOrderItem {
@@ -84,6 +140,15 @@ struct SaleOrderItem {
     int64_t unit_price = 0;
     int64_t line_total = 0;
     int64_t returned_quantity = 0;
+
+    static constexpr auto fields()
+    {
+        using T = SaleOrderItem;
+        return field_table("SaleOrderItem", field<&T::id>("id"), field<&T::product_id>("productId"),
+                           field<&T::product_name>("productName"), field<&T::product_code>("productCode"),
+                           field<&T::unit>("unit"), field<&T::quantity>("quantity"), field<&T::unit_price>("unitPrice"),
+                           field<&T::line_total>("lineTotal"), field<&T::returned_quantity>("returnedQuantity"));
+    }
 };
 
 struct SaleOrder {
@@ -99,6 +164,17 @@ struct SaleOrder {
     std::string status;
     std::string created_at;
     std::vector<SaleOrderItem> items;
+
+    static constexpr auto fields()
+    {
+        using T = SaleOrder;
+        return field_table("SaleOrder", field<&T::id>("id"), field<&T::code>("code"),
+                           field<&T::customer_name>("customerName"), field<&T::customer_phone>("customerPhone"),
+                           field<&T::note>("note"), field<&T::total>("total"),
+                           field<&T::payment_method>("paymentMethod"), field<&T::cash_received>("cashReceived"),
+                           field<&T::change_due>("changeDue"), field<&T::status>("status"),
+                           field<&T::created_at>("createdAt"), field<&T::items>("items"));
+    }
 };
 
 struct SaleOrderSummary {
@@ -110,6 +186,15 @@ struct SaleOrderSummary {
     std::string status;
     std::string created_at;
     int64_t item_count = 0;
+
+    static constexpr auto fields()
+    {
+        using T = SaleOrderSummary;
+        return field_table("SaleOrderSummary", field<&T::id>("id"), field<&T::code>("code"),
+                           field<&T::customer_name>("customerName"), field<&T::total>("total"),
+                           field<&T::payment_method>("paymentMethod"), field<&T::status>("status"),
+                           field<&T::created_at>("createdAt"), field<&T::item_count>("itemCount"));
+    }
 };
 
 // Purchases
@@ -125,6 +210,15 @@ struct PurchaseProduct {
     std::string status;
     std::string emoji;
     std::optional<int64_t> cover_image_id;
+
+    static constexpr auto fields()
+    {
+        using T = PurchaseProduct;
+        return field_table("PurchaseProduct", field<&T::id>("id"), field<&T::name>("name"), field<&T::code>("code"),
+                           field<&T::barcode>("barcode"), field<&T::latest_cost>("latestCost"),
+                           field<&T::stock>("stock"), field<&T::unit>("unit"), field<&T::status>("status"),
+                           field<&T::emoji>("emoji"), field<&T::cover_image_id>("coverImageId"));
+    }
 };
 
 struct PurchaseReceiptItem {
@@ -136,6 +230,15 @@ struct PurchaseReceiptItem {
     int64_t quantity = 0;
     int64_t unit_cost = 0;
     int64_t line_total = 0;
+
+    static constexpr auto fields()
+    {
+        using T = PurchaseReceiptItem;
+        return field_table("PurchaseReceiptItem", field<&T::id>("id"), field<&T::product_id>("productId"),
+                           field<&T::product_name>("productName"), field<&T::product_code>("productCode"),
+                           field<&T::unit>("unit"), field<&T::quantity>("quantity"), field<&T::unit_cost>("unitCost"),
+                           field<&T::line_total>("lineTotal"));
+    }
 };
 
 struct PurchaseReceipt {
@@ -148,6 +251,16 @@ struct PurchaseReceipt {
     std::string payment_status;
     std::string created_at;
     std::vector<PurchaseReceiptItem> items;
+
+    static constexpr auto fields()
+    {
+        using T = PurchaseReceipt;
+        return field_table("PurchaseReceipt", field<&T::id>("id"), field<&T::code>("code"),
+                           field<&T::purchase_date>("purchaseDate"), field<&T::supplier_name>("supplierName"),
+                           field<&T::note>("note"), field<&T::total>("total"),
+                           field<&T::payment_status>("paymentStatus"), field<&T::created_at>("createdAt"),
+                           field<&T::items>("items"));
+    }
 };
 
 struct PurchaseReceiptSummary {
@@ -160,6 +273,16 @@ struct PurchaseReceiptSummary {
     std::string created_at;
     int64_t item_count = 0;
     int64_t total_quantity = 0;
+
+    static constexpr auto fields()
+    {
+        using T = PurchaseReceiptSummary;
+        return field_table("PurchaseReceiptSummary", field<&T::id>("id"), field<&T::code>("code"),
+                           field<&T::purchase_date>("purchaseDate"), field<&T::supplier_name>("supplierName"),
+                           field<&T::total>("total"), field<&T::payment_status>("paymentStatus"),
+                           field<&T::created_at>("createdAt"), field<&T::item_count>("itemCount"),
+                           field<&T::total_quantity>("totalQuantity"));
+    }
 };
 
 // Debt books
@@ -172,6 +295,14 @@ struct DebtAccount {
     int64_t balance = 0;
     std::string note;
     std::string last_transaction_at;
+
+    static constexpr auto fields()
+    {
+        using T = DebtAccount;
+        return field_table("DebtAccount", field<&T::id>("id"), field<&T::party_kind>("partyKind"),
+                           field<&T::name>("name"), field<&T::phone>("phone"), field<&T::balance>("balance"),
+                           field<&T::note>("note"), field<&T::last_transaction_at>("lastTransactionAt"));
+    }
 };
 
 struct DebtTransaction {
@@ -184,6 +315,16 @@ struct DebtTransaction {
     std::string note;
     std::string reference_code;
     std::string created_at;
+
+    static constexpr auto fields()
+    {
+        using T = DebtTransaction;
+        return field_table("DebtTransaction", field<&T::id>("id"), field<&T::party_kind>("partyKind"),
+                           field<&T::account_id>("accountId"), field<&T::transaction_type>("transactionType"),
+                           field<&T::amount>("amount"), field<&T::balance_after>("balanceAfter"),
+                           field<&T::note>("note"), field<&T::reference_code>("referenceCode"),
+                           field<&T::created_at>("createdAt"));
+    }
 };
 
 // Today, reports and backups
@@ -197,6 +338,15 @@ struct RecentOrder {
     std::string status;
     int64_t item_count = 0;  // before created_at, unlike SaleOrderSummary
     std::string created_at;
+
+    static constexpr auto fields()
+    {
+        using T = RecentOrder;
+        return field_table("RecentOrder", field<&T::id>("id"), field<&T::code>("code"),
+                           field<&T::customer_name>("customerName"), field<&T::total>("total"),
+                           field<&T::payment_method>("paymentMethod"), field<&T::status>("status"),
+                           field<&T::item_count>("itemCount"), field<&T::created_at>("createdAt"));
+    }
 };
 
 struct StockAlertProduct {
@@ -207,6 +357,14 @@ struct StockAlertProduct {
     int64_t low_stock = 0;
     std::string unit;
     std::string emoji;
+
+    static constexpr auto fields()
+    {
+        using T = StockAlertProduct;
+        return field_table("StockAlertProduct", field<&T::id>("id"), field<&T::name>("name"), field<&T::code>("code"),
+                           field<&T::stock>("stock"), field<&T::low_stock>("lowStock"), field<&T::unit>("unit"),
+                           field<&T::emoji>("emoji"));
+    }
 };
 
 struct Expense {
@@ -215,6 +373,13 @@ struct Expense {
     std::string category;
     std::string description;
     std::string created_at;
+
+    static constexpr auto fields()
+    {
+        using T = Expense;
+        return field_table("Expense", field<&T::id>("id"), field<&T::amount>("amount"), field<&T::category>("category"),
+                           field<&T::description>("description"), field<&T::created_at>("createdAt"));
+    }
 };
 
 struct BackupRecord {
@@ -225,6 +390,15 @@ struct BackupRecord {
     std::string operation;  // "backup", "safety_backup", "before_update" or "restore"
     std::string error_message;
     std::string created_at;
+
+    static constexpr auto fields()
+    {
+        using T = BackupRecord;
+        return field_table("BackupRecord", field<&T::id>("id"), field<&T::file_name>("fileName"),
+                           field<&T::location>("location"), field<&T::status>("status"),
+                           field<&T::operation>("operation"), field<&T::error_message>("errorMessage"),
+                           field<&T::created_at>("createdAt"));
+    }
 };
 
 struct TodayDashboard {
@@ -241,6 +415,19 @@ struct TodayDashboard {
     std::vector<StockAlertProduct> low_stock_products;
     std::vector<StockAlertProduct> out_of_stock_products;
     std::optional<BackupRecord> latest_backup;
+
+    static constexpr auto fields()
+    {
+        using T = TodayDashboard;
+        return field_table("TodayDashboard", field<&T::today>("today"), field<&T::revenue>("revenue"),
+                           field<&T::cash_received>("cashReceived"), field<&T::transfer_received>("transferReceived"),
+                           field<&T::debt_sales>("debtSales"), field<&T::customer_debt_total>("customerDebtTotal"),
+                           field<&T::order_count>("orderCount"), field<&T::expense_total>("expenseTotal"),
+                           field<&T::recent_orders>("recentOrders"), field<&T::expenses>("expenses"),
+                           field<&T::low_stock_products>("lowStockProducts"),
+                           field<&T::out_of_stock_products>("outOfStockProducts"),
+                           field<&T::latest_backup>("latestBackup"));
+    }
 };
 
 struct ReportDay {
@@ -252,6 +439,15 @@ struct ReportDay {
     int64_t debt_sales = 0;
     std::optional<int64_t> estimated_profit;  // none exactly when cost_complete is false
     bool cost_complete = true;
+
+    static constexpr auto fields()
+    {
+        using T = ReportDay;
+        return field_table("ReportDay", field<&T::date>("date"), field<&T::revenue>("revenue"),
+                           field<&T::order_count>("orderCount"), field<&T::cash_received>("cashReceived"),
+                           field<&T::transfer_received>("transferReceived"), field<&T::debt_sales>("debtSales"),
+                           field<&T::estimated_profit>("estimatedProfit"), field<&T::cost_complete>("costComplete"));
+    }
 };
 
 struct ReportSummary {
@@ -267,6 +463,17 @@ struct ReportSummary {
     std::optional<int64_t> estimated_profit;
     bool cost_complete = true;
     std::vector<ReportDay> days;
+
+    static constexpr auto fields()
+    {
+        using T = ReportSummary;
+        return field_table("ReportSummary", field<&T::from_date>("fromDate"), field<&T::to_date>("toDate"),
+                           field<&T::updated_at>("updatedAt"), field<&T::revenue>("revenue"),
+                           field<&T::order_count>("orderCount"), field<&T::cash_received>("cashReceived"),
+                           field<&T::transfer_received>("transferReceived"), field<&T::debt_sales>("debtSales"),
+                           field<&T::collected_total>("collectedTotal"), field<&T::estimated_profit>("estimatedProfit"),
+                           field<&T::cost_complete>("costComplete"), field<&T::days>("days"));
+    }
 };
 
 // Settings
@@ -283,4 +490,15 @@ struct AppSettings {
     std::string qr_image_mime_type;
     std::vector<uint8_t> qr_image_bytes;
     std::string updated_at;
+
+    static constexpr auto fields()
+    {
+        using T = AppSettings;
+        return field_table("AppSettings", field<&T::store_name>("storeName"), field<&T::store_phone>("storePhone"),
+                           field<&T::store_address>("storeAddress"), field<&T::printer_name>("printerName"),
+                           field<&T::paper_size>("paperSize"), field<&T::bank_name>("bankName"),
+                           field<&T::account_number>("accountNumber"), field<&T::account_holder>("accountHolder"),
+                           field<&T::qr_image_mime_type>("qrImageMimeType"), field<&T::qr_image_bytes>("qrImageBytes"),
+                           field<&T::updated_at>("updatedAt"));
+    }
 };

@@ -1,5 +1,6 @@
 #include "shell/print_service.h"
 
+#include "contract/json_writer.h"
 #include "shell/channel.h"
 
 #include <gtk/gtk.h>
@@ -8,7 +9,6 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <system_error>
 
 namespace {
@@ -39,8 +39,17 @@ void answer(std::unique_ptr<PrintCall> call, bool printed)
         call->done(false, json_string(*call->failure));
         return;
     }
-    nlohmann::json reply = {{"printed", printed}, {"file", call->file ? nlohmann::json(*call->file) : nlohmann::json()}};
-    call->done(true, reply.dump());
+    JsonWriter reply;
+    reply.begin_object();
+    reply.key("printed");
+    reply.boolean(printed);
+    reply.key("file");
+    if (call->file)
+        reply.text(*call->file);
+    else
+        reply.null();
+    reply.end_object();
+    call->done(true, reply.release());
 }
 
 // The one place a page setup is made, for the dialog and for the PDF alike.

@@ -1,5 +1,6 @@
 #include "shell/updater_service.h"
 
+#include "contract/json_writer.h"
 #include "shell/channel.h"
 
 #include <nlohmann/json.hpp>
@@ -31,11 +32,46 @@ std::optional<int64_t> integer_arg(nlohmann::json const& args, char const* key)
     return found->get<int64_t>();
 }
 
-std::string event_script(int64_t channel, nlohmann::json const& message)
+// The download's events: {"event":name} and, but for Finished, its data
+// object with one member (a count, or null for an unknown length).
+std::string event_message(std::string_view event, std::string_view data_key = {}, std::optional<uint64_t> count = {})
 {
-    nlohmann::json detail{{"id", channel}, {"message", message}};
-    return "window.dispatchEvent(new CustomEvent(\"velm:shell-channel\", { detail: "
-        + detail.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + " }));";
+    JsonWriter out;
+    out.begin_object();
+    out.key("event");
+    out.text(event);
+    if (!data_key.empty()) {
+        out.key("data");
+        out.begin_object();
+        out.key(data_key);
+        if (count)
+            out.unsigned_integer(*count);
+        else
+            out.null();
+        out.end_object();
+    }
+    out.end_object();
+    return out.release();
+}
+
+std::string event_script(int64_t channel, std::string_view message)
+{
+    JsonWriter detail;
+    detail.begin_object();
+    detail.key("id");
+    detail.integer(channel);
+    detail.key("message");
+    detail.raw(message);
+    detail.end_object();
+    return "window.dispatchEvent(new CustomEvent(\"velm:shell-channel\", { detail: " + detail.release() + " }));";
+}
+
+void optional_text(JsonWriter& out, std::string const& text)
+{
+    if (text.empty())
+        out.null();
+    else
+        out.text(text);
 }
 
 }
@@ -183,16 +219,25 @@ void UpdaterService::check(nlohmann::json const& args, Responder respond)
             rid = shared->next_rid++;
             shared->handles.emplace(rid, handle);
         }
-        nlohmann::json raw = nlohmann::json::parse(handle->release.raw_json, nullptr, false);
-        nlohmann::json answer{
-            {"rid", rid},
-            {"version", handle->release.version},
-            {"currentVersion", shared->settings.running_version},
-            {"date", handle->release.date.empty() ? nlohmann::json() : nlohmann::json(handle->release.date)},
-            {"body", handle->release.notes.empty() ? nlohmann::json() : nlohmann::json(handle->release.notes)},
-            {"rawJson", raw.is_discarded() ? nlohmann::json() : raw},
-        };
-        shared->answer(respond, true, answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), shared);
+        JsonWriter answer;  // a text that is not UTF-8 is written with U+FFFD
+        answer.begin_object();
+        answer.key("rid");
+        answer.integer(rid);
+        answer.key("version");
+        answer.text(handle->release.version);
+        answer.key("currentVersion");
+        answer.text(shared->settings.running_version);
+        answer.key("date");
+        optional_text(answer, handle->release.date);
+        answer.key("body");
+        optional_text(answer, handle->release.notes);
+        answer.key("rawJson");
+        if (handle->release.raw_json.empty())
+            answer.null();
+        else
+            answer.raw(handle->release.raw_json);  // our own compact text of the parsed manifest
+        answer.end_object();
+        shared->answer(respond, true, answer.release(), shared);
     });
 }
 
@@ -220,7 +265,7 @@ void UpdaterService::download(nlohmann::json const& args, Responder respond, boo
     }
     std::filesystem::path executable = m_shared->platform.executable_path();
     run_async([respond, handle, channel, timeout, then_install, executable](std::shared_ptr<Shared> const& shared) {
-        auto send_event = [&](nlohmann::json message) {
+        auto send_event = [&](std::string message) {
             if (channel)
                 shared->post([shared, script = event_script(*channel, message)] { shared->platform.evaluate_in_page(script); }, shared);
         };
@@ -230,12 +275,12 @@ void UpdaterService::download(nlohmann::json const& args, Responder respond, boo
         Clock::time_point last_sent = Clock::now();
         FetchProgress progress;
         progress.started = [&](std::optional<uint64_t> length) {
-            send_event({{"event", "Started"}, {"data", {{"contentLength", length ? nlohmann::json(*length) : nlohmann::json()}}}});
+            send_event(event_message("Started", "contentLength", length));
         };
         progress.chunk = [&](uint64_t bytes) {
             pending += bytes;
             if (Clock::now() - last_sent >= std::chrono::milliseconds(50)) {
-                send_event({{"event", "Progress"}, {"data", {{"chunkLength", pending}}}});
+                send_event(event_message("Progress", "chunkLength", pending));
                 pending = 0;
                 last_sent = Clock::now();
             }
@@ -252,8 +297,8 @@ void UpdaterService::download(nlohmann::json const& args, Responder respond, boo
         if (downloaded.is_error())
             return finish(false, json_string(downloaded.error().message));
         if (pending > 0)
-            send_event({{"event", "Progress"}, {"data", {{"chunkLength", pending}}}});
-        send_event({{"event", "Finished"}});
+            send_event(event_message("Progress", "chunkLength", pending));
+        send_event(event_message("Finished"));
         int64_t bytes_rid = 0;
         {
             std::lock_guard lock(shared->mutex);
@@ -264,7 +309,7 @@ void UpdaterService::download(nlohmann::json const& args, Responder respond, boo
             handle->bytes_rid = bytes_rid;
         }
         if (!then_install)
-            return finish(true, nlohmann::json{{"rid", bytes_rid}}.dump());
+            return finish(true, "{\"rid\":" + std::to_string(bytes_rid) + "}");
         auto installed = install_update(shared->settings, handle->release, *handle->package, executable);
         if (installed.is_error())
             return finish(false, json_string(installed.error().message));

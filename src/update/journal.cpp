@@ -1,5 +1,6 @@
 #include "update/journal.h"
 
+#include "contract/encode.h"
 #include "contract/json_writer.h"
 #include "db/connection.h"
 #include "lib/files.h"
@@ -22,11 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::array<char const*, 9> journal_keys = {
-    "operationId", "sourceVersion", "targetVersion", "phase", "backupFile",
-    "schemaVersion", "backupFormatVersion", "updatedAtEpoch", "errorMessage",
-};
-
 constexpr char const* journal_name = "update-journal.json";
 constexpr char const* backup_name = "update-journal.json.bak";
 constexpr char const* temp_name = "update-journal.json.tmp";
@@ -36,39 +32,25 @@ AppError errno_error()
     return app_error_from_io(std::error_code(errno, std::generic_category()));
 }
 
-// Calls member(key, write) for each member in the journal's order; write
-// puts the member's value into a JsonWriter.
-template<typename Member>
-void for_each_member(UpdateJournal const& j, Member&& member)
-{
-    member("operationId", [&](JsonWriter& w) { w.text(j.operation_id); });
-    member("sourceVersion", [&](JsonWriter& w) { w.text(j.source_version); });
-    member("targetVersion", [&](JsonWriter& w) { w.text(j.target_version); });
-    member("phase", [&](JsonWriter& w) { w.text(j.phase); });
-    member("backupFile", [&](JsonWriter& w) { w.text(j.backup_file); });
-    member("schemaVersion", [&](JsonWriter& w) { w.integer(j.schema_version); });
-    member("backupFormatVersion", [&](JsonWriter& w) { w.unsigned_integer(j.backup_format_version); });
-    member("updatedAtEpoch", [&](JsonWriter& w) { w.unsigned_integer(j.updated_at_epoch); });
-    member("errorMessage", [&](JsonWriter& w) { w.text(j.error_message); });
-}
-
 // The file's form: one member per line, indented by two blanks.
 Result<std::string> journal_file_text(UpdateJournal const& journal)
 {
+    static constexpr auto table = UpdateJournal::fields();
     std::string out = "{";
     std::optional<std::string> failure;
     bool first = true;
-    for_each_member(journal, [&](std::string_view key, auto write) {
+    auto member = [&](auto const& field) {
         JsonWriter value;
-        write(value);
+        encode_detail::write_member_value(journal, field, value);
         if (value.failure() && !failure)
             failure = value.failure();
         out += first ? "\n  \"" : ",\n  \"";
-        out += key;
+        out += field.key;
         out += "\": ";
         out += value.buffer();
         first = false;
-    });
+    };
+    std::apply([&](auto const&... field) { (member(field), ...); }, table.members);
     out += "\n}";
     if (failure)
         return internal(std::string(update_messages::journal_write_failed) + *failure);
@@ -107,20 +89,33 @@ bool read_integer(nlohmann::json const& value, T& out)
     return false;
 }
 
-bool read_field(size_t index, nlohmann::json const& value, UpdateJournal& j)
+bool read_value(nlohmann::json const& value, std::string& out) { return read_text(value, out); }
+template<typename T>
+bool read_value(nlohmann::json const& value, T& out)
+    requires std::is_integral_v<T>
 {
-    switch (index) {
-    case 0: return read_text(value, j.operation_id);
-    case 1: return read_text(value, j.source_version);
-    case 2: return read_text(value, j.target_version);
-    case 3: return read_text(value, j.phase);
-    case 4: return read_text(value, j.backup_file);
-    case 5: return read_integer(value, j.schema_version);
-    case 6: return read_integer(value, j.backup_format_version);
-    case 7: return read_integer(value, j.updated_at_epoch);
-    case 8: return read_text(value, j.error_message);
+    return read_integer(value, out);
+}
+
+// Reads the journal's members in their table's order: by position from an
+// array of exactly as many values, by key from an object.
+bool read_members(nlohmann::json const& doc, UpdateJournal& journal)
+{
+    static constexpr auto table = UpdateJournal::fields();
+    if (doc.is_array()) {
+        if (doc.size() != table.count)
+            return false;
+        size_t index = 0;
+        auto read = [&]<auto Member>(Field<Member> const&) { return read_value(doc[index++], journal.*Member); };
+        return std::apply([&](auto const&... field) { return (read(field) && ...); }, table.members);
     }
-    return false;
+    if (!doc.is_object())
+        return false;
+    auto read = [&]<auto Member>(Field<Member> const& field) {
+        auto found = doc.find(std::string(field.key));
+        return found != doc.end() && read_value(*found, journal.*Member);
+    };
+    return std::apply([&](auto const&... field) { return (read(field) && ...); }, table.members);
 }
 
 }  // namespace
@@ -148,34 +143,23 @@ std::optional<UpdateJournal> parse_update_journal(std::string_view bytes)
         return std::nullopt;
 
     UpdateJournal journal;
-    if (doc.is_array()) {
-        if (doc.size() != journal_keys.size())
-            return std::nullopt;
-        for (size_t i = 0; i < journal_keys.size(); ++i)
-            if (!read_field(i, doc[i], journal))
-                return std::nullopt;
-        return journal;
-    }
-    if (!doc.is_object())
+    if (!read_members(doc, journal))
         return std::nullopt;
-    for (size_t i = 0; i < journal_keys.size(); ++i) {
-        auto found = doc.find(journal_keys[i]);
-        if (found == doc.end() || !read_field(i, *found, journal))
-            return std::nullopt;
-    }
     return journal;
 }
 
 void serialize_update_journal(UpdateJournal const& journal, std::string& out)
 {
     JsonWriter writer;
-    writer.begin_object();
-    for_each_member(journal, [&](std::string_view key, auto write) {
-        writer.key(key);
-        write(writer);
-    });
-    writer.end_object();
+    write_described(journal, writer);
     out += writer.buffer();  // a text that is not UTF-8 is written with U+FFFD in its place
+}
+
+void serialize(UpdateJournal const& journal, JsonWriter& out)
+{
+    std::string text;
+    serialize_update_journal(journal, text);
+    out.raw(text);
 }
 
 // Crash safety, step by step (each step durable before the next starts):

@@ -12,6 +12,7 @@
 // is being replaced, in the backup copy). See write_update_journal.
 #pragma once
 
+#include "contract/fields.h"
 #include "lib/error.h"
 
 #include <cstdint>
@@ -32,6 +33,17 @@ struct UpdateJournal {
     std::string error_message;
 
     bool operator==(UpdateJournal const&) const = default;
+
+    static constexpr auto fields()
+    {
+        using T = UpdateJournal;
+        return field_table("UpdateJournal", field<&T::operation_id>("operationId"),
+                           field<&T::source_version>("sourceVersion"), field<&T::target_version>("targetVersion"),
+                           field<&T::phase>("phase"), field<&T::backup_file>("backupFile"),
+                           field<&T::schema_version>("schemaVersion"),
+                           field<&T::backup_format_version>("backupFormatVersion"),
+                           field<&T::updated_at_epoch>("updatedAtEpoch"), field<&T::error_message>("errorMessage"));
+    }
 };
 
 namespace update_phase {
@@ -61,6 +73,10 @@ std::optional<UpdateJournal> parse_update_journal(std::string_view bytes);
 
 // The compact form that the update commands return.
 void serialize_update_journal(UpdateJournal const& journal, std::string& out);
+class JsonWriter;
+// The journal inside a reply, in that form: a text that is not UTF-8 is
+// written with U+FFFD rather than failing the reply.
+void serialize(UpdateJournal const& journal, JsonWriter& out);
 
 // The first 1000 characters that are not control characters; the default
 // text when nothing but white space is left.

@@ -24,11 +24,24 @@
 struct UpdatePreflight {
     uint64_t available_bytes = 0;
     uint64_t required_bytes = 0;
+
+    static constexpr auto fields()
+    {
+        using T = UpdatePreflight;
+        return field_table("UpdatePreflight", field<&T::available_bytes>("availableBytes"),
+                           field<&T::required_bytes>("requiredBytes"));
+    }
 };
 
 struct UpdatePreparation {
     BackupRecord backup;
     UpdateJournal journal;
+
+    static constexpr auto fields()
+    {
+        using T = UpdatePreparation;
+        return field_table("UpdatePreparation", field<&T::backup>("backup"), field<&T::journal>("journal"));
+    }
 };
 
 namespace limits {
@@ -68,7 +81,3 @@ Result<UpdatePreflight> check_free_space(std::filesystem::path const& folder, ui
 // The journal of the preparation for `target`, whatever its phase.
 Result<UpdateJournal> find_pending_update(std::filesystem::path const& data_dir, std::string_view target);
 
-class JsonWriter;
-void serialize(UpdatePreflight const& record, JsonWriter& out);
-void serialize(UpdatePreparation const& record, JsonWriter& out);
-void serialize(UpdateJournal const& record, JsonWriter& out);

@@ -4,9 +4,39 @@
 #include "update/updater_minisign.h"
 #include "update/semver.h"
 
+#include "contract/json_writer.h"
+
 #include <nlohmann/json.hpp>
 
 namespace {
+
+// The parsed document written again, compact; members in the reader's
+// (sorted) order.
+void write_document(nlohmann::json const& value, JsonWriter& out)
+{
+    switch (value.type()) {
+    case nlohmann::json::value_t::object:
+        out.begin_object();
+        for (auto const& [key, member] : value.items()) {
+            out.key_text(key);
+            write_document(member, out);
+        }
+        out.end_object();
+        return;
+    case nlohmann::json::value_t::array:
+        out.begin_array();
+        for (auto const& element : value)
+            write_document(element, out);
+        out.end_array();
+        return;
+    case nlohmann::json::value_t::string: out.text(value.get_ref<std::string const&>()); return;
+    case nlohmann::json::value_t::boolean: out.boolean(value.get<bool>()); return;
+    case nlohmann::json::value_t::number_integer: out.integer(value.get<int64_t>()); return;
+    case nlohmann::json::value_t::number_unsigned: out.unsigned_integer(value.get<uint64_t>()); return;
+    case nlohmann::json::value_t::number_float: out.floating(value.get<double>()); return;
+    default: out.null(); return;
+    }
+}
 
 AppError manifest_error(std::string_view detail)
 {
@@ -75,6 +105,8 @@ Result<ReleaseManifest> parse_release_manifest(std::string_view text, std::strin
     manifest.package_url = url->get<std::string>();
     manifest.package_size = size->get<uint64_t>();
     manifest.signature = std::move(*signature_text);
-    manifest.raw_json = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    JsonWriter raw;
+    write_document(json, raw);
+    manifest.raw_json = raw.release();
     return manifest;
 }

@@ -263,3 +263,23 @@ TEST_F(UpdateFreeSpaceTest, ShortfallIsRoundedUpToWholeMebibytes)
     EXPECT_EQ(enough.available_bytes, free_bytes);
     EXPECT_EQ(enough.required_bytes, free_bytes);
 }
+
+TEST(UpdateReplies, RecordsInTheirMemberOrderAndTheJournalNeverFailsTheReply)
+{
+    EXPECT_EQ(must(value_to_json(UpdatePreflight {1073741824, 536870912})),
+              R"({"availableBytes":1073741824,"requiredBytes":536870912})");
+
+    UpdateJournal journal {"op", "0.1.5", "0.1.6", "backup_verified", "/b/before.sqlite3", 9, 1, 1765000000, ""};
+    UpdatePreparation preparation {{3, "before.sqlite3", "/b/before.sqlite3", "success", "before_update", "", "t"}, journal};
+    EXPECT_EQ(must(value_to_json(preparation)),
+              R"({"backup":{"id":3,"fileName":"before.sqlite3","location":"/b/before.sqlite3","status":"success",)"
+              R"("operation":"before_update","errorMessage":"","createdAt":"t"},"journal":{"operationId":"op",)"
+              R"("sourceVersion":"0.1.5","targetVersion":"0.1.6","phase":"backup_verified","backupFile":"/b/before.sqlite3",)"
+              R"("schemaVersion":9,"backupFormatVersion":1,"updatedAtEpoch":1765000000,"errorMessage":""}})");
+
+    // A journal edited outside the program may hold bytes that are not UTF-8:
+    // the reply still answers, with U+FFFD in their place.
+    journal.error_message = "bad \xFF byte";
+    std::string reply = must(value_to_json(journal));
+    EXPECT_NE(reply.find("\"errorMessage\":\"bad \xEF\xBF\xBD byte\""), std::string::npos) << reply;
+}

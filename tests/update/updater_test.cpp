@@ -3,12 +3,14 @@
 // served by `openssl s_server`. Each refusal is checked for the word the
 // page sorts it by.
 #include "update/updater.h"
+#include "update/updater_manifest.h"
 #include "update/updater_minisign.h"
 
 #include "support/loopback_https.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <sys/stat.h>
 
@@ -329,4 +331,20 @@ TEST_F(UpdaterTest, ManifestsThatCannotBeUsedAreRefused)
     auto huge = check_for_update(settings_for("huge"), 5000);
     ASSERT_TRUE(huge.is_error());
     EXPECT_EQ(huge.error().message, update_messages::update_manifest_too_large);
+}
+
+TEST(ReleaseManifestText, ThePageGetsTheWholeManifestAsCompactJsonThatReadsBackTheSame)
+{
+    std::string const text = R"({
+        "version": "0.2.0", "notes": "Sửa lỗi \"in\"", "date": null, "level": "recommended",
+        "platforms": {")" + std::string(update_platform_key()) + R"(": {"url": "https://example.test/velm", "size": 10, "signature": "YWJj"}},
+        "extra": {"khóa \"lạ\"": [1.5, -3, 18446744073709551615, 1e300, true, null, "\u0001"], "": {}}
+    })";
+    auto manifest = parse_release_manifest(text, update_platform_key());
+    ASSERT_FALSE(manifest.is_error()) << manifest.error().message;
+    std::string const& raw = manifest.value().raw_json;
+    EXPECT_EQ(raw.find('\n'), std::string::npos) << raw;
+    auto reread = nlohmann::json::parse(raw, nullptr, false);
+    ASSERT_FALSE(reread.is_discarded()) << raw;
+    EXPECT_EQ(reread, nlohmann::json::parse(text));
 }
