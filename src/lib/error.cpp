@@ -137,7 +137,9 @@ AppError app_error_from_io(std::error_code const& error)
         message += " (os error " + std::to_string(error.value()) + ")";
         if (error.value() == ENOSPC || error.value() == EDQUOT)
             message += disk_full_note;
-        return internal(message);
+        AppError failure = internal(message);
+        failure.os_error = error.value();
+        return failure;
     }
     return internal(error.message());
 }

@@ -15,6 +15,7 @@ enum class ErrorKind { Validation, Conflict, NotFound, Internal };
 struct AppError {
     ErrorKind kind;
     std::string message;  // owned: an error may outlive the text it was built from
+    int os_error = 0;     // errno of the system call behind an I/O error; 0 for any other
 
     bool operator==(AppError const&) const = default;
 };

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -12,11 +13,11 @@ namespace {
 
 AppError os_error() { return app_error_from_io(std::error_code(errno, std::system_category())); }
 
-Result<void> write_all_and_sync(FileDescriptor& file, char const* data, size_t size)
+Result<void> write_all(int fd, char const* data, size_t size)
 {
     size_t written = 0;
     while (written < size) {
-        ssize_t n = ::write(file.get(), data + written, size - written);
+        ssize_t n = ::write(fd, data + written, size - written);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -26,11 +27,54 @@ Result<void> write_all_and_sync(FileDescriptor& file, char const* data, size_t s
             return app_error_from_io(std::make_error_code(std::errc::io_error));
         written += static_cast<size_t>(n);
     }
+    return {};
+}
+
+// close(2) can report a write error that fsync did not.
+Result<void> sync_and_close(FileDescriptor& file)
+{
     if (::fsync(file.get()) != 0)
         return os_error();
     if (::close(file.release()) != 0)
         return os_error();
     return {};
+}
+
+Result<void> write_all_and_sync(FileDescriptor& file, char const* data, size_t size)
+{
+    TRY(write_all(file.get(), data, size));
+    return sync_and_close(file);
+}
+
+Result<void> copy_contents(int in, int out)
+{
+    // copy_file_range lets the kernel (or the file system) copy without a
+    // trip through user space; a file system that refuses it gets read/write.
+    while (true) {
+        ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+        if (copied == 0)
+            return {};
+        if (copied > 0)
+            continue;
+        if (errno == EINTR)
+            continue;
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
+            break;
+        return os_error();
+    }
+    static constexpr size_t buffer_size = 1 << 20;
+    std::unique_ptr<char[]> buffer(new char[buffer_size]);
+    while (true) {
+        ssize_t got = ::read(in, buffer.get(), buffer_size);
+        if (got == 0)
+            return {};
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return os_error();
+        }
+        TRY(write_all(out, buffer.get(), size_t(got)));
+    }
 }
 
 }
@@ -110,4 +154,53 @@ Result<void> remove_file_durably(std::filesystem::path const& path)
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
         return os_error();
     return sync_folder(path.parent_path());
+}
+
+Result<void> copy_file_synced(std::filesystem::path const& from, std::filesystem::path const& to, CopiedFile kind)
+{
+    FileDescriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
+        return os_error();
+    mode_t const mode = kind == CopiedFile::Program ? 0755 : 0644;
+    FileDescriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    if (out.get() < 0)
+        return os_error();
+    auto copied = copy_contents(in.get(), out.get());
+    if (!copied.is_error() && kind == CopiedFile::Program && ::fchmod(out.get(), mode) != 0)
+        copied = os_error();
+    if (!copied.is_error())
+        copied = sync_and_close(out);
+    if (copied.is_error())
+        ::unlink(to.c_str());  // ours alone: O_EXCL created it
+    return copied;
+}
+
+Result<void> sync_file(std::filesystem::path const& path)
+{
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0)
+        return os_error();
+    if (::fsync(file.get()) != 0)
+        return os_error();
+    return {};
+}
+
+Result<void> link_file(std::filesystem::path const& existing, std::filesystem::path const& link)
+{
+    if (::link(existing.c_str(), link.c_str()) != 0)
+        return os_error();
+    return {};
+}
+
+Result<void> rename_file(std::filesystem::path const& from, std::filesystem::path const& to)
+{
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return os_error();
+    return {};
+}
+
+void remove_quietly(std::filesystem::path const& path)
+{
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
 }

@@ -1,7 +1,8 @@
 // The small file layer under everything that keeps files beside the
-// database: the update journal, product pictures, and the backups, restore
-// and updater to come. POSIX calls, each failure an AppError (the OS's text
-// through app_error_from_io), never an exception.
+// database: the update journal, product pictures, the backups and their
+// restore, and the updater's copy of the new program. POSIX calls, each
+// failure an AppError (the OS's text and error number through
+// app_error_from_io), never an exception.
 //
 // Durability: a write is on the disk when write_file_synced returns; a new
 // name, a rename or a removal is on the disk once its folder is synced, which
@@ -55,3 +56,19 @@ Result<void> sync_folder(std::filesystem::path const& folder);
 Result<void> replace_file_durably(std::filesystem::path const& path, std::string_view bytes);
 // Unlinks the file and fsyncs its folder; a file that is not there is fine.
 Result<void> remove_file_durably(std::filesystem::path const& path);
+
+// Data: 0644 less the umask, like every file beside the database.
+// Program: exactly 0755, whatever the umask, for a new executable.
+enum class CopiedFile { Data, Program };
+// Copies `from` into the new file `to` (which must not exist) and fsyncs it;
+// a partial copy is removed on failure. Durable once its folder is synced.
+Result<void> copy_file_synced(std::filesystem::path const& from, std::filesystem::path const& to, CopiedFile kind = CopiedFile::Data);
+// fsync of one existing file.
+Result<void> sync_file(std::filesystem::path const& path);
+// A second name for the file (link(2)); fails on a file system without hard links.
+Result<void> link_file(std::filesystem::path const& existing, std::filesystem::path const& link);
+// rename(2): replaces `to` atomically when it exists; durable once the
+// folder is synced.
+Result<void> rename_file(std::filesystem::path const& from, std::filesystem::path const& to);
+// A removal whose failure is of no interest to the caller.
+void remove_quietly(std::filesystem::path const& path);

@@ -1,8 +1,8 @@
 #include "today/backup_files.h"
 
+#include "lib/files.h"
 #include "lib/test_seam.h"
 #include "lib/uuid.h"
-#include "today/durable_files.h"
 #include "today/restore_leftovers.h"
 
 #include <iostream>
@@ -72,14 +72,9 @@ Result<void> vacuum_into(std::filesystem::path const& database_path, std::filesy
 // and the new name is made durable with its folder.
 Result<void> publish(std::filesystem::path const& temporary, std::filesystem::path const& file)
 {
-    std::error_code error = sync_path(temporary);
-    if (!error)
-        error = rename_over(temporary, file);
-    if (!error)
-        error = sync_path(file.parent_path());
-    if (error)
-        return app_error_from_io(error);
-    return {};
+    TRY(sync_file(temporary));
+    TRY(rename_file(temporary, file));
+    return sync_folder(file.parent_path());
 }
 
 // Opens, runs "BEGIN IMMEDIATE", hands the connection to work, commits; any

@@ -19,11 +19,11 @@
 
 #include "db/health.h"
 #include "db/migrations.h"
+#include "lib/files.h"
 #include "lib/test_seam.h"
 #include "lib/text.h"
 #include "lib/uuid.h"
 #include "today/backup_files.h"
-#include "today/durable_files.h"
 
 #include <cerrno>
 #include <iostream>
@@ -42,7 +42,7 @@ std::string fill(std::string_view pattern, std::string_view value)
     return text;
 }
 
-AppError restore_prepare_error(std::error_code const& error) { return validation(fill(today_messages::restore_prepare_template, io_error_reason(error))); }
+AppError restore_prepare_error(AppError const& error) { return validation(fill(today_messages::restore_prepare_template, io_error_reason(error))); }
 
 fs::path side_file(fs::path const& database_path, char const* suffix) { return fs::path(database_path.native() + suffix); }
 
@@ -72,14 +72,14 @@ Result<void> checkpoint_wal(fs::path const& database_path)
 
 // After the checkpoint and the close of its last connection a file's log is
 // gone or empty; its side files can then go without losing a change.
-std::error_code drop_empty_side_files(fs::path const& path)
+Result<void> drop_empty_side_files(fs::path const& path)
 {
     std::error_code error;
     fs::path wal = side_file(path, "-wal");
     if (fs::exists(wal, error) && fs::file_size(wal, error) > 0)
-        return error ? error : std::make_error_code(std::errc::device_or_resource_busy);
+        return app_error_from_io(error ? error : std::make_error_code(std::errc::device_or_resource_busy));
     if (error)
-        return error;
+        return app_error_from_io(error);
     remove_quietly(wal);
     remove_quietly(side_file(path, "-shm"));
     return {};
@@ -189,30 +189,31 @@ Result<BackupRecord> prepare_working_copy(Database const& db, fs::path const& wo
     if (auto healthy = check_database_health(candidate); healthy.is_error())
         return incompatible(healthy.error());
     TRY(checkpoint_wal(working));
-    if (std::error_code error = drop_empty_side_files(working))
-        return restore_prepare_error(error);
-    if (std::error_code error = sync_path(working))
-        return restore_prepare_error(error);
-    if (std::error_code error = sync_path(working.parent_path()))
-        return restore_prepare_error(error);
+    if (auto dropped = drop_empty_side_files(working); dropped.is_error())
+        return restore_prepare_error(dropped.error());
+    if (auto synced = sync_file(working); synced.is_error())
+        return restore_prepare_error(synced.error());
+    if (auto synced = sync_folder(working.parent_path()); synced.is_error())
+        return restore_prepare_error(synced.error());
     return restored;
 }
 
 // A second name for the live file. A hard link costs nothing; a file
 // system without links gets a full synced copy.
-std::error_code set_aside(fs::path const& database_path, fs::path const& aside)
+Result<void> set_aside(fs::path const& database_path, fs::path const& aside)
 {
-    if (!hard_link(database_path, aside))
-        return sync_path(aside.parent_path());
-    if (std::error_code error = copy_file_synced(database_path, aside))
-        return error;
-    return sync_path(aside.parent_path());
+    if (link_file(database_path, aside).is_error())
+        TRY(copy_file_synced(database_path, aside));
+    return sync_folder(aside.parent_path());
 }
 
 }
 
-std::string io_error_reason(std::error_code const& error)
+std::string io_error_reason(AppError const& failure)
 {
+    if (failure.os_error == 0)
+        return today_messages::io_reason_other;
+    std::error_code const error(failure.os_error, std::generic_category());
     if (error == std::errc::no_such_file_or_directory)
         return today_messages::io_reason_not_found;
     if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted || error == std::errc::read_only_file_system)
@@ -238,8 +239,8 @@ Result<BackupRecord> backup_restore(Database const& db, RestoreBackupInput const
 
     fs::path const folder = db.database_path.parent_path();
     fs::path const working = folder / ("restore-" + new_uuid_v4() + ".tmp");
-    if (std::error_code error = copy_file_synced(source, working))
-        return restore_prepare_error(error);
+    if (auto copied = copy_file_synced(source, working); copied.is_error())
+        return restore_prepare_error(copied.error());
     test_seam("restore.copied");
     // The working copy's structure is checked by the health check below,
     // after its migration: a second quick_check of 200 MB here would cost a
@@ -255,19 +256,22 @@ Result<BackupRecord> backup_restore(Database const& db, RestoreBackupInput const
     }
 
     fs::path const aside = folder / ("before-restore-" + new_uuid_v4() + ".tmp");
-    if (std::error_code error = drop_empty_side_files(db.database_path); error || (error = set_aside(db.database_path, aside))) {
+    Result<void> paused = drop_empty_side_files(db.database_path);
+    if (!paused.is_error())
+        paused = set_aside(db.database_path, aside);
+    if (paused.is_error()) {
         remove_quietly(aside);
         remove_with_side_files(working);
-        return validation(fill(today_messages::restore_pause_template, io_error_reason(error)));
+        return validation(fill(today_messages::restore_pause_template, io_error_reason(paused.error())));
     }
     test_seam("restore.set_aside");
-    if (std::error_code error = rename_over(working, db.database_path)) {
+    if (auto swapped = rename_file(working, db.database_path); swapped.is_error()) {
         remove_quietly(aside);
         remove_with_side_files(working);
-        return validation(fill(today_messages::restore_replace_template, io_error_reason(error)));
+        return validation(fill(today_messages::restore_replace_template, io_error_reason(swapped.error())));
     }
     // The swap took effect; nothing below can undo it.
-    (void)sync_path(folder);
+    (void)sync_folder(folder);
     test_seam("restore.swapped");
     remove_quietly(side_file(db.database_path, "-wal"));
     remove_quietly(side_file(db.database_path, "-shm"));

@@ -1,5 +1,6 @@
 #include "update/updater.h"
 
+#include "lib/files.h"
 #include "lib/uuid.h"
 #include "update/semver.h"
 #include "update/updater_minisign.h"
@@ -19,24 +20,6 @@ std::string errno_text()
     return std::error_code(errno, std::generic_category()).message();
 }
 
-struct Fd {
-    int fd = -1;
-    explicit Fd(int value) : fd(value) {}
-    Fd(Fd const&) = delete;
-    Fd& operator=(Fd const&) = delete;
-    ~Fd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    // Close reports what a delayed write error would otherwise hide.
-    bool close()
-    {
-        int rc = ::close(fd);
-        fd = -1;
-        return rc == 0;
-    }
-};
 
 Result<void> check_configuration(UpdaterSettings const& settings)
 {
@@ -70,48 +53,15 @@ std::optional<std::string> signed_version(std::string_view comment)
     return found;
 }
 
-Result<void> copy_file_contents(int from, int to)
-{
-    std::vector<char> buffer(1 << 20);
-    while (true) {
-        ssize_t n = ::read(from, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return internal("Không thể đọc gói cập nhật đã tải: " + errno_text());
-        if (n == 0)
-            return {};
-        for (ssize_t written = 0; written < n;) {
-            ssize_t w = ::write(to, buffer.data() + written, static_cast<size_t>(n - written));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                return internal("Không thể ghi bản cài mới cạnh chương trình: " + errno_text());
-            written += w;
-        }
-    }
-}
-
-Result<void> fsync_folder(std::filesystem::path const& folder)
-{
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.fd < 0 || ::fsync(dir.fd) != 0)
-        return internal("Không thể ghi thư mục chương trình xuống đĩa: " + errno_text());
-    return {};
-}
-
 // "<name>.bak" becomes the running executable's inode: a hard link, so the
 // old program stays whole on disk; a copy where links are not allowed.
 Result<void> keep_backup(std::filesystem::path const& executable, std::filesystem::path const& backup)
 {
-    std::error_code ignored;
-    std::filesystem::remove(backup, ignored);
-    if (::link(executable.c_str(), backup.c_str()) == 0)
+    remove_quietly(backup);
+    if (!link_file(executable, backup).is_error())
         return {};
-    std::error_code error;
-    std::filesystem::copy_file(executable, backup, std::filesystem::copy_options::overwrite_existing, error);
-    if (error)
-        return internal("Không thể giữ bản sao của chương trình hiện tại: " + error.message());
+    if (auto copied = copy_file_synced(executable, backup, CopiedFile::Program); copied.is_error())
+        return internal("Không thể giữ bản sao của chương trình hiện tại: " + copied.error().message);
     return {};
 }
 
@@ -165,8 +115,8 @@ Result<DownloadedPackage> download_update(UpdaterSettings const& settings, Relea
         return internal("Không thể tạo thư mục tải bản cập nhật: " + error.message());
     DownloadedPackage package;
     package.file = folder / ("velm-update-" + new_uuid_v4() + ".part");
-    Fd out(::open(package.file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (out.fd < 0)
+    FileDescriptor out(::open(package.file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (out.get() < 0)
         return internal("Không thể tạo tệp tải bản cập nhật: " + errno_text());
 
     auto fail = [&](AppError failure) -> Result<DownloadedPackage> {
@@ -188,14 +138,15 @@ Result<DownloadedPackage> download_update(UpdaterSettings const& settings, Relea
         announced.started = [&progress, size = release.package_size](std::optional<uint64_t> length) {
             progress.started(length ? length : std::optional<uint64_t>(size));
         };
-    auto received = fetch_to_file(release.package_url, options, out.fd, announced);
+    auto received = fetch_to_file(release.package_url, options, out.get(), announced);
     if (received.is_error())
         return fail(received.release_error());
     package.size = received.value();
     if (package.size != release.package_size)
         return fail(internal("network: the download ended early after " + std::to_string(package.size) + " of "
             + std::to_string(release.package_size) + " bytes"));
-    if (::fsync(out.fd) != 0 || !out.close())
+    // close(2) reports what a delayed write error would otherwise hide.
+    if (::fsync(out.get()) != 0 || ::close(out.release()) != 0)
         return fail(internal("Không thể ghi gói cập nhật xuống đĩa: " + errno_text()));
     if (auto verified = verify_update_package(settings, release, package.file); verified.is_error())
         return fail(verified.release_error());
@@ -210,34 +161,25 @@ Result<std::filesystem::path> install_update(UpdaterSettings const& settings, Re
     std::filesystem::path const staged = folder / ("." + name + ".update-" + new_uuid_v4().substr(0, 8));
     std::filesystem::path const backup = folder / (name + ".bak");
 
-    Fd in(::open(package.file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.fd < 0)
-        return internal("Không thể đọc gói cập nhật đã tải: " + errno_text());
-    Fd out(::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755));
-    if (out.fd < 0)
-        return internal("Không thể ghi bản cài mới cạnh chương trình: " + errno_text());
+    if (auto copied = copy_file_synced(package.file, staged, CopiedFile::Program); copied.is_error())
+        return internal("Không thể ghi bản cài mới cạnh chương trình: " + copied.error().message);
     auto fail = [&](AppError failure) -> Result<std::filesystem::path> {
-        std::error_code ignored;
-        std::filesystem::remove(staged, ignored);
+        remove_quietly(staged);
         return failure;
     };
-    if (auto copied = copy_file_contents(in.fd, out.fd); copied.is_error())
-        return fail(copied.release_error());
-    if (::fchmod(out.fd, 0755) != 0 || ::fsync(out.fd) != 0 || !out.close())
-        return fail(internal("Không thể ghi bản cài mới xuống đĩa: " + errno_text()));
     // What is renamed over the program is exactly what was verified.
     if (auto verified = verify_update_package(settings, release, staged); verified.is_error())
         return fail(verified.release_error());
     if (auto kept = keep_backup(executable, backup); kept.is_error())
         return fail(kept.release_error());
-    if (::rename(staged.c_str(), executable.c_str()) != 0)
-        return fail(internal("Không thể thay chương trình bằng bản mới: " + errno_text()));
-    TRY(fsync_folder(folder));
+    if (auto renamed = rename_file(staged, executable); renamed.is_error())
+        return fail(internal("Không thể thay chương trình bằng bản mới: " + renamed.error().message));
+    if (auto synced = sync_folder(folder); synced.is_error())
+        return internal("Không thể ghi thư mục chương trình xuống đĩa: " + synced.error().message);
     return executable;
 }
 
 void discard_download(DownloadedPackage const& package)
 {
-    std::error_code ignored;
-    std::filesystem::remove(package.file, ignored);
+    remove_quietly(package.file);
 }

@@ -121,15 +121,18 @@ TEST(SqliteError, TextOfTheCodeWhenTheConnectionHoldsAnotherFailure)
 
 TEST(IoError, SystemTextThenTheCode)
 {
-    struct Case { std::error_code code; std::string message; };
+    // The number stays beside the text, for callers that name the cause.
+    struct Case { std::error_code code; std::string message; int os_error; };
     Case const cases[] = {
-        {std::error_code(EACCES, std::system_category()), "Permission denied (os error 13)"},
-        {std::error_code(ENOENT, std::generic_category()), "No such file or directory (os error 2)"},
-        {std::make_error_code(std::io_errc::stream), "iostream error"},  // no system code
+        {std::error_code(EACCES, std::system_category()), "Permission denied (os error 13)", EACCES},
+        {std::error_code(ENOENT, std::generic_category()), "No such file or directory (os error 2)", ENOENT},
+        {std::make_error_code(std::io_errc::stream), "iostream error", 0},  // no system code
     };
-    for (auto const& [code, message] : cases) {
+    for (auto const& [code, message, os_error] : cases) {
         SCOPED_TRACE(message);
-        EXPECT_EQ(app_error_from_io(code), internal(message));
+        AppError expected = internal(message);
+        expected.os_error = os_error;
+        EXPECT_EQ(app_error_from_io(code), expected);
     }
 }
 
