@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "db/schema.h"
+#include "lib/message_template.h"
 #include "lib/text.h"
 
 #include <optional>
@@ -30,7 +31,7 @@ Result<void> check_version(sqlite3* conn)
 {
     int64_t version = TRY(query_schema_version(conn));
     if (version != current_schema_version)
-        return conflict(fill_placeholder(db_messages::health_version_template, std::to_string(version)));
+        return conflict(fill_template(db_messages::health_version_template, {std::to_string(version)}));
     return {};
 }
 
@@ -38,7 +39,7 @@ Result<void> check_required_tables(sqlite3* conn)
 {
     for (std::string_view table : required_tables) {
         if (!TRY(table_exists(conn, table)))
-            return validation(fill_placeholder(db_messages::health_missing_table_template, table));
+            return validation(fill_template(db_messages::health_missing_table_template, {table}));
     }
     return {};
 }

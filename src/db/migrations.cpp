@@ -10,6 +10,7 @@
 #include "lib/text.h"
 #include "db/schema.h"
 #include "db/seed.h"
+#include "lib/message_template.h"
 
 #include <string>
 
@@ -38,7 +39,7 @@ Result<void> migrate_database_to(std::filesystem::path const& path, int64_t last
     TRY(exec_script(conn.get(), create_version_table));
     int64_t stored = TRY(query_schema_version(conn.get()));
     if (stored > current_schema_version)
-        return conflict(fill_placeholder(db_messages::schema_newer_template, std::to_string(stored)));
+        return conflict(fill_template(db_messages::schema_newer_template, {std::to_string(stored)}));
     for (int64_t number = stored < 0 ? 1 : stored + 1; number <= last && number <= current_schema_version; ++number)
         TRY(run_migration(conn.get(), number));
     return tx.commit();

@@ -9,14 +9,6 @@
 #include <cstdint>
 #include <cstring>
 
-std::string fill_placeholder(std::string_view pattern, std::string_view value)
-{
-    std::string text(pattern);
-    if (size_t at = text.find("{}"); at != std::string::npos)
-        text.replace(at, 2, value);
-    return text;
-}
-
 bool is_valid_utf8(std::string_view text)
 {
     auto const* bytes = reinterpret_cast<uint8_t const*>(text.data());

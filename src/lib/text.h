@@ -13,9 +13,6 @@
 #include <string_view>
 #include <vector>
 
-// The message template with its first "{}" replaced by the value; a
-// template without one comes back unchanged.
-std::string fill_placeholder(std::string_view pattern, std::string_view value);
 
 // Well-formed UTF-8: no stray, overlong or surrogate sequence, nothing above U+10FFFF.
 bool is_valid_utf8(std::string_view text);

@@ -7,6 +7,7 @@
 #include "lib/text.h"
 #include "lib/uuid.h"
 #include "products/catalogue_messages.h"
+#include "lib/message_template.h"
 
 
 #include <cerrno>
@@ -40,7 +41,7 @@ bool is_lower_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= '
 
 std::string too_many_images_message()
 {
-    return fill_placeholder(catalogue_messages::too_many_images_template, std::to_string(limits::images_per_product));
+    return fill_template(catalogue_messages::too_many_images_template, {std::to_string(limits::images_per_product)});
 }
 
 std::optional<ImageKind> sniff_image(std::span<uint8_t const> bytes)

@@ -20,6 +20,7 @@
 #include "db/health.h"
 #include "db/migrations.h"
 #include "lib/files.h"
+#include "lib/message_template.h"
 #include "lib/test_seam.h"
 #include "lib/text.h"
 #include "lib/uuid.h"
@@ -35,14 +36,7 @@ namespace {
 constexpr std::string_view confirmation_text = "PHỤC HỒI";
 constexpr int64_t carried_history_rows = 500;
 
-std::string fill(std::string_view pattern, std::string_view value)
-{
-    std::string text(pattern);
-    text.replace(text.find("{}"), 2, value);
-    return text;
-}
-
-AppError restore_prepare_error(AppError const& error) { return validation(fill(today_messages::restore_prepare_template, io_error_reason(error))); }
+AppError restore_prepare_error(AppError const& error) { return validation(fill_template(today_messages::restore_prepare_template, {io_error_reason(error)})); }
 
 fs::path side_file(fs::path const& database_path, char const* suffix) { return fs::path(database_path.native() + suffix); }
 
@@ -177,7 +171,7 @@ Result<BackupRecord> prepare_working_copy(Database const& db, fs::path const& wo
     auto incompatible = [](AppError const& error) {
         if (is_disk_full(error))
             return error;
-        return validation(fill(today_messages::restore_incompatible_template, debug_form(error)));
+        return validation(fill_template(today_messages::restore_incompatible_template, {debug_form(error)}));
     };
     if (auto migrated = migrate_database(working); migrated.is_error())
         return incompatible(migrated.error());
@@ -262,13 +256,13 @@ Result<BackupRecord> backup_restore(Database const& db, RestoreBackupInput const
     if (paused.is_error()) {
         remove_quietly(aside);
         remove_with_side_files(working);
-        return validation(fill(today_messages::restore_pause_template, io_error_reason(paused.error())));
+        return validation(fill_template(today_messages::restore_pause_template, {io_error_reason(paused.error())}));
     }
     test_seam("restore.set_aside");
     if (auto swapped = rename_file(working, db.database_path); swapped.is_error()) {
         remove_quietly(aside);
         remove_with_side_files(working);
-        return validation(fill(today_messages::restore_replace_template, io_error_reason(swapped.error())));
+        return validation(fill_template(today_messages::restore_replace_template, {io_error_reason(swapped.error())}));
     }
     // The swap took effect; nothing below can undo it.
     (void)sync_folder(folder);

@@ -1,4 +1,5 @@
 #include "db/connection.h"
+#include "lib/message_template.h"
 #include "update/update_commands.h"
 
 #include <sys/statvfs.h>
@@ -25,9 +26,7 @@ Result<UpdatePreflight> check_free_space(std::filesystem::path const& folder, ui
         constexpr uint64_t mebibyte = 1'048'576;
         uint64_t shortfall = required - available;
         uint64_t whole = shortfall / mebibyte + (shortfall % mebibyte != 0 ? 1 : 0);
-        std::string text = update_messages::free_space_short_template;
-        text.replace(text.find("{}"), 2, std::to_string(whole));
-        return validation(text);
+        return validation(fill_template(update_messages::free_space_short_template, {std::to_string(whole)}));
     }
     return UpdatePreflight{available, required};
 }

@@ -1,4 +1,5 @@
 #include "db/health.h"
+#include "lib/message_template.h"
 #include "lib/uuid.h"
 // The before-update backup is the backups' own copy-and-verify, so the
 // update reaches into today/ for create_backup alone.
@@ -13,9 +14,7 @@ namespace {
 
 std::string version_format_message(char const* subject)
 {
-    std::string text = update_messages::version_format_template;
-    text.replace(text.find("{}"), 2, subject);
-    return text;
+    return fill_template(update_messages::version_format_template, {subject});
 }
 
 // Twice the database file plus a margin; an unreadable size counts as 0.
