@@ -1,5 +1,7 @@
 #include "config/assets.h"
 
+#include "lib/text.h"
+
 #include <brotli/decode.h>
 
 #include <algorithm>
@@ -21,38 +23,6 @@ int hex_value(char c)
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-// Invalid UTF-8 (from %-escapes) becomes U+FFFD, one per maximal bad run start.
-std::string to_valid_utf8(std::string_view bytes)
-{
-    std::string out;
-    size_t i = 0;
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    while (i < bytes.size()) {
-        unsigned char b0 = byte(i);
-        size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (b0 < 0x80) length = 1;
-        else if (b0 >= 0xC2 && b0 <= 0xDF) length = 2;
-        else if (b0 >= 0xE0 && b0 <= 0xEF) { length = 3; low = b0 == 0xE0 ? 0xA0 : 0x80; high = b0 == 0xED ? 0x9F : 0xBF; }
-        else if (b0 >= 0xF0 && b0 <= 0xF4) { length = 4; low = b0 == 0xF0 ? 0x90 : 0x80; high = b0 == 0xF4 ? 0x8F : 0xBF; }
-        size_t good = length == 0 ? 0 : 1;
-        for (size_t k = 1; k < length && i + k < bytes.size(); ++k) {
-            unsigned char b = byte(i + k);
-            if (k == 1 ? (b < low || b > high) : (b & 0xC0) != 0x80)
-                break;
-            ++good;
-        }
-        if (length != 0 && good == length) {
-            out.append(bytes.substr(i, length));
-            i += length;
-        } else {
-            out += "\xEF\xBF\xBD";
-            i += std::max<size_t>(good, 1);
-        }
-    }
-    return out;
 }
 
 std::string percent_decode(std::string_view text)

@@ -1,5 +1,7 @@
 #include "contract/json_value.h"
 
+#include "lib/text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -296,33 +298,6 @@ private:
         }
     }
 
-    // Length of the well-formed UTF-8 sequence at pos, 0 when it is not one.
-    size_t utf8_sequence_length(size_t pos) const
-    {
-        auto byte = [&](size_t i) { return pos + i < m_text.size() ? uint8_t(m_text[pos + i]) : uint8_t(0); };
-        uint8_t b0 = byte(0);
-        auto continuation = [&](size_t i) { return (byte(i) & 0xC0) == 0x80; };
-        if (b0 >= 0xC2 && b0 <= 0xDF)
-            return continuation(1) ? 2 : 0;
-        if (b0 >= 0xE0 && b0 <= 0xEF) {
-            uint8_t b1 = byte(1);
-            if (b0 == 0xE0 && b1 < 0xA0)
-                return 0;
-            if (b0 == 0xED && b1 > 0x9F)
-                return 0;  // surrogates
-            return continuation(1) && continuation(2) ? 3 : 0;
-        }
-        if (b0 >= 0xF0 && b0 <= 0xF4) {
-            uint8_t b1 = byte(1);
-            if (b0 == 0xF0 && b1 < 0x90)
-                return 0;
-            if (b0 == 0xF4 && b1 > 0x8F)
-                return 0;
-            return continuation(1) && continuation(2) && continuation(3) ? 4 : 0;
-        }
-        return 0;
-    }
-
     bool parse_string(std::string& out)
     {
         ++m_pos;  // the opening quote
@@ -347,7 +322,7 @@ private:
             if (c < 0x20)
                 return fail("control character while parsing a string");
             if (c >= 0x80) {
-                size_t length = utf8_sequence_length(m_pos);
+                size_t length = utf8_sequence_length(m_text.substr(m_pos));
                 if (length == 0)
                     return fail("invalid UTF-8 in string");
                 out.append(m_text.data() + m_pos, length);

@@ -1,32 +1,11 @@
 #include "contract/json_writer.h"
 
+#include "lib/text.h"
+
 #include <array>
 #include <charconv>
 
 namespace {
-
-// Length of the well-formed UTF-8 sequence at the start of text, 0 if none.
-size_t utf8_sequence_length(std::string_view text)
-{
-    auto byte = [&](size_t i) { return i < text.size() ? uint8_t(text[i]) : uint8_t(0); };
-    auto continuation = [&](size_t i) { return (byte(i) & 0xC0) == 0x80; };
-    uint8_t b0 = byte(0);
-    if (b0 >= 0xC2 && b0 <= 0xDF)
-        return continuation(1) ? 2 : 0;
-    if (b0 >= 0xE0 && b0 <= 0xEF) {
-        uint8_t b1 = byte(1);
-        if ((b0 == 0xE0 && b1 < 0xA0) || (b0 == 0xED && b1 > 0x9F))
-            return 0;
-        return continuation(1) && continuation(2) ? 3 : 0;
-    }
-    if (b0 >= 0xF0 && b0 <= 0xF4) {
-        uint8_t b1 = byte(1);
-        if ((b0 == 0xF0 && b1 < 0x90) || (b0 == 0xF4 && b1 > 0x8F))
-            return 0;
-        return continuation(1) && continuation(2) && continuation(3) ? 4 : 0;
-    }
-    return 0;
-}
 
 struct ByteTexts {
     std::array<std::array<char, 4>, 256> text {};  // digits, then a comma

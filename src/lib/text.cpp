@@ -13,7 +13,6 @@ bool is_valid_utf8(std::string_view text)
 {
     auto const* bytes = reinterpret_cast<uint8_t const*>(text.data());
     size_t const size = text.size();
-    auto continuation = [&](size_t at) { return at < size && (bytes[at] & 0xC0) == 0x80; };
     size_t i = 0;
     while (i < size) {
         // Runs of ASCII, eight bytes at a time: most stored text is ASCII.
@@ -25,29 +24,30 @@ bool is_valid_utf8(std::string_view text)
                 continue;
             }
         }
-        uint8_t const b0 = bytes[i];
-        if (b0 < 0x80) {
-            ++i;
-        } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-            if (!continuation(i + 1))
-                return false;
-            i += 2;
-        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            uint8_t const b1 = i + 1 < size ? bytes[i + 1] : 0;
-            if ((b0 == 0xE0 && b1 < 0xA0) || (b0 == 0xED && b1 > 0x9F) || !continuation(i + 1) || !continuation(i + 2))
-                return false;  // overlong, a surrogate, or cut short
-            i += 3;
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            uint8_t const b1 = i + 1 < size ? bytes[i + 1] : 0;
-            if ((b0 == 0xF0 && b1 < 0x90) || (b0 == 0xF4 && b1 > 0x8F) || !continuation(i + 1) || !continuation(i + 2)
-                || !continuation(i + 3))
-                return false;  // overlong, above U+10FFFF, or cut short
-            i += 4;
-        } else {
+        size_t const length = utf8_sequence_length(text.substr(i));
+        if (length == 0)
             return false;
-        }
+        i += length;
     }
     return true;
+}
+
+std::string to_valid_utf8(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    size_t i = 0;
+    while (i < bytes.size()) {
+        size_t const length = utf8_sequence_length(bytes.substr(i));
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(bytes.substr(i, length));
+            i += length;
+        }
+    }
+    return out;
 }
 
 bool is_control_char(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }

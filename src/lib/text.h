@@ -8,14 +8,45 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+// Length of the well-formed UTF-8 sequence at the start of the text (1 for
+// an ASCII byte), 0 when none starts there: a stray, overlong or surrogate
+// sequence, one above U+10FFFF, or one cut short.
+inline std::size_t utf8_sequence_length(std::string_view text)
+{
+    auto byte = [&](std::size_t i) { return i < text.size() ? uint8_t(text[i]) : uint8_t(0); };
+    auto continuation = [&](std::size_t i) { return (byte(i) & 0xC0) == 0x80; };
+    uint8_t const b0 = byte(0);
+    if (b0 < 0x80)
+        return text.empty() ? 0 : 1;
+    if (b0 >= 0xC2 && b0 <= 0xDF)
+        return continuation(1) ? 2 : 0;
+    if (b0 >= 0xE0 && b0 <= 0xEF) {
+        uint8_t const b1 = byte(1);
+        if ((b0 == 0xE0 && b1 < 0xA0) || (b0 == 0xED && b1 > 0x9F))
+            return 0;
+        return continuation(1) && continuation(2) ? 3 : 0;
+    }
+    if (b0 >= 0xF0 && b0 <= 0xF4) {
+        uint8_t const b1 = byte(1);
+        if ((b0 == 0xF0 && b1 < 0x90) || (b0 == 0xF4 && b1 > 0x8F))
+            return 0;
+        return continuation(1) && continuation(2) && continuation(3) ? 4 : 0;
+    }
+    return 0;
+}
 
 // Well-formed UTF-8: no stray, overlong or surrogate sequence, nothing above U+10FFFF.
 bool is_valid_utf8(std::string_view text);
+
+// The text with each byte that starts no well-formed sequence replaced by
+// U+FFFD: for showing bytes that need not be UTF-8 (a path, an address).
+std::string to_valid_utf8(std::string_view bytes);
 
 // Characters (code points); an ill-formed sequence counts as one.
 std::size_t count_chars(std::string_view text);

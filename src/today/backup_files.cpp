@@ -2,6 +2,7 @@
 
 #include "lib/files.h"
 #include "lib/test_seam.h"
+#include "lib/text.h"
 #include "lib/uuid.h"
 #include "today/restore_leftovers.h"
 
@@ -11,40 +12,7 @@
 namespace {
 
 // The path as UTF-8 text; bytes that are not UTF-8 become U+FFFD.
-std::string path_text(std::filesystem::path const& path)
-{
-    std::string const& raw = path.native();
-    std::string out;
-    out.reserve(raw.size());
-    size_t i = 0;
-    auto byte = [&](size_t k) { return k < raw.size() ? uint8_t(raw[k]) : uint8_t(0); };
-    while (i < raw.size()) {
-        uint8_t b0 = byte(i);
-        size_t length = 0;
-        auto cont = [&](size_t k) { return (byte(i + k) & 0xC0) == 0x80; };
-        if (b0 < 0x80)
-            length = 1;
-        else if (b0 >= 0xC2 && b0 <= 0xDF)
-            length = cont(1) ? 2 : 0;
-        else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            uint8_t b1 = byte(i + 1);
-            bool ok = !(b0 == 0xE0 && b1 < 0xA0) && !(b0 == 0xED && b1 > 0x9F);
-            length = ok && cont(1) && cont(2) ? 3 : 0;
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            uint8_t b1 = byte(i + 1);
-            bool ok = !(b0 == 0xF0 && b1 < 0x90) && !(b0 == 0xF4 && b1 > 0x8F);
-            length = ok && cont(1) && cont(2) && cont(3) ? 4 : 0;
-        }
-        if (length == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        } else {
-            out.append(raw, i, length);
-            i += length;
-        }
-    }
-    return out;
-}
+std::string path_text(std::filesystem::path const& path) { return to_valid_utf8(path.native()); }
 
 std::string short_identifier()
 {

@@ -214,28 +214,32 @@ TEST(FoldDiacritics, DropsEveryMarkOfTheChosenDecomposition)
     EXPECT_EQ(fold_diacritics("đ", Decomposition::Canonical), "đ");  // no decomposition
 }
 
-TEST(IsValidUtf8, AcceptsWellFormedTextOnly)
+TEST(IsValidUtf8, AcceptsWellFormedTextOnlyAndShowsEachBadByteAsOneReplacement)
 {
-    // Columns: bytes, well formed. Long runs pass through the eight-byte path.
-    struct Case { std::string text; bool valid; };
+    // Columns: bytes, well formed, shown. Long runs pass through the eight-byte path.
+    std::string const r = "\xEF\xBF\xBD";  // U+FFFD
+    struct Case { std::string text; bool valid; std::string shown; };
     Case const cases[] = {
-        {"", true},
-        {"Nước suối 500ml", true},
-        {std::string(40, 'a') + "ổ" + std::string(9, 'b'), true},
-        {"\xF0\x9F\x93\xA6", true},                                // U+1F4E6
-        {"\xF4\x8F\xBF\xBF", true},                                // U+10FFFF
-        {std::string("a\0b", 3), true},
-        {"\xC3", false},                                           // cut short
-        {std::string(16, 'a') + "\xE1\xBB", false},
-        {"\xC0\xAF", false},                                       // overlong
-        {"\xE0\x80\xAF", false},
-        {"\xED\xA0\x80", false},                                   // a surrogate
-        {"\xF4\x90\x80\x80", false},                               // above U+10FFFF
-        {"\x80", false},
-        {"abcdefg\xFF", false},
+        {"", true, ""},
+        {"Nước suối 500ml", true, "Nước suối 500ml"},
+        {std::string(40, 'a') + "ổ" + std::string(9, 'b'), true, std::string(40, 'a') + "ổ" + std::string(9, 'b')},
+        {"\xF0\x9F\x93\xA6", true, "\xF0\x9F\x93\xA6"},      // U+1F4E6
+        {"\xF4\x8F\xBF\xBF", true, "\xF4\x8F\xBF\xBF"},      // U+10FFFF
+        {std::string("a\0b", 3), true, std::string("a\0b", 3)},
+        {"\xC3", false, r},                                     // cut short
+        {std::string(16, 'a') + "\xE1\xBB", false, std::string(16, 'a') + r + r},
+        {"\xC0\xAF", false, r + r},                             // overlong
+        {"\xE0\x80\xAF", false, r + r + r},
+        {"\xED\xA0\x80", false, r + r + r},                     // a surrogate
+        {"\xF4\x90\x80\x80", false, r + r + r + r},              // above U+10FFFF
+        {"\x80", false, r},
+        {"abcdefg\xFF", false, "abcdefg" + r},
+        {"d\xFF\xFEli\xE1u", false, "d" + r + r + "li" + r + "u"},  // a folder name in another encoding
     };
-    for (auto const& [text, valid] : cases) {
+    for (auto const& [text, valid, shown] : cases) {
         SCOPED_TRACE(testing::PrintToString(text));
         EXPECT_EQ(is_valid_utf8(text), valid);
+        EXPECT_EQ(to_valid_utf8(text), shown);
+        EXPECT_TRUE(is_valid_utf8(to_valid_utf8(text)));
     }
 }
