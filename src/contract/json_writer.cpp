@@ -47,31 +47,36 @@ void JsonWriter::boolean(bool value)
     m_out += value ? "true" : "false";
 }
 
+namespace {
+
+// Shortest round-trip digits, in the C locale's form whatever the process's.
+template<typename Number>
+void append_number(std::string& out, Number value)
+{
+    char buffer[32];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    (void)error;
+    out.append(buffer, end);
+}
+
+}
+
 void JsonWriter::integer(int64_t value)
 {
     separate();
-    char buffer[24];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    (void)error;
-    m_out.append(buffer, end);
+    append_number(m_out, value);
 }
 
 void JsonWriter::unsigned_integer(uint64_t value)
 {
     separate();
-    char buffer[24];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    (void)error;
-    m_out.append(buffer, end);
+    append_number(m_out, value);
 }
 
 void JsonWriter::floating(double value)
 {
     separate();
-    char buffer[32];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    (void)error;
-    m_out.append(buffer, end);
+    append_number(m_out, value);
 }
 
 void JsonWriter::optional_integer(std::optional<int64_t> const& value)
