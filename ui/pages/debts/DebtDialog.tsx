@@ -5,7 +5,7 @@ import type { DebtAccount, PartyKind } from "../../shell/records";
 import { MAX_SAFE_AMOUNT, type NumericValue } from "../../shell/inputs/amount";
 import { MoneyInput } from "../../shell/inputs/MoneyInput";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
-import { PageDialog } from "../common/PageDialog";
+import { Dialog } from "../../shell/dialog/Dialog";
 import { partyWord, paymentLabel, previewBalance } from "./book";
 import { formatDebtMoney } from "./format";
 
@@ -55,7 +55,7 @@ export function DebtDialog(props: Props) {
         : "Ghi giao dịch";
   const balance = account?.balance ?? 0;
   return (
-    <PageDialog
+    <Dialog
       id="debt-dialog"
       className="debt-dialog"
       eyebrow={book === "customer" ? "Sổ khách đang nợ" : "Sổ nợ nhà cung cấp"}
@@ -178,7 +178,7 @@ export function DebtDialog(props: Props) {
           {props.error}
         </p>
       )}
-      <div className="page-dialog-actions">
+      <div className="dialog-actions">
         <button type="button" className="page-button" onClick={props.onClose}>
           Hủy
         </button>
@@ -187,6 +187,6 @@ export function DebtDialog(props: Props) {
           {!(kind === "adjust" && confirming) && <ShortcutKey shortcut="Enter" />}
         </button>
       </div>
-    </PageDialog>
+    </Dialog>
   );
 }

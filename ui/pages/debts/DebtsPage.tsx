@@ -9,7 +9,8 @@ import { useShortcuts } from "../../shell/shortcuts/ShortcutProvider";
 import type { ShortcutDefinition } from "../../shell/shortcuts/registry";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
 import { printPage } from "../../shell/print/printPage";
-import { PageNotices, useToast } from "../common/notices";
+import { Notices, useToast } from "../../shell/dialog/Notices";
+import "../common/common.css";
 import { AccountDetail } from "./AccountDetail";
 import { AccountList, type AccountListHandle } from "./AccountList";
 import { amountAsShown, checkAdjustment, checkAmount, debtFigures, partyWord, paymentLabel, shownAccounts } from "./book";
@@ -330,9 +331,9 @@ export function DebtsPage() {
           onClose={closeDialog}
         />
       )}
-      <PageNotices toast={toast} error={dialog === null ? error : ""} onCloseError={() => setError("")}>
+      <Notices toast={toast} error={dialog === null ? error : ""} onCloseError={() => setError("")}>
         {entryToPrint && (
-          <div className="page-notice debt-print-toast" role="status">
+          <div className="notice debt-print-toast" role="status">
             <Printer size={18} aria-hidden="true" />
             <span>Đã tạo phiếu thanh toán.</span>
             <button type="button" className="page-button" onClick={() => printVoucher(entryToPrint)}>
@@ -343,7 +344,7 @@ export function DebtsPage() {
             </button>
           </div>
         )}
-      </PageNotices>
+      </Notices>
       {entryToPrint && <PaymentVoucher print={entryToPrint} />}
     </div>
   );

@@ -20,7 +20,7 @@ import {
   type StockFilter,
 } from "./catalogue";
 import { adjustStock, createProduct, createUnit, listUnits, setProductsStatus, updateProduct } from "./commands";
-import { PictureProvider } from "./pictures";
+import { PictureProvider } from "../../shell/pictures/pictures";
 import { ProductForm, type UnitDialogState } from "./ProductForm";
 import { ProductList } from "./ProductList";
 import { shownCode } from "./productCode";

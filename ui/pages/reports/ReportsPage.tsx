@@ -3,7 +3,7 @@ import { AlertTriangle, CalendarRange, Loader2, Printer, Search } from "lucide-r
 import type { ReportSummary } from "../../shell/records";
 import { printPage } from "../../shell/print/printPage";
 import { formatCount, formatDate, formatDateTime, formatMoney } from "../format";
-import { ErrorAlert } from "../Notices";
+import { ErrorAlert } from "../../shell/dialog/Notices";
 import { loadReport } from "./commands";
 import { QUICK_RANGES, quickRange, rangeError, type RangeKind } from "./ranges";
 import { ReportChart } from "./ReportChart";

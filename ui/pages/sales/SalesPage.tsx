@@ -25,6 +25,7 @@ import { RECEIPT_ID, SaleReceipt } from "./SaleReceipt";
 import { buildSearchIndex, createProductSearch, productForEnter } from "./search";
 import { useOpenOrders } from "./useOpenOrders";
 import { useSaleCatalogue } from "./useSaleCatalogue";
+import { PictureProvider } from "../../shell/pictures/pictures";
 import { useSalesHistory } from "./useSalesHistory";
 import "./sales.css";
 
@@ -48,7 +49,15 @@ const EMPTY_QUICK_ADD: QuickAddFields = { name: "", salePrice: 0, unit: "Đơn v
 
 const focusById = (id: string) => requestAnimationFrame(() => document.getElementById(id)?.focus());
 
-export function SalesPage({ initialView = "checkout" }: SalesPageProps) {
+export function SalesPage(props: SalesPageProps) {
+  return (
+    <PictureProvider>
+      <SalesScreen {...props} />
+    </PictureProvider>
+  );
+}
+
+function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   const [view, setView] = useState(initialView);
   const [error, setError] = useState("");
   const [toast, setToast] = useState("");

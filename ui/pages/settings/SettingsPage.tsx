@@ -8,7 +8,7 @@ import { errorMessageOf } from "../../shell/invoke";
 import type { AppSettings } from "../../shell/records";
 import { printPage } from "../../shell/print/printPage";
 import { useShortcuts } from "../../shell/shortcuts/ShortcutProvider";
-import { Toast } from "../Notices";
+import { Toast } from "../../shell/dialog/Notices";
 import { BackupListView } from "./backup/BackupListView";
 import { BackupSettingsGroup } from "./backup/BackupSettingsGroup";
 import { useBackupSettings } from "./backup/useBackupSettings";

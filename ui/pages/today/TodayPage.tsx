@@ -19,9 +19,10 @@ import { runBackupOnce } from "../../shell/runBackupOnce";
 import { printPage } from "../../shell/print/printPage";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
 import { useShortcuts } from "../../shell/shortcuts/ShortcutProvider";
-import { PageDialog } from "../Dialog";
+import { Dialog } from "../../shell/dialog/Dialog";
 import { formatCount, formatDateTime, formatMoney, formatTimeOfDay } from "../format";
-import { Empty, ErrorAlert, Toast } from "../Notices";
+import { ErrorAlert, Toast } from "../../shell/dialog/Notices";
+import { Empty } from "./Empty";
 import { backupCardState } from "./backupCard";
 import { createExpense, restoreBackup } from "./commands";
 import {
@@ -352,8 +353,8 @@ export function TodayPage({ onOpenSalesHistory, onOpenProducts }: TodayPageProps
       {noDialog && error && <ErrorAlert text={error} onClose={() => setError("")} />}
 
       {dialog === "expense" && (
-        <PageDialog eyebrow="Chi phí trong ngày" title="Ghi một khoản chi" onClose={closeDialog} closeOnBackdrop onSubmit={() => void saveExpense()} testId="expense-dialog">
-          <div className="eod-dialog-body">
+        <Dialog layout="sections" eyebrow="Chi phí trong ngày" title="Ghi một khoản chi" onClose={closeDialog} onBackdrop={closeDialog} onSubmit={() => void saveExpense()} testId="expense-dialog">
+          <div className="dialog-body">
             <label className="eod-field">
               <span>Số tiền *</span>
               <MoneyInput value={amount} onValueChange={setAmount} min={1} autoFocus aria-label="Số tiền" />
@@ -374,7 +375,7 @@ export function TodayPage({ onOpenSalesHistory, onOpenProducts }: TodayPageProps
             </label>
             {error && <p className="eod-error" role="alert">{error}</p>}
           </div>
-          <footer className="eod-dialog-actions">
+          <footer className="dialog-actions">
             <button type="button" className="eod-button" onClick={closeDialog}>
               Hủy
             </button>
@@ -382,12 +383,12 @@ export function TodayPage({ onOpenSalesHistory, onOpenProducts }: TodayPageProps
               {busy ? "Đang lưu..." : "Ghi khoản chi"}
             </button>
           </footer>
-        </PageDialog>
+        </Dialog>
       )}
 
       {dialog === "backups" && (
-        <PageDialog eyebrow="Chỉ tạo khi bạn yêu cầu" title="Danh sách bản sao lưu" onClose={closeDialog} testId="backup-list-dialog">
-          <div className="eod-dialog-body">
+        <Dialog layout="sections" eyebrow="Chỉ tạo khi bạn yêu cầu" title="Danh sách bản sao lưu" onClose={closeDialog} testId="backup-list-dialog">
+          <div className="dialog-body">
             {backups.length === 0 ? (
               <Empty title="Chưa có bản sao lưu" text="Chọn “Sao lưu ngay” để tạo bản đầu tiên." />
             ) : (
@@ -417,7 +418,7 @@ export function TodayPage({ onOpenSalesHistory, onOpenProducts }: TodayPageProps
             )}
             {error && <p className="eod-error" role="alert">{error}</p>}
           </div>
-          <footer className="eod-dialog-actions">
+          <footer className="dialog-actions">
             <button type="button" className="eod-button" onClick={closeDialog}>
               Đóng
             </button>
@@ -425,7 +426,7 @@ export function TodayPage({ onOpenSalesHistory, onOpenProducts }: TodayPageProps
               {busy ? "Đang sao lưu..." : "Tạo bản sao lưu mới"}
             </button>
           </footer>
-        </PageDialog>
+        </Dialog>
       )}
 
       {dialog === "restore" && (
@@ -464,7 +465,7 @@ function RestoreTodayDialog(props: {
   const back = useRef<HTMLButtonElement>(null);
   useEffect(() => back.current?.focus(), []);
   // Enter never restores here: a press anywhere in the dialog goes back to the list.
-  const onKeyDown = (event: KeyboardEvent<HTMLFormElement>) => {
+  const onKeyDown = (event: KeyboardEvent<HTMLElement>) => {
     if (event.key !== "Enter") return;
     event.preventDefault();
     event.stopPropagation();
@@ -472,8 +473,8 @@ function RestoreTodayDialog(props: {
   };
   const ready = props.confirmation.trim() === RESTORE_CONFIRMATION;
   return (
-    <PageDialog eyebrow="Hành động nguy hiểm" title="Xác nhận phục hồi dữ liệu" tone="danger" closeDisabled={props.busy} onClose={props.onClose} onKeyDown={onKeyDown} onSubmit={props.onSubmit} testId="restore-dialog">
-      <div className="eod-dialog-body">
+    <Dialog layout="sections" eyebrow="Hành động nguy hiểm" title="Xác nhận phục hồi dữ liệu" tone="danger" closeDisabled={props.busy} onClose={props.onClose} onKeyDown={onKeyDown} onSubmit={props.onSubmit} testId="restore-dialog">
+      <div className="dialog-body">
         <div className="eod-warning">
           <AlertTriangle size={20} aria-hidden="true" />
           <div>
@@ -506,7 +507,7 @@ function RestoreTodayDialog(props: {
         </label>
         {props.error && <p className="eod-error" role="alert">{props.error}</p>}
       </div>
-      <footer className="eod-dialog-actions">
+      <footer className="dialog-actions">
         <button ref={back} type="button" className="eod-button" disabled={props.busy} onClick={props.onBack}>
           Quay lại
         </button>
@@ -514,7 +515,7 @@ function RestoreTodayDialog(props: {
           {props.busy ? "Đang phục hồi..." : "Thay thế và phục hồi"}
         </button>
       </footer>
-    </PageDialog>
+    </Dialog>
   );
 }
 
