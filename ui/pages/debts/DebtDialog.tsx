@@ -57,7 +57,7 @@ export function DebtDialog(props: Props) {
   return (
     <Dialog
       id="debt-dialog"
-      className="debt-dialog"
+      className="page-dialog debt-dialog"
       eyebrow={book === "customer" ? "Sổ khách đang nợ" : "Sổ nợ nhà cung cấp"}
       title={titleOf(kind, book)}
       initialFocus={kind === "create" ? "#debt-name" : "#debt-amount"}

@@ -19,6 +19,7 @@ export function ConfirmReceiptDialog(props: ConfirmProps) {
   return (
     <Dialog
       id="purchase-confirm"
+      className="page-dialog"
       title="Xác nhận nhập kho?"
       initialFocus=".purchase-confirm-button"
       onBackdrop={props.submitting ? undefined : props.onBack}
@@ -63,7 +64,7 @@ interface QuestionProps {
 
 export function RemoveLineDialog({ onKeep, onConfirm }: QuestionProps) {
   return (
-    <Dialog id="purchase-remove-line" role="alertdialog" title="Xóa dòng hàng khỏi phiếu?" initialFocus=".purchase-keep">
+    <Dialog id="purchase-remove-line" className="page-dialog" role="alertdialog" title="Xóa dòng hàng khỏi phiếu?" initialFocus=".purchase-keep">
       <p>Dòng hàng đang chọn sẽ bị xóa khỏi phiếu nhập hiện tại.</p>
       <div className="dialog-actions">
         <button type="button" className="page-button purchase-keep" onClick={onKeep}>
@@ -79,7 +80,7 @@ export function RemoveLineDialog({ onKeep, onConfirm }: QuestionProps) {
 
 export function CancelReceiptDialog({ onKeep, onConfirm }: QuestionProps) {
   return (
-    <Dialog id="purchase-cancel" role="alertdialog" title="Hủy phiếu nhập hiện tại?" initialFocus=".purchase-keep">
+    <Dialog id="purchase-cancel" className="page-dialog" role="alertdialog" title="Hủy phiếu nhập hiện tại?" initialFocus=".purchase-keep">
       <p>Toàn bộ dòng hàng và thông tin nhà cung cấp chưa lưu sẽ bị xóa.</p>
       <div className="dialog-actions">
         <button type="button" className="page-button purchase-keep" onClick={onKeep}>

@@ -28,6 +28,7 @@ import { useSaleCatalogue } from "./useSaleCatalogue";
 import { PictureProvider } from "../../shell/pictures/pictures";
 import { useSalesHistory } from "./useSalesHistory";
 import "./sales.css";
+import { useToast } from "../../shell/dialog/Notices";
 
 export interface SalesPageProps {
   /** The view the page opens with; read once when it mounts. */
@@ -60,7 +61,7 @@ export function SalesPage(props: SalesPageProps) {
 function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   const [view, setView] = useState(initialView);
   const [error, setError] = useState("");
-  const [toast, setToast] = useState("");
+  const [toast, setToast] = useToast(TOAST_MS);
   const [busy, setBusyState] = useState(false);
   const busyRef = useRef(false);
   const setBusy = (value: boolean) => {
@@ -86,11 +87,6 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   const history = useSalesHistory(showError, () => setError(""));
   useShortcutContext(view === "history" ? "Lịch sử bán hàng" : "Bán hàng");
 
-  useEffect(() => {
-    if (!toast) return;
-    const timer = setTimeout(() => setToast(""), TOAST_MS);
-    return () => clearTimeout(timer);
-  }, [toast]);
 
   // Loading: products, open orders and units together; settings apart.
   const { loadProducts } = catalogue;

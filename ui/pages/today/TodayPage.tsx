@@ -21,7 +21,7 @@ import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
 import { useShortcuts } from "../../shell/shortcuts/ShortcutProvider";
 import { Dialog } from "../../shell/dialog/Dialog";
 import { formatCount, formatDateTime, formatMoney, formatTimeOfDay } from "../format";
-import { ErrorAlert, Toast } from "../../shell/dialog/Notices";
+import { ErrorAlert, Toast, useToast } from "../../shell/dialog/Notices";
 import { Empty } from "./Empty";
 import { backupCardState } from "./backupCard";
 import { createExpense, restoreBackup } from "./commands";
@@ -52,17 +52,12 @@ export function TodayPage({ onOpenSalesHistory, onOpenProducts }: TodayPageProps
   const [dialog, setDialog] = useState<DialogKind>("none");
   const [busy, setBusy] = useState(false);
   const busyRef = useRef(false);
-  const [toast, setToast] = useState("");
+  const [toast, setToast] = useToast(4000);
   const [amount, setAmount] = useState<NumericValue>("");
   const [category, setCategory] = useState<ExpenseCategory>("other");
   const [description, setDescription] = useState("");
   const [confirmation, setConfirmation] = useState("");
 
-  useEffect(() => {
-    if (!toast) return;
-    const timer = window.setTimeout(() => setToast(""), 4000);
-    return () => window.clearTimeout(timer);
-  }, [toast]);
 
   const begin = () => {
     if (busyRef.current) return false;
@@ -89,7 +84,7 @@ export function TodayPage({ onOpenSalesHistory, onOpenProducts }: TodayPageProps
     } finally {
       end();
     }
-  }, [reloadDashboard, reloadBackups]);
+  }, [reloadDashboard, reloadBackups, setToast]);
 
   useEffect(() => {
     const onRequest = () => void backupNow();

@@ -21,6 +21,8 @@ interface Props {
   title: ReactNode;
   /** A small line above the title. */
   eyebrow?: ReactNode;
+  /** A line under the title. */
+  description?: ReactNode;
   /** A symbol in a tinted square before the title. */
   icon?: ReactNode;
   role?: "dialog" | "alertdialog";
@@ -82,6 +84,7 @@ export function Dialog(props: Props) {
         <div className="dialog-heading">
           {props.eyebrow && <span className="dialog-eyebrow">{props.eyebrow}</span>}
           <h2 id={titleId}>{props.title}</h2>
+          {props.description && <p>{props.description}</p>}
         </div>
         {onClose && (
           <button

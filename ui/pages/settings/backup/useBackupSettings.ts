@@ -7,6 +7,7 @@ import { runBackupOnce } from "../../../shell/runBackupOnce";
 import { formatDateTime } from "../../format";
 import type { StatusFilter } from "./backupList";
 import { listBackups, restoreBackup, revealBackupFile } from "./commands";
+import { useToast } from "../../../shell/dialog/Notices";
 
 export interface BackupSettingsOptions {
   /** Reloads the rest of the Settings page after a restore or a backup elsewhere. */
@@ -18,7 +19,7 @@ export function useBackupSettings({ onReloadSettings }: BackupSettingsOptions = 
   const [busy, setBusy] = useState(false);
   const busyRef = useRef(false);
   const [error, setError] = useState("");
-  const [toast, setToast] = useState("");
+  const [toast, setToast] = useToast(4000);
   const [listOpen, setListOpen] = useState(false);
   const [statusFilter, setStatusFilter] = useState<StatusFilter>("all");
   const [search, setSearch] = useState("");
@@ -55,11 +56,6 @@ export function useBackupSettings({ onReloadSettings }: BackupSettingsOptions = 
     };
   }, [reload]);
 
-  useEffect(() => {
-    if (!toast) return;
-    const timer = window.setTimeout(() => setToast(""), 4000);
-    return () => window.clearTimeout(timer);
-  }, [toast]);
 
   const begin = () => {
     if (busyRef.current) return false;
