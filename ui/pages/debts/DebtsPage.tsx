@@ -219,10 +219,10 @@ export function DebtsPage() {
   useShortcuts(shortcuts);
 
   return (
-    <div className="debts-page" data-page="debts">
-      <header className="debt-header">
+    <div className="back-office-page debts-page" data-page="debts">
+      <header className="page-header">
         <div>
-          <p className="debt-eyebrow">Theo dõi công nợ</p>
+          <p className="page-eyebrow">Theo dõi công nợ</p>
           <h1>Sổ nợ cửa hàng</h1>
           <p>Xem số dư, ghi thêm nợ và lưu đầy đủ các lần thu hoặc trả tiền.</p>
         </div>

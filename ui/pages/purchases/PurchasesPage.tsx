@@ -247,12 +247,12 @@ function PurchasesScreen({ onOpenProducts }: PurchasesPageProps) {
 
   const removeProduct = lineToRemove === null ? undefined : productsById.get(lineToRemove);
   return (
-    <div className="purchases-page" data-page="purchases" aria-busy={catalogue.loading}>
+    <div className="back-office-page purchases-page" data-page="purchases" aria-busy={catalogue.loading}>
       {view === "create" ? (
         <>
-          <header className="purchase-header">
+          <header className="page-header purchase-header">
             <div>
-              <p className="purchase-eyebrow">Phiếu nhập mới · Ngày {showDate(fields.purchaseDate)}</p>
+              <p className="page-eyebrow">Phiếu nhập mới · Ngày {showDate(fields.purchaseDate)}</p>
               <h1>Nhập hàng vào kho</h1>
               <p>Chọn hàng, nhập số lượng và giá mua rồi xác nhận một lần.</p>
             </div>

@@ -36,6 +36,7 @@ import {
   paymentLabel,
 } from "./labels";
 import { useTodayData } from "./useTodayData";
+import { FigureCard } from "../FigureCard";
 import "../endOfDay.css";
 import "./today.css";
 
@@ -238,11 +239,11 @@ export function TodayPage({ onOpenSalesHistory, onOpenProducts }: TodayPageProps
       </header>
 
       <div className="today-figures" role="region" aria-label="Số liệu bán hàng hôm nay">
-        <Figure label="Doanh thu hôm nay" value={formatMoney(dashboard.revenue)} note={`${formatCount(dashboard.orderCount)} đơn đã bán`} accent />
-        <Figure label="Đã nhận tiền mặt" value={formatMoney(dashboard.cashReceived)} note="Tiền đã thu" />
-        <Figure label="Đã nhận chuyển khoản" value={formatMoney(dashboard.transferReceived)} note="Tiền đã thu" />
-        <Figure label="Tiền khách còn nợ" value={formatMoney(dashboard.customerDebtTotal)} note={`Ghi nợ hôm nay: ${formatMoney(dashboard.debtSales)}`} />
-        <Figure label="Số đơn hôm nay" value={formatCount(dashboard.orderCount)} note="Đơn bán đã ghi nhận" />
+        <FigureCard label="Doanh thu hôm nay" value={formatMoney(dashboard.revenue)} note={`${formatCount(dashboard.orderCount)} đơn đã bán`} accent />
+        <FigureCard label="Đã nhận tiền mặt" value={formatMoney(dashboard.cashReceived)} note="Tiền đã thu" />
+        <FigureCard label="Đã nhận chuyển khoản" value={formatMoney(dashboard.transferReceived)} note="Tiền đã thu" />
+        <FigureCard label="Tiền khách còn nợ" value={formatMoney(dashboard.customerDebtTotal)} note={`Ghi nợ hôm nay: ${formatMoney(dashboard.debtSales)}`} />
+        <FigureCard label="Số đơn hôm nay" value={formatCount(dashboard.orderCount)} note="Đơn bán đã ghi nhận" />
       </div>
 
       <div className="today-grid">
@@ -514,15 +515,6 @@ function RestoreTodayDialog(props: {
   );
 }
 
-function Figure({ label, value, note, accent }: { label: string; value: string; note: string; accent?: boolean }) {
-  return (
-    <article className={accent ? "eod-card eod-card--accent" : "eod-card"}>
-      <span className="eod-card-label">{label}</span>
-      <strong className="eod-card-value">{value}</strong>
-      <small>{note}</small>
-    </article>
-  );
-}
 
 function PanelHead({ title, subtitle, action, onAction }: { title: string; subtitle: string; action: string; onAction: () => void }) {
   return (

@@ -10,7 +10,7 @@ import {
 } from "react";
 import { ShortcutKey } from "../shortcuts/ShortcutKey";
 import { MAX_SAFE_AMOUNT, formatNumber, readAmountInWords, type NumericValue } from "./amount";
-import { assignRef, joinIds, useNumericField } from "./useNumericField";
+import { bindInput, joinIds, numericClasses, useNumericField } from "./useNumericField";
 
 type PassedOn = Omit<
   InputHTMLAttributes<HTMLInputElement>,
@@ -132,40 +132,22 @@ export const MoneyInput = forwardRef<HTMLInputElement, MoneyInputProps>(function
     onKeyDown?.(event);
   }
 
-  const classes = [
-    "numeric-input",
-    "numeric-input--money",
-    `numeric-input--${variant}`,
-    invalid || shownError ? "is-invalid" : "",
-    disabled ? "is-disabled" : "",
-    className,
-  ].filter(Boolean);
+  const classes = numericClasses("money", variant, { invalid: invalid || Boolean(shownError), disabled }, className);
 
   return (
-    <div className={classes.join(" ")} data-local-shortcuts={suggestionShown ? "k escape tab" : "k"}>
+    <div className={classes} data-local-shortcuts={suggestionShown ? "k escape tab" : "k"}>
       <div className="numeric-input__control">
         <input
           {...rest}
-          ref={(node) => {
-            field.inputRef.current = node;
-            assignRef(ref, node);
-          }}
-          type="text"
-          inputMode="numeric"
-          autoComplete="off"
-          value={field.shownText}
+          {...bindInput(field, { ref, offerFor: plainDigits, invalid, shownError })}
           placeholder={placeholder}
           disabled={disabled}
-          aria-invalid={invalid || shownError !== null ? true : undefined}
           aria-describedby={joinIds(
             describedBy,
             suggestionShown && suggestionId,
             shownError !== null && errorId,
             readingShown && readingId,
           )}
-          onChange={(event) => field.handleChange(event, plainDigits)}
-          onPaste={field.handlePaste}
-          onFocus={field.handleFocus}
           onBlur={(event) => {
             setSuggestionBase(null);
             onBlur?.(event);

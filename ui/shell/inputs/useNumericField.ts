@@ -161,6 +161,50 @@ export function useNumericField(options: NumericFieldOptions) {
   };
 }
 
+type NumericField = ReturnType<typeof useNumericField>;
+
+interface BoundInput {
+  /** The page's own ref, joined with the field's. */
+  ref: React.Ref<HTMLInputElement> | undefined;
+  /** Whether a typed text may earn the thousands suggestion. */
+  offerFor: (text: string) => boolean;
+  invalid: boolean;
+  shownError: string | null;
+}
+
+/** What the money and the quantity input both give their <input>: the field's text, its handlers and the refs. */
+export function bindInput(field: NumericField, { ref, offerFor, invalid, shownError }: BoundInput) {
+  return {
+    ref: (node: HTMLInputElement | null) => {
+      field.inputRef.current = node;
+      assignRef(ref, node);
+    },
+    type: "text",
+    inputMode: "numeric" as const,
+    autoComplete: "off",
+    value: field.shownText,
+    "aria-invalid": invalid || shownError !== null ? true : undefined,
+    onChange: (event: ChangeEvent<HTMLInputElement>) => field.handleChange(event, offerFor),
+    onPaste: field.handlePaste,
+    onFocus: field.handleFocus,
+  };
+}
+
+/** The wrapper's classes: the kind, the variant and the states. */
+export function numericClasses(kind: "money" | "quantity", variant: string, states: { invalid: boolean; disabled: boolean; stepper?: boolean }, className: string) {
+  return [
+    "numeric-input",
+    `numeric-input--${kind}`,
+    `numeric-input--${variant}`,
+    states.stepper ? "has-stepper" : "",
+    states.invalid ? "is-invalid" : "",
+    states.disabled ? "is-disabled" : "",
+    className,
+  ]
+    .filter(Boolean)
+    .join(" ");
+}
+
 /** Joins the page's ref with the component's own. */
 export function assignRef<T>(ref: React.Ref<T> | undefined, node: T | null) {
   if (typeof ref === "function") ref(node);
