@@ -107,22 +107,9 @@ export interface SaleProduct {
   coverImageId: number | null;
 }
 
-export interface SaleDraftItem {
-  productId: number;
-  quantity: number;
-  unitPrice: number;
-}
-
-export interface SaleDraft {
-  id: string;
-  label: string;
-  customerName: string;
-  customerPhone: string;
-  note: string;
-  paymentMethod: PaymentMethod;
-  cashReceived: number;
-  items: SaleDraftItem[];
-}
+/** A stored open order comes back exactly as it was saved. */
+export type SaleDraftItem = SaleLineInput;
+export type SaleDraft = SaleDraftInput;
 
 export interface SaleOrderItem {
   id: number;

@@ -274,7 +274,7 @@ export function DebtsPage() {
               Hiện cả đã trả hết
             </label>
           </div>
-          <div className="debt-search">
+          <div className="page-search debt-search">
             <Search size={18} aria-hidden="true" />
             <input
               id="debt-account-search"

@@ -99,7 +99,6 @@ function ProductsScreen() {
   const shownIds = useMemo(() => shown.map((p) => p.id), [shown]);
   const byId = useCallback((id: number) => products.find((p) => p.id === id), [products]);
 
-
   // New files' addresses still held when the page leaves are released with it.
   const formImages = useRef(form.images);
   formImages.current = form.images;

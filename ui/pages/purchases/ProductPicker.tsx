@@ -32,7 +32,7 @@ export const ProductPicker = memo(function ProductPicker(props: Props) {
           Thêm hàng hóa mới
         </button>
       </div>
-      <label className="purchase-search">
+      <label className="page-search purchase-search">
         <Search size={18} aria-hidden="true" />
         <input
           id="purchase-product-search"

@@ -87,7 +87,6 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   const history = useSalesHistory(showError, () => setError(""));
   useShortcutContext(view === "history" ? "Lịch sử bán hàng" : "Bán hàng");
 
-
   // Loading: products, open orders and units together; settings apart.
   const { loadProducts } = catalogue;
   const { setLoaded } = orders;

@@ -96,7 +96,6 @@ export function SettingsPage({ onStoreNameChange }: SettingsPageProps) {
     };
   }, [load]);
 
-
   const change = useCallback((patch: Partial<SettingsFields>) => setFields((f) => ({ ...f, ...patch })), []);
 
   async function save() {

@@ -16,6 +16,7 @@ import { MoneyInput } from "../../shell/inputs/MoneyInput";
 import type { NumericValue } from "../../shell/inputs/amount";
 import type { ExpenseCategory } from "../../shell/records";
 import { runBackupOnce } from "../../shell/runBackupOnce";
+import { useBusyGuard } from "../../shell/useBusyGuard";
 import { printPage } from "../../shell/print/printPage";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
 import { useShortcuts } from "../../shell/shortcuts/ShortcutProvider";
@@ -51,26 +52,13 @@ export function TodayPage({ onOpenSalesHistory, onOpenProducts }: TodayPageProps
   const [error, setError] = useState("");
   const { dashboard, backups, selected, setSelected, loading, reloadDashboard, reloadBackups } = useTodayData(setError);
   const [dialog, setDialog] = useState<DialogKind>("none");
-  const [busy, setBusy] = useState(false);
-  const busyRef = useRef(false);
   const [toast, setToast] = useToast(4000);
   const [amount, setAmount] = useState<NumericValue>("");
   const [category, setCategory] = useState<ExpenseCategory>("other");
   const [description, setDescription] = useState("");
   const [confirmation, setConfirmation] = useState("");
 
-
-  const begin = () => {
-    if (busyRef.current) return false;
-    busyRef.current = true;
-    setBusy(true);
-    setError("");
-    return true;
-  };
-  const end = () => {
-    busyRef.current = false;
-    setBusy(false);
-  };
+  const { busy, begin, end } = useBusyGuard(() => setError(""));
 
   const backupNow = useCallback(async () => {
     if (!begin()) return;
@@ -85,7 +73,7 @@ export function TodayPage({ onOpenSalesHistory, onOpenProducts }: TodayPageProps
     } finally {
       end();
     }
-  }, [reloadDashboard, reloadBackups, setToast]);
+  }, [begin, end, reloadDashboard, reloadBackups, setToast]);
 
   useEffect(() => {
     const onRequest = () => void backupNow();
@@ -514,7 +502,6 @@ function RestoreTodayDialog(props: {
     </Dialog>
   );
 }
-
 
 function PanelHead({ title, subtitle, action, onAction }: { title: string; subtitle: string; action: string; onAction: () => void }) {
   return (

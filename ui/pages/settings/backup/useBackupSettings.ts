@@ -4,6 +4,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { errorMessageOf } from "../../../shell/invoke";
 import type { BackupRecord } from "../../../shell/records";
 import { runBackupOnce } from "../../../shell/runBackupOnce";
+import { useBusyGuard } from "../../../shell/useBusyGuard";
 import { formatDateTime } from "../../format";
 import type { StatusFilter } from "./backupList";
 import { listBackups, restoreBackup, revealBackupFile } from "./commands";
@@ -16,8 +17,6 @@ export interface BackupSettingsOptions {
 
 export function useBackupSettings({ onReloadSettings }: BackupSettingsOptions = {}) {
   const [backups, setBackups] = useState<BackupRecord[]>([]);
-  const [busy, setBusy] = useState(false);
-  const busyRef = useRef(false);
   const [error, setError] = useState("");
   const [toast, setToast] = useToast(4000);
   const [listOpen, setListOpen] = useState(false);
@@ -56,18 +55,7 @@ export function useBackupSettings({ onReloadSettings }: BackupSettingsOptions = 
     };
   }, [reload]);
 
-
-  const begin = () => {
-    if (busyRef.current) return false;
-    busyRef.current = true;
-    setBusy(true);
-    setError("");
-    return true;
-  };
-  const end = () => {
-    busyRef.current = false;
-    if (live.current) setBusy(false);
-  };
+  const { busy, begin, end } = useBusyGuard(() => setError(""));
 
   async function backupNow() {
     if (!begin()) return;
