@@ -3,39 +3,18 @@ import {
   useEffect,
   useId,
   useState,
-  type ClipboardEvent,
   type FocusEvent,
-  type InputHTMLAttributes,
   type KeyboardEvent,
 } from "react";
 import { ShortcutKey } from "../shortcuts/ShortcutKey";
-import { MAX_SAFE_AMOUNT, formatNumber, readAmountInWords, type NumericValue } from "./amount";
-import { bindInput, joinIds, numericClasses, useNumericField } from "./useNumericField";
+import { MAX_SAFE_AMOUNT, formatNumber, readAmountInWords } from "./amount";
+import { bindInput, joinIds, numericClasses, useNumericField, type NumericInputProps } from "./useNumericField";
 
-type PassedOn = Omit<
-  InputHTMLAttributes<HTMLInputElement>,
-  "value" | "defaultValue" | "onChange" | "min" | "max" | "type" | "onFocus" | "onBlur" | "onKeyDown" | "onPaste"
->;
-
-export interface MoneyInputProps extends PassedOn {
-  value: NumericValue;
-  onValueChange: (value: NumericValue) => void;
-  min?: number;
-  max?: number;
-  invalid?: boolean;
-  error?: string;
-  variant?: "regular" | "compact" | "prominent";
-  className?: string;
+export interface MoneyInputProps extends NumericInputProps {
   showSuggestion?: boolean;
   showThousandsAction?: boolean;
   showReading?: boolean;
-  placeholder?: string;
-  disabled?: boolean;
-  onFocus?: (event: FocusEvent<HTMLInputElement>) => void;
   onBlur?: (event: FocusEvent<HTMLInputElement>) => void;
-  onKeyDown?: (event: KeyboardEvent<HTMLInputElement>) => void;
-  onPaste?: (event: ClipboardEvent<HTMLInputElement>) => void;
-  "aria-describedby"?: string;
 }
 
 const READING_DELAY_MS = 400;

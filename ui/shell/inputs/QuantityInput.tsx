@@ -1,31 +1,14 @@
-import { forwardRef, useId, type ClipboardEvent, type FocusEvent, type InputHTMLAttributes, type KeyboardEvent } from "react";
+import { forwardRef, useId, type FocusEvent, type KeyboardEvent } from "react";
 import { Minus, Plus } from "lucide-react";
-import { MAX_SAFE_AMOUNT, type NumericValue } from "./amount";
-import { bindInput, joinIds, numericClasses, useNumericField } from "./useNumericField";
+import { MAX_SAFE_AMOUNT } from "./amount";
+import { bindInput, joinIds, numericClasses, useNumericField, type NumericInputProps } from "./useNumericField";
 
-type PassedOn = Omit<
-  InputHTMLAttributes<HTMLInputElement>,
-  "value" | "defaultValue" | "onChange" | "min" | "max" | "step" | "type" | "onFocus" | "onKeyDown" | "onPaste"
->;
-
-export interface QuantityInputProps extends PassedOn {
-  value: NumericValue;
-  onValueChange: (value: NumericValue) => void;
-  min?: number;
-  max?: number;
+export interface QuantityInputProps extends NumericInputProps {
   step?: number;
   unit?: string;
   showStepper?: boolean;
-  invalid?: boolean;
-  error?: string;
-  variant?: "regular" | "compact" | "prominent";
-  className?: string;
-  placeholder?: string;
-  disabled?: boolean;
-  onFocus?: (event: FocusEvent<HTMLInputElement>) => void;
-  onKeyDown?: (event: KeyboardEvent<HTMLInputElement>) => void;
-  onPaste?: (event: ClipboardEvent<HTMLInputElement>) => void;
-  "aria-describedby"?: string;
+  /** Passed on to the <input>. */
+  onBlur?: (event: FocusEvent<HTMLInputElement>) => void;
 }
 
 const never = () => false;

@@ -11,6 +11,7 @@ import {
   type ChangeEvent,
   type ClipboardEvent,
   type FocusEvent,
+  type InputHTMLAttributes,
   type KeyboardEvent,
 } from "react";
 import {
@@ -23,6 +24,29 @@ import {
   separatorJump,
   type NumericValue,
 } from "./amount";
+
+type PassedOn = Omit<
+  InputHTMLAttributes<HTMLInputElement>,
+  "value" | "defaultValue" | "onChange" | "min" | "max" | "step" | "type" | "onFocus" | "onBlur" | "onKeyDown" | "onPaste"
+>;
+
+/** What the money and the quantity input both take; the rest goes to their <input>. */
+export interface NumericInputProps extends PassedOn {
+  value: NumericValue;
+  onValueChange: (value: NumericValue) => void;
+  min?: number;
+  max?: number;
+  invalid?: boolean;
+  error?: string;
+  variant?: "regular" | "compact" | "prominent";
+  className?: string;
+  placeholder?: string;
+  disabled?: boolean;
+  onFocus?: (event: FocusEvent<HTMLInputElement>) => void;
+  onKeyDown?: (event: KeyboardEvent<HTMLInputElement>) => void;
+  onPaste?: (event: ClipboardEvent<HTMLInputElement>) => void;
+  "aria-describedby"?: string;
+}
 
 export interface NumericFieldOptions {
   value: NumericValue;
