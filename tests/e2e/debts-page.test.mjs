@@ -192,8 +192,8 @@ describe("debts page", () => {
     await press(app, "20500", Key.ENTER);
     await waitForText(app, ".notice--toast", "Đã ghi nhận thanh toán và cập nhật số dư.");
     assert.equal(balanceOf(dataHome, "Chị Lan"), 100000);
-    // Back in the list after the dialog closed, once the reload after the payment has drawn the rows.
-    await waitFor(() => app.driver.executeScript("return document.activeElement.dataset.accountId !== undefined"), 5000, "focus in the list");
+    // Back in the list after the dialog closed.
+    await waitFor(() => app.driver.executeScript("return document.activeElement.dataset.accountId !== undefined"), 2000, "focus in the list");
 
     await chord(app, [CTRL], Key.TAB);
     await waitFor(async () => /Nợ nhà cung cấp/.test((await text(app, ".debt-tab.is-active")) ?? ""), 2000, "the supplier book");
