@@ -2,12 +2,12 @@
 // 50,000 products and 5,000 customer accounts. A figure runs from the key
 // press (seen in the capture phase) to the first DOM change after which the
 // page shows its result.
-import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { startProgram } from "../tests/e2e/harness.mjs";
-import { chord, databaseFile, velmCmd, waitFor } from "../tests/e2e/sales-support.mjs";
+import { chord, waitFor } from "../tests/e2e/sales-support.mjs";
+import { report, seedProducts } from "./page-bench-support.mjs";
 
 // WebDriver key codes (the selenium package lives under tests/e2e).
 const Key = { CONTROL: "\uE009", BACK_SPACE: "\uE003" };
@@ -16,15 +16,10 @@ const ACCOUNTS = 5_000;
 const RUNS = 7;
 
 function seed(dataHome) {
-  velmCmd(dataHome, [["units_list", {}]]);
-  execFileSync("sqlite3", [databaseFile(dataHome), `
-    WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${PRODUCTS})
-    INSERT INTO products(name, code, barcode, sale_price, latest_cost, stock, unit_name, low_stock, status, emoji)
-    SELECT 'Hàng nhập thử ' || printf('%05d', i), 'HNT' || printf('%05d', i), '88' || printf('%011d', i),
-           1000 + i, 500, 100, 'Chai', 0, 'active', '📦' FROM n;
+  seedProducts(dataHome, { count: PRODUCTS, name: "Hàng nhập thử", code: "HNT", barcodePrefix: "88", stock: 100, extraSql: `
     WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${ACCOUNTS})
     INSERT INTO debtors(name, normalized_name, phone, balance)
-    SELECT 'Khách thử ' || printf('%04d', i), 'khach thu ' || printf('%04d', i), '09' || printf('%08d', i), 1000 * i FROM n;`]);
+    SELECT 'Khách thử ' || printf('%04d', i), 'khach thu ' || printf('%04d', i), '09' || printf('%08d', i), 1000 * i FROM n;` });
 }
 
 /**
@@ -63,9 +58,6 @@ async function timeKey(app, key, check, value, send) {
   return probe.end - probe.start;
 }
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const report = (name, values, limit) =>
-  console.log(`${name}: median ${median(values).toFixed(1)} ms, max ${Math.max(...values).toFixed(1)} ms (target < ${limit} ms)`);
 
 const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), "velm-back-office-bench-"));
 seed(dataHome);

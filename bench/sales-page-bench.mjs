@@ -1,24 +1,18 @@
 // Times the Sales page in the real window under Xvfb with 50,000 products.
 // Each figure runs from the key press (seen by the page in the capture phase)
 // to the first state of the page that shows its result.
-import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 
-import { Key, chord, databaseFile, focusSearch, scan, startSales, velmCmd, waitFor } from "../tests/e2e/sales-support.mjs";
+import { Key, chord, focusSearch, scan, startSales, waitFor } from "../tests/e2e/sales-support.mjs";
+import { report, seedProducts } from "./page-bench-support.mjs";
 
 const PRODUCTS = 50_000;
 const RUNS = 7;
 
-function seed(dataHome) {
-  velmCmd(dataHome, [["units_list", {}]]);
-  execFileSync("sqlite3", [databaseFile(dataHome), `
-    WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${PRODUCTS})
-    INSERT INTO products(name, code, barcode, sale_price, latest_cost, stock, unit_name, low_stock, status, emoji)
-    SELECT 'Sản phẩm thử ' || printf('%05d', i), 'SPT' || printf('%05d', i), '89' || printf('%011d', i),
-           1000 + i, 500, 100000, 'Chai', 0, 'active', '📦' FROM n;`]);
-}
+const seed = (dataHome) =>
+  seedProducts(dataHome, { count: PRODUCTS, name: "Sản phẩm thử", code: "SPT", barcodePrefix: "89", stock: 100000 });
 
 /** Arms a probe: from the next press of `key` to the first mutation after which `done()` holds. */
 async function arm(app, key, done) {
@@ -44,9 +38,6 @@ async function measured(app) {
   return probe.end - probe.start;
 }
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const report = (name, values, limit) =>
-  console.log(`${name}: median ${median(values).toFixed(1)} ms, max ${Math.max(...values).toFixed(1)} ms (target < ${limit} ms)`);
 
 const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), "velm-sales-bench-"));
 seed(dataHome);

@@ -58,7 +58,7 @@ describe("purchases page", () => {
     await waitFor(async () => (await count(app, ".purchase-hit img")) === 1, 5000, "the one good picture");
     const placeholders = await texts(app, ".purchase-hit .purchase-picture-emoji");
     assert.deepEqual(placeholders, ["📦"]);
-    assert.equal(await count(app, ".page-error"), 0);
+    assert.equal(await count(app, ".notice--error"), 0);
   });
 
   test("a scan and Enter adds; a second scan makes 2; several hits add nothing", async () => {
@@ -111,7 +111,7 @@ describe("purchases page", () => {
     assert.match(await text(app, "#purchase-confirm"), /Bạn sắp nhập 3 sản phẩm từ 2 mặt hàng/);
     await atBothSizes(app, "purchases-confirm");
     await press(app, Key.ENTER);
-    await waitForText(app, ".page-toast", "Đã nhập kho thành công PN-000001 · 9.900 đ");
+    await waitForText(app, ".notice--toast", "Đã nhập kho thành công PN-000001 · 9.900 đ");
     assert.equal(await count(app, "#purchase-confirm"), 0);
     assert.equal((await lines(app)).length, 0);
     assert.equal(await app.driver.executeScript("return document.querySelector('.purchase-choice.is-chosen').textContent"), "Đã trả");
@@ -164,7 +164,7 @@ describe("purchases page", () => {
     await chord(app, [CTRL], Key.ENTER);
     await waitFor(async () => (await count(app, "#purchase-confirm")) === 1, 3000, "the confirm dialog");
     await press(app, Key.ENTER);
-    await waitForText(app, ".page-toast", "Đã nhập kho thành công PN-000002 · 4.000 đ");
+    await waitForText(app, ".notice--toast", "Đã nhập kho thành công PN-000002 · 4.000 đ");
     const [second] = query(dataHome, "SELECT payment_status FROM purchase_receipts WHERE code = 'PN-000002'");
     assert.equal(second.payment_status, "paid");
   });

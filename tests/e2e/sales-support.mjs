@@ -37,9 +37,9 @@ export const productInput = (name, { barcode = "", price = 10000, stock = 50, un
   },
 });
 
-/** Rows of a read-only query, as objects. */
+/** Rows of a read-only query, as objects; waits while the program holds a write lock. */
 export function query(dataHome, sql) {
-  const out = execFileSync("sqlite3", ["-readonly", "-json", databaseFile(dataHome), sql]).toString().trim();
+  const out = execFileSync("sqlite3", ["-readonly", "-json", "-cmd", ".timeout 5000", databaseFile(dataHome), sql]).toString().trim();
   return out === "" ? [] : JSON.parse(out);
 }
 

@@ -52,7 +52,7 @@ const chooseGroup = async (group) => {
   await app.driver.wait(async () => (await count(app, `.settings-content[data-group=${group}]`)) === 1, 3000);
 };
 const save = () => chord(app, [Key.CONTROL], "s");
-const toast = (expected) => waitForText(app, ".eod-toast span", expected, 5000);
+const toast = (expected) => waitForText(app, ".toast-banner span", expected, 5000);
 /** Hands the QR chooser a file, as the file dialog would. */
 const handFile = (bytes, type, name, size = 0) =>
   app.driver.executeScript(`

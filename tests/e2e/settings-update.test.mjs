@@ -100,7 +100,7 @@ test("the update cycle from the Settings page", { timeout: 280000 }, async () =>
   const { driver } = app;
   // No server: the automatic check 15 s after start fails without a word.
   await waitFor(async () => (await storage("velm.update.last-check-result")) === "failed", 25000, "the automatic check");
-  assert.equal(await count(app, ".app-toast, .eod-alert, [role=alert]"), 0, "a silent automatic check");
+  assert.equal(await count(app, ".app-toast, .error-banner, [role=alert]"), 0, "a silent automatic check");
   await chord(app, [Key.CONTROL], ",");
   await driver.wait(async () => (await count(app, ".settings-nav")) === 1, 8000);
   await driver.findElement(app.By.css(".settings-nav [data-group=update]")).click();

@@ -37,30 +37,7 @@ export interface ProductImageData {
   bytes: number[];
 }
 
-export interface Product {
-  id: number;
-  name: string;
-  code: string;
-  barcode: string;
-  salePrice: number;
-  latestCost: number;
-  stock: number;
-  unit: string;
-  lowStock: number;
-  status: ProductStatus;
-  conversionUnits: ProductConversionUnit[];
-  images: ProductImage[];
-  /** Index of the cover within `images`; 0 when none is marked and when there are none. */
-  coverImage: number;
-  emoji: string;
-}
-
-export interface ProductConversionUnitInput {
-  unit: string;
-  factor: number;
-  salePrice: number;
-}
-
+/** A product's own fields, as the forms send them and as the product carries them. */
 export interface ProductFieldsInput {
   name: string;
   barcode: string;
@@ -71,6 +48,17 @@ export interface ProductFieldsInput {
   lowStock: number;
   status: ProductStatus;
   conversionUnits: ProductConversionUnitInput[];
+}
+
+export type ProductConversionUnitInput = ProductConversionUnit;
+
+export interface Product extends ProductFieldsInput {
+  id: number;
+  code: string;
+  images: ProductImage[];
+  /** Index of the cover within `images`; 0 when none is marked and when there are none. */
+  coverImage: number;
+  emoji: string;
 }
 
 export interface ImageUpload {
@@ -119,22 +107,9 @@ export interface SaleProduct {
   coverImageId: number | null;
 }
 
-export interface SaleDraftItem {
-  productId: number;
-  quantity: number;
-  unitPrice: number;
-}
-
-export interface SaleDraft {
-  id: string;
-  label: string;
-  customerName: string;
-  customerPhone: string;
-  note: string;
-  paymentMethod: PaymentMethod;
-  cashReceived: number;
-  items: SaleDraftItem[];
-}
+/** A stored open order comes back exactly as it was saved. */
+export type SaleDraftItem = SaleLineInput;
+export type SaleDraft = SaleDraftInput;
 
 export interface SaleOrderItem {
   id: number;
@@ -148,29 +123,26 @@ export interface SaleOrderItem {
   returnedQuantity: number;
 }
 
-export interface SaleOrder {
+/** What an order and its line in the history both carry. */
+interface SaleOrderHead {
   id: number;
   code: string;
   customerName: string;
-  customerPhone: string;
-  note: string;
   total: number;
   paymentMethod: PaymentMethod;
-  cashReceived: number;
-  changeDue: number;
   status: SaleStatus;
   createdAt: string;
+}
+
+export interface SaleOrder extends SaleOrderHead {
+  customerPhone: string;
+  note: string;
+  cashReceived: number;
+  changeDue: number;
   items: SaleOrderItem[];
 }
 
-export interface SaleOrderSummary {
-  id: number;
-  code: string;
-  customerName: string;
-  total: number;
-  paymentMethod: PaymentMethod;
-  status: SaleStatus;
-  createdAt: string;
+export interface SaleOrderSummary extends SaleOrderHead {
   itemCount: number;
 }
 
@@ -245,26 +217,23 @@ export interface PurchaseReceiptItem {
   lineTotal: number;
 }
 
-export interface PurchaseReceipt {
+/** What a receipt and its line in the history both carry. */
+interface PurchaseReceiptHead {
   id: number;
   code: string;
   purchaseDate: string;
   supplierName: string;
-  note: string;
   total: number;
   paymentStatus: PurchasePaymentStatus;
   createdAt: string;
+}
+
+export interface PurchaseReceipt extends PurchaseReceiptHead {
+  note: string;
   items: PurchaseReceiptItem[];
 }
 
-export interface PurchaseReceiptSummary {
-  id: number;
-  code: string;
-  purchaseDate: string;
-  supplierName: string;
-  total: number;
-  paymentStatus: PurchasePaymentStatus;
-  createdAt: string;
+export interface PurchaseReceiptSummary extends PurchaseReceiptHead {
   itemCount: number;
   totalQuantity: number;
 }

@@ -5,7 +5,8 @@ import type { DebtAccount, PartyKind } from "../../shell/records";
 import { MAX_SAFE_AMOUNT, type NumericValue } from "../../shell/inputs/amount";
 import { MoneyInput } from "../../shell/inputs/MoneyInput";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
-import { PageDialog } from "../common/PageDialog";
+import { Dialog } from "../../shell/dialog/Dialog";
+import { PageTextField, Required } from "../common/PageTextField";
 import { partyWord, paymentLabel, previewBalance } from "./book";
 import { formatDebtMoney } from "./format";
 
@@ -38,8 +39,6 @@ function titleOf(kind: DialogKind, book: PartyKind) {
   return "Ghi thêm khoản nợ";
 }
 
-const Optional = () => <span className="optional">(không bắt buộc)</span>;
-const Required = () => <b className="required"> *</b>;
 
 export function DebtDialog(props: Props) {
   const { kind, book, account, fields, confirming, saving, onChange } = props;
@@ -55,9 +54,9 @@ export function DebtDialog(props: Props) {
         : "Ghi giao dịch";
   const balance = account?.balance ?? 0;
   return (
-    <PageDialog
+    <Dialog
       id="debt-dialog"
-      className="debt-dialog"
+      className="page-dialog debt-dialog"
       eyebrow={book === "customer" ? "Sổ khách đang nợ" : "Sổ nợ nhà cung cấp"}
       title={titleOf(kind, book)}
       initialFocus={kind === "create" ? "#debt-name" : "#debt-amount"}
@@ -66,47 +65,34 @@ export function DebtDialog(props: Props) {
     >
       {kind === "create" ? (
         <>
-          <label className="page-field">
-            <span>
-              Tên {word}
-              <Required />
-            </span>
-            <input
-              id="debt-name"
-              type="text"
-              maxLength={200}
-              autoComplete="off"
-              placeholder={book === "customer" ? "Ví dụ: Chị Lan tạp hóa" : "Ví dụ: Đại lý Phúc An"}
-              value={fields.name}
-              onChange={(e) => onChange({ name: e.target.value })}
-            />
-          </label>
-          <label className="page-field">
-            <span>
-              Số điện thoại <Optional />
-            </span>
-            <input
-              id="debt-phone"
-              type="text"
-              maxLength={30}
-              autoComplete="off"
-              placeholder="Nhập số điện thoại"
-              value={fields.phone}
-              onChange={(e) => onChange({ phone: e.target.value })}
-            />
-          </label>
-          <label className="page-field">
-            <span>
-              Ghi chú <Optional />
-            </span>
-            <textarea
-              id="debt-note"
-              maxLength={500}
-              placeholder="Ví dụ: Khách gần nhà, giao hàng thứ Hai..."
-              value={fields.note}
-              onChange={(e) => onChange({ note: e.target.value })}
-            />
-          </label>
+          <PageTextField
+            id="debt-name"
+            label={`Tên ${word}`}
+            mark="required"
+            maxLength={200}
+            placeholder={book === "customer" ? "Ví dụ: Chị Lan tạp hóa" : "Ví dụ: Đại lý Phúc An"}
+            value={fields.name}
+            onChange={(name) => onChange({ name })}
+          />
+          <PageTextField
+            id="debt-phone"
+            label="Số điện thoại"
+            mark="optional"
+            maxLength={30}
+            placeholder="Nhập số điện thoại"
+            value={fields.phone}
+            onChange={(phone) => onChange({ phone })}
+          />
+          <PageTextField
+            id="debt-note"
+            multiline
+            label="Ghi chú"
+            mark="optional"
+            maxLength={500}
+            placeholder="Ví dụ: Khách gần nhà, giao hàng thứ Hai..."
+            value={fields.note}
+            onChange={(note) => onChange({ note })}
+          />
         </>
       ) : (
         <>
@@ -133,27 +119,16 @@ export function DebtDialog(props: Props) {
             onValueChange={(amount) => onChange({ amount })}
           />
           {kind === "payment" && <small className="debt-dialog-hint">Tối đa {formatDebtMoney(balance)}</small>}
-          <label className="page-field">
-            <span>
-              {kind === "adjust" ? (
-                <>
-                  Lý do điều chỉnh
-                  <Required />
-                </>
-              ) : (
-                <>
-                  Ghi chú <Optional />
-                </>
-              )}
-            </span>
-            <textarea
-              id="debt-note"
-              maxLength={500}
-              placeholder={kind === "adjust" ? "Bắt buộc ghi rõ lý do nhập nhầm" : "Ví dụ: Tiền mặt, chuyển khoản, nợ đầu kỳ..."}
-              value={fields.note}
-              onChange={(e) => onChange({ note: e.target.value })}
-            />
-          </label>
+          <PageTextField
+            id="debt-note"
+            multiline
+            label={kind === "adjust" ? "Lý do điều chỉnh" : "Ghi chú"}
+            mark={kind === "adjust" ? "required" : "optional"}
+            maxLength={500}
+            placeholder={kind === "adjust" ? "Bắt buộc ghi rõ lý do nhập nhầm" : "Ví dụ: Tiền mặt, chuyển khoản, nợ đầu kỳ..."}
+            value={fields.note}
+            onChange={(note) => onChange({ note })}
+          />
           {(kind === "payment" || kind === "add_debt") && (
             <p className="debt-dialog-preview">
               Số dư sau khi ghi nhận: <strong>{formatDebtMoney(previewBalance(kind, fields.amount, balance))}</strong>
@@ -178,7 +153,7 @@ export function DebtDialog(props: Props) {
           {props.error}
         </p>
       )}
-      <div className="page-dialog-actions">
+      <div className="dialog-actions">
         <button type="button" className="page-button" onClick={props.onClose}>
           Hủy
         </button>
@@ -187,6 +162,6 @@ export function DebtDialog(props: Props) {
           {!(kind === "adjust" && confirming) && <ShortcutKey shortcut="Enter" />}
         </button>
       </div>
-    </PageDialog>
+    </Dialog>
   );
 }

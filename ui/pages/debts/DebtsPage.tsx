@@ -9,7 +9,8 @@ import { useShortcuts } from "../../shell/shortcuts/ShortcutProvider";
 import type { ShortcutDefinition } from "../../shell/shortcuts/registry";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
 import { printPage } from "../../shell/print/printPage";
-import { PageNotices, useToast } from "../common/notices";
+import { Notices, useToast } from "../../shell/dialog/Notices";
+import "../common/common.css";
 import { AccountDetail } from "./AccountDetail";
 import { AccountList, type AccountListHandle } from "./AccountList";
 import { amountAsShown, checkAdjustment, checkAmount, debtFigures, partyWord, paymentLabel, shownAccounts } from "./book";
@@ -218,10 +219,10 @@ export function DebtsPage() {
   useShortcuts(shortcuts);
 
   return (
-    <div className="debts-page" data-page="debts">
-      <header className="debt-header">
+    <div className="back-office-page debts-page" data-page="debts">
+      <header className="page-header">
         <div>
-          <p className="debt-eyebrow">Theo dõi công nợ</p>
+          <p className="page-eyebrow">Theo dõi công nợ</p>
           <h1>Sổ nợ cửa hàng</h1>
           <p>Xem số dư, ghi thêm nợ và lưu đầy đủ các lần thu hoặc trả tiền.</p>
         </div>
@@ -273,7 +274,7 @@ export function DebtsPage() {
               Hiện cả đã trả hết
             </label>
           </div>
-          <div className="debt-search">
+          <div className="page-search debt-search">
             <Search size={18} aria-hidden="true" />
             <input
               id="debt-account-search"
@@ -330,9 +331,9 @@ export function DebtsPage() {
           onClose={closeDialog}
         />
       )}
-      <PageNotices toast={toast} error={dialog === null ? error : ""} onCloseError={() => setError("")}>
+      <Notices toast={toast} error={dialog === null ? error : ""} onCloseError={() => setError("")}>
         {entryToPrint && (
-          <div className="page-notice debt-print-toast" role="status">
+          <div className="notice debt-print-toast" role="status">
             <Printer size={18} aria-hidden="true" />
             <span>Đã tạo phiếu thanh toán.</span>
             <button type="button" className="page-button" onClick={() => printVoucher(entryToPrint)}>
@@ -343,7 +344,7 @@ export function DebtsPage() {
             </button>
           </div>
         )}
-      </PageNotices>
+      </Notices>
       {entryToPrint && <PaymentVoucher print={entryToPrint} />}
     </div>
   );

@@ -1,7 +1,7 @@
 // A product's cover on a card or in the form's preview: the emoji (or the
 // form's icon) until the picture has arrived, and for good when it fails.
 import type { ReactNode } from "react";
-import { usePictureUrl } from "./pictures";
+import { usePictureUrl } from "../../shell/pictures/pictures";
 
 interface Props {
   imageId: number | undefined;

@@ -20,7 +20,7 @@ import {
   type StockFilter,
 } from "./catalogue";
 import { adjustStock, createProduct, createUnit, listUnits, setProductsStatus, updateProduct } from "./commands";
-import { PictureProvider } from "./pictures";
+import { PictureProvider } from "../../shell/pictures/pictures";
 import { ProductForm, type UnitDialogState } from "./ProductForm";
 import { ProductList } from "./ProductList";
 import { shownCode } from "./productCode";
@@ -42,6 +42,7 @@ import { StopSellingDialog } from "./StopSellingDialog";
 import { stockAdjustment } from "./stockAdjustment";
 import { useCatalogue } from "./useCatalogue";
 import "./products.css";
+import { useToast } from "../../shell/dialog/Notices";
 
 type View = "list" | "create" | "edit";
 
@@ -78,7 +79,7 @@ function ProductsScreen() {
   const [unitDialog, setUnitDialog] = useState<UnitDialogState>({ open: false, text: "" });
   const [stockDialog, setStockDialog] = useState<StockDialogState | null>(null);
   const [stopOpen, setStopOpen] = useState(false);
-  const [toast, setToast] = useState("");
+  const [toast, setToast] = useToast(TOAST_MS);
   const [saving, setSaving] = useState(false);
 
   const dialogOpen = unitDialog.open || stockDialog !== null || stopOpen;
@@ -97,12 +98,6 @@ function ProductsScreen() {
   const shown = useMemo(() => pageOf(filtered, shownPage), [filtered, shownPage]);
   const shownIds = useMemo(() => shown.map((p) => p.id), [shown]);
   const byId = useCallback((id: number) => products.find((p) => p.id === id), [products]);
-
-  useEffect(() => {
-    if (toast === "") return;
-    const timer = setTimeout(() => setToast(""), TOAST_MS);
-    return () => clearTimeout(timer);
-  }, [toast]);
 
   // New files' addresses still held when the page leaves are released with it.
   const formImages = useRef(form.images);

@@ -4,7 +4,7 @@ import type { NumericValue } from "../../shell/inputs/amount";
 import { formatNumber } from "../../shell/inputs/amount";
 import type { Product } from "../../shell/records";
 import { vietnameseLower } from "./catalogue";
-import { Dialog } from "./Dialog";
+import { Dialog } from "../../shell/dialog/Dialog";
 import { expectedChange } from "./stockAdjustment";
 
 interface Props {
@@ -25,9 +25,9 @@ export function StockDialog(props: Props) {
   useEffect(() => field.current?.focus(), []);
   const change = expectedChange(counted === "" ? 0 : counted, product.stock, product.unit);
   return (
-    <Dialog title="Cập nhật số lượng thực tế" onClose={props.onClose} className="stock-dialog">
+    <Dialog layout="ruled" title="Cập nhật số lượng thực tế" onClose={props.onClose} onBackdrop={props.onClose} className="product-dialog stock-dialog">
       <form
-        className="product-dialog__body"
+        className="dialog-body"
         onSubmit={(event) => {
           event.preventDefault();
           props.onSave();
@@ -72,7 +72,7 @@ export function StockDialog(props: Props) {
           <span>Thay đổi dự kiến</span>
           <strong className={change.negative ? "is-negative" : undefined}>{change.text}</strong>
         </div>
-        <div className="product-dialog__actions">
+        <div className="dialog-actions">
           <button type="button" onClick={props.onClose}>
             Hủy
           </button>

@@ -1,6 +1,6 @@
 import { useEffect, useRef } from "react";
 import { TriangleAlert } from "lucide-react";
-import { Dialog } from "./Dialog";
+import { Dialog } from "../../shell/dialog/Dialog";
 
 interface Props {
   count: number;
@@ -14,17 +14,19 @@ export function StopSellingDialog({ count, saving, onConfirm, onClose }: Props) 
   useEffect(() => back.current?.focus(), []);
   return (
     <Dialog
+      layout="ruled"
       title={count === 1 ? "Ngừng bán sản phẩm này?" : `Ngừng bán ${count} sản phẩm?`}
       tone="warning"
       icon={<TriangleAlert size={22} />}
       onClose={onClose}
-      className="stop-dialog"
+      onBackdrop={onClose}
+      className="product-dialog stop-dialog"
     >
-      <div className="product-dialog__body">
+      <div className="dialog-body">
         <p className="stop-dialog__text">
           <strong>{count} sản phẩm</strong> sẽ không còn xuất hiện khi chọn hàng để bán. Dữ liệu lịch sử vẫn được giữ nguyên.
         </p>
-        <div className="product-dialog__actions">
+        <div className="dialog-actions">
           <button type="button" ref={back} onClick={onClose}>
             Quay lại
           </button>

@@ -1,5 +1,5 @@
 import { useEffect, useRef } from "react";
-import { Dialog } from "./Dialog";
+import { Dialog } from "../../shell/dialog/Dialog";
 
 interface Props {
   text: string;
@@ -13,9 +13,9 @@ export function UnitDialog({ text, saving, onTextChange, onSubmit, onClose }: Pr
   const field = useRef<HTMLInputElement>(null);
   useEffect(() => field.current?.focus(), []);
   return (
-    <Dialog title="Thêm đơn vị tính" onClose={onClose} className="unit-dialog">
+    <Dialog layout="ruled" title="Thêm đơn vị tính" onClose={onClose} onBackdrop={onClose} className="product-dialog unit-dialog">
       <form
-        className="product-dialog__body"
+        className="dialog-body"
         onSubmit={(event) => {
           event.preventDefault();
           onSubmit();
@@ -25,7 +25,7 @@ export function UnitDialog({ text, saving, onTextChange, onSubmit, onClose }: Pr
           <span>Tên đơn vị</span>
           <input id="new-unit" ref={field} value={text} placeholder="Ví dụ: Khay" autoComplete="off" onChange={(event) => onTextChange(event.target.value)} />
         </label>
-        <div className="product-dialog__actions">
+        <div className="dialog-actions">
           <button type="button" onClick={onClose}>
             Hủy
           </button>

@@ -10,7 +10,6 @@ import type {
 export const listProducts = () => invokeCommand("products_list");
 export const listUnits = () => invokeCommand("units_list");
 export const createUnit = (name: string) => invokeCommand("unit_create", { name });
-export const readProductImage = (imageId: number) => invokeCommand("product_image_read", { imageId });
 export const createProduct = (input: CreateProductInput) => invokeCommand("product_create", { input });
 export const updateProduct = (input: UpdateProductInput) => invokeCommand("product_update", { input });
 export const adjustStock = (input: StockAdjustmentInput) => invokeCommand("product_adjust_stock", { input });

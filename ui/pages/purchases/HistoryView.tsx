@@ -23,7 +23,7 @@ export function HistoryView(props: Props) {
   const { filter, rows, shown } = props;
   return (
     <div className="purchase-history">
-      <header className="purchase-header">
+      <header className="page-header purchase-header">
         <div>
           <button type="button" className="purchase-back" onClick={props.onBack}>
             <ArrowLeft size={16} aria-hidden="true" />
@@ -149,7 +149,7 @@ export function HistoryView(props: Props) {
             <>
               <div className="page-panel-head">
                 <div>
-                  <p className="purchase-eyebrow">Chi tiết phiếu nhập</p>
+                  <p className="page-eyebrow">Chi tiết phiếu nhập</p>
                   <h2 className="purchase-detail-code">{shown.code}</h2>
                 </div>
                 <StatusPill status={shown.paymentStatus} />

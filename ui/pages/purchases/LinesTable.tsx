@@ -14,14 +14,13 @@ interface Props {
   productsById: ReadonlyMap<number, PurchaseProduct>;
   selected: number | null;
   loading: boolean;
-  pictureOf: (imageId: number | null) => string | null;
   onSelect: (productId: number) => void;
   onChange: (productId: number, change: Partial<ReceiptLine>) => void;
   onRemove: (productId: number) => void;
 }
 
 export const LinesTable = memo(function LinesTable(props: Props) {
-  const { lines, productsById, selected, pictureOf } = props;
+  const { lines, productsById, selected } = props;
   return (
     <section className="page-panel purchase-lines" aria-labelledby="purchase-lines-title">
       <div className="page-panel-head">
@@ -66,7 +65,7 @@ export const LinesTable = memo(function LinesTable(props: Props) {
                   >
                     <td>
                       <div className="purchase-line-product">
-                        <ProductPicture product={product} url={pictureOf(product?.coverImageId ?? null)} />
+                        <ProductPicture product={product} />
                         <span>
                           <strong>{name}</strong>
                           <small>

@@ -10,7 +10,6 @@ import { ProductPicture } from "./ProductPicture";
 interface Props {
   searchText: string;
   hits: readonly PurchaseProduct[] | null;
-  pictureOf: (imageId: number | null) => string | null;
   onSearchChange: (text: string) => void;
   onEnter: () => void;
   onAdd: (product: PurchaseProduct) => void;
@@ -18,7 +17,7 @@ interface Props {
 }
 
 export const ProductPicker = memo(function ProductPicker(props: Props) {
-  const { searchText, hits, pictureOf } = props;
+  const { searchText, hits } = props;
   function onKeyDown(event: KeyboardEvent<HTMLInputElement>) {
     if (event.key !== "Enter" || event.ctrlKey || event.altKey || event.metaKey || event.shiftKey) return;
     event.preventDefault();
@@ -33,7 +32,7 @@ export const ProductPicker = memo(function ProductPicker(props: Props) {
           Thêm hàng hóa mới
         </button>
       </div>
-      <label className="purchase-search">
+      <label className="page-search purchase-search">
         <Search size={18} aria-hidden="true" />
         <input
           id="purchase-product-search"
@@ -54,7 +53,7 @@ export const ProductPicker = memo(function ProductPicker(props: Props) {
           {hits.map((product) => (
             <li key={product.id}>
               <button type="button" className="purchase-hit" onClick={() => props.onAdd(product)}>
-                <ProductPicture product={product} url={pictureOf(product.coverImageId)} />
+                <ProductPicture product={product} />
                 <span className="purchase-hit-text">
                   <strong>{product.name}</strong>
                   <small>

@@ -1,5 +1,5 @@
 // The three dialogs of the create view.
-import { PageDialog } from "../common/PageDialog";
+import { Dialog } from "../../shell/dialog/Dialog";
 import { formatNumber } from "../../shell/inputs/amount";
 import { formatPurchaseMoney, paymentLabel, showDate } from "./format";
 import type { ReceiptFields } from "./ReceiptPanel";
@@ -17,8 +17,9 @@ interface ConfirmProps {
 export function ConfirmReceiptDialog(props: ConfirmProps) {
   const { fields } = props;
   return (
-    <PageDialog
+    <Dialog
       id="purchase-confirm"
+      className="page-dialog"
       title="Xác nhận nhập kho?"
       initialFocus=".purchase-confirm-button"
       onBackdrop={props.submitting ? undefined : props.onBack}
@@ -39,7 +40,7 @@ export function ConfirmReceiptDialog(props: ConfirmProps) {
           <strong>{formatPurchaseMoney(props.total)}</strong>
         </dd>
       </dl>
-      <div className="page-dialog-actions">
+      <div className="dialog-actions">
         <button type="button" className="page-button" disabled={props.submitting} onClick={props.onBack}>
           Kiểm tra lại
         </button>
@@ -52,7 +53,7 @@ export function ConfirmReceiptDialog(props: ConfirmProps) {
           {props.submitting ? "Đang nhập kho..." : "Xác nhận nhập kho"}
         </button>
       </div>
-    </PageDialog>
+    </Dialog>
   );
 }
 
@@ -63,9 +64,9 @@ interface QuestionProps {
 
 export function RemoveLineDialog({ onKeep, onConfirm }: QuestionProps) {
   return (
-    <PageDialog id="purchase-remove-line" role="alertdialog" title="Xóa dòng hàng khỏi phiếu?" initialFocus=".purchase-keep">
+    <Dialog id="purchase-remove-line" className="page-dialog" role="alertdialog" title="Xóa dòng hàng khỏi phiếu?" initialFocus=".purchase-keep">
       <p>Dòng hàng đang chọn sẽ bị xóa khỏi phiếu nhập hiện tại.</p>
-      <div className="page-dialog-actions">
+      <div className="dialog-actions">
         <button type="button" className="page-button purchase-keep" onClick={onKeep}>
           Không xóa
         </button>
@@ -73,15 +74,15 @@ export function RemoveLineDialog({ onKeep, onConfirm }: QuestionProps) {
           Xóa dòng hàng
         </button>
       </div>
-    </PageDialog>
+    </Dialog>
   );
 }
 
 export function CancelReceiptDialog({ onKeep, onConfirm }: QuestionProps) {
   return (
-    <PageDialog id="purchase-cancel" role="alertdialog" title="Hủy phiếu nhập hiện tại?" initialFocus=".purchase-keep">
+    <Dialog id="purchase-cancel" className="page-dialog" role="alertdialog" title="Hủy phiếu nhập hiện tại?" initialFocus=".purchase-keep">
       <p>Toàn bộ dòng hàng và thông tin nhà cung cấp chưa lưu sẽ bị xóa.</p>
-      <div className="page-dialog-actions">
+      <div className="dialog-actions">
         <button type="button" className="page-button purchase-keep" onClick={onKeep}>
           Quay lại phiếu
         </button>
@@ -89,6 +90,6 @@ export function CancelReceiptDialog({ onKeep, onConfirm }: QuestionProps) {
           Xác nhận hủy phiếu
         </button>
       </div>
-    </PageDialog>
+    </Dialog>
   );
 }

@@ -9,7 +9,8 @@ import { errorMessageOf } from "../../shell/invoke";
 import { useShortcuts } from "../../shell/shortcuts/ShortcutProvider";
 import type { ShortcutDefinition } from "../../shell/shortcuts/registry";
 import { printPage } from "../../shell/print/printPage";
-import { PageNotices, useToast } from "../common/notices";
+import { Notices, useToast } from "../../shell/dialog/Notices";
+import "../common/common.css";
 import { createPurchase, listPurchaseHistory, readPurchase } from "./commands";
 import { formatPurchaseMoney, localDate, showDate } from "./format";
 import { HistoryView } from "./HistoryView";
@@ -22,8 +23,8 @@ import {
   productForEnter, receiptTotals, stepQuantity, type ReceiptLine,
 } from "./receipt";
 import { usePurchaseCatalogue } from "./usePurchaseCatalogue";
-import { useProductPictures } from "./useProductPictures";
 import "./purchases.css";
+import { PictureProvider } from "../../shell/pictures/pictures";
 
 export interface PurchasesPageProps {
   onOpenProducts: () => void;
@@ -46,7 +47,15 @@ const defaultFilter = (): PurchaseHistoryFilter => ({
 const focusById = (id: string) => document.getElementById(id)?.focus();
 const focusSearch = () => focusById("purchase-product-search");
 
-export function PurchasesPage({ onOpenProducts }: PurchasesPageProps) {
+export function PurchasesPage(props: PurchasesPageProps) {
+  return (
+    <PictureProvider>
+      <PurchasesScreen {...props} />
+    </PictureProvider>
+  );
+}
+
+function PurchasesScreen({ onOpenProducts }: PurchasesPageProps) {
   const catalogue = usePurchaseCatalogue();
   const [view, setView] = useState<"create" | "history">("create");
   const [lines, setLines] = useState<ReceiptLine[]>([]);
@@ -81,18 +90,6 @@ export function PurchasesPage({ onOpenProducts }: PurchasesPageProps) {
   const submittable = canSubmit(lines, fields.purchaseDate, submitting);
   const anyDialog = confirmOpen || cancelOpen || lineToRemove !== null;
   const lineDialog = confirmOpen || lineToRemove !== null;
-
-  // Only what is on screen asks for its picture.
-  const wantedPictures = useMemo(() => {
-    const ids: number[] = [];
-    for (const product of hits ?? []) if (product.coverImageId !== null) ids.push(product.coverImageId);
-    for (const line of lines) {
-      const cover = productsById.get(line.productId)?.coverImageId;
-      if (cover !== undefined && cover !== null) ids.push(cover);
-    }
-    return ids;
-  }, [hits, lines, productsById]);
-  const pictureOf = useProductPictures(wantedPictures);
 
   const add = useCallback((product: PurchaseProduct) => {
     setLines((current) => addProduct(current, product));
@@ -250,12 +247,12 @@ export function PurchasesPage({ onOpenProducts }: PurchasesPageProps) {
 
   const removeProduct = lineToRemove === null ? undefined : productsById.get(lineToRemove);
   return (
-    <div className="purchases-page" data-page="purchases" aria-busy={catalogue.loading}>
+    <div className="back-office-page purchases-page" data-page="purchases" aria-busy={catalogue.loading}>
       {view === "create" ? (
         <>
-          <header className="purchase-header">
+          <header className="page-header purchase-header">
             <div>
-              <p className="purchase-eyebrow">Phiếu nhập mới · Ngày {showDate(fields.purchaseDate)}</p>
+              <p className="page-eyebrow">Phiếu nhập mới · Ngày {showDate(fields.purchaseDate)}</p>
               <h1>Nhập hàng vào kho</h1>
               <p>Chọn hàng, nhập số lượng và giá mua rồi xác nhận một lần.</p>
             </div>
@@ -269,7 +266,6 @@ export function PurchasesPage({ onOpenProducts }: PurchasesPageProps) {
               <ProductPicker
                 searchText={searchText}
                 hits={hits}
-                pictureOf={pictureOf}
                 onSearchChange={setSearchText}
                 onEnter={onEnter}
                 onAdd={add}
@@ -280,7 +276,6 @@ export function PurchasesPage({ onOpenProducts }: PurchasesPageProps) {
                 productsById={productsById}
                 selected={selected}
                 loading={catalogue.loading}
-                pictureOf={pictureOf}
                 onSelect={setChosenLine}
                 onChange={onLineChange}
                 onRemove={setLineToRemove}
@@ -341,7 +336,7 @@ export function PurchasesPage({ onOpenProducts }: PurchasesPageProps) {
           }}
         />
       )}
-      <PageNotices toast={toast} error={error} onCloseError={() => setError("")} />
+      <Notices toast={toast} error={error} onCloseError={() => setError("")} />
     </div>
   );
 }

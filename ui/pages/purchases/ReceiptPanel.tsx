@@ -4,6 +4,7 @@ import { Check } from "lucide-react";
 import type { PurchasePaymentStatus } from "../../shell/records";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
 import { formatNumber } from "../../shell/inputs/amount";
+import { PageTextField } from "../common/PageTextField";
 import { formatPurchaseMoney } from "./format";
 import type { ReceiptTotals } from "./receipt";
 
@@ -50,32 +51,25 @@ export function ReceiptPanel({ fields, lineCount, totals, submittable, onChange,
           onChange={(event) => onChange({ purchaseDate: event.target.value })}
         />
       </label>
-      <label className="page-field">
-        <span>
-          Nhà cung cấp <span className="optional">(không bắt buộc)</span>
-        </span>
-        <input
-          id="purchase-supplier"
-          type="text"
-          maxLength={200}
-          autoComplete="off"
-          placeholder="Ví dụ: Nhà phân phối Minh Phát"
-          value={fields.supplierName}
-          onChange={(event) => onChange({ supplierName: event.target.value })}
-        />
-      </label>
-      <label className="page-field">
-        <span>
-          Ghi chú <span className="optional">(không bắt buộc)</span>
-        </span>
-        <textarea
-          id="purchase-note"
-          maxLength={500}
-          placeholder="Ví dụ: giao hàng buổi sáng"
-          value={fields.note}
-          onChange={(event) => onChange({ note: event.target.value })}
-        />
-      </label>
+      <PageTextField
+        id="purchase-supplier"
+        label="Nhà cung cấp"
+        mark="optional"
+        maxLength={200}
+        placeholder="Ví dụ: Nhà phân phối Minh Phát"
+        value={fields.supplierName}
+        onChange={(supplierName) => onChange({ supplierName })}
+      />
+      <PageTextField
+        id="purchase-note"
+        multiline
+        label="Ghi chú"
+        mark="optional"
+        maxLength={500}
+        placeholder="Ví dụ: giao hàng buổi sáng"
+        value={fields.note}
+        onChange={(note) => onChange({ note })}
+      />
       <div className="page-field" role="group" aria-labelledby="purchase-payment-label">
         <span id="purchase-payment-label">Thanh toán cho cả phiếu</span>
         <div className="purchase-payment-choices">

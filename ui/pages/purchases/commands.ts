@@ -3,7 +3,6 @@ import { invokeCommand } from "../../shell/invoke";
 import type { CreatePurchaseInput, PurchaseHistoryFilter } from "../../shell/records";
 
 export const listPurchaseProducts = () => invokeCommand("purchase_products_list");
-export const readProductImage = (imageId: number) => invokeCommand("product_image_read", { imageId });
 export const createPurchase = (input: CreatePurchaseInput) => invokeCommand("purchase_create", { input });
 export const listPurchaseHistory = (filter: PurchaseHistoryFilter) => invokeCommand("purchase_history_list", { filter });
 export const readPurchase = (receiptId: number) => invokeCommand("purchase_get", { receiptId });

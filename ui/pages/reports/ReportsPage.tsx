@@ -3,10 +3,11 @@ import { AlertTriangle, CalendarRange, Loader2, Printer, Search } from "lucide-r
 import type { ReportSummary } from "../../shell/records";
 import { printPage } from "../../shell/print/printPage";
 import { formatCount, formatDate, formatDateTime, formatMoney } from "../format";
-import { ErrorAlert } from "../Notices";
+import { ErrorAlert } from "../../shell/dialog/Notices";
 import { loadReport } from "./commands";
 import { QUICK_RANGES, quickRange, rangeError, type RangeKind } from "./ranges";
 import { ReportChart } from "./ReportChart";
+import { FigureCard } from "../FigureCard";
 import "../endOfDay.css";
 import "./reports.css";
 
@@ -159,10 +160,10 @@ function ReportBody({ report, onOpenSalesHistory, onPrint }: { report: ReportSum
       </div>
 
       <div className="reports-cards">
-        <Card label="Doanh thu" value={formatMoney(report.revenue)} note={`${formatCount(report.orderCount)} đơn hợp lệ trong kỳ`} accent />
-        <Card label="Đã thu" value={formatMoney(report.collectedTotal)} note="Tiền mặt + chuyển khoản" />
-        <Card label="Bán ghi nợ" value={formatMoney(report.debtSales)} note="Chưa tính là tiền đã thu" />
-        <Card
+        <FigureCard label="Doanh thu" value={formatMoney(report.revenue)} note={`${formatCount(report.orderCount)} đơn hợp lệ trong kỳ`} accent />
+        <FigureCard label="Đã thu" value={formatMoney(report.collectedTotal)} note="Tiền mặt + chuyển khoản" />
+        <FigureCard label="Bán ghi nợ" value={formatMoney(report.debtSales)} note="Chưa tính là tiền đã thu" />
+        <FigureCard
           label="Lãi hàng hóa ước tính"
           value={profit === null ? "Chưa đủ dữ liệu" : formatMoney(profit)}
           note={report.costComplete ? "Doanh thu trừ giá vốn hàng bán" : "Có hàng hóa chưa nhập giá vốn"}
@@ -250,15 +251,6 @@ function ReportBody({ report, onOpenSalesHistory, onPrint }: { report: ReportSum
   );
 }
 
-function Card({ label, value, note, accent }: { label: string; value: string; note: string; accent?: boolean }) {
-  return (
-    <article className={accent ? "eod-card eod-card--accent" : "eod-card"}>
-      <span className="eod-card-label">{label}</span>
-      <strong className="eod-card-value">{value}</strong>
-      <small>{note}</small>
-    </article>
-  );
-}
 
 function SplitRow({ label, note, value }: { label: string; note: string; value: string }) {
   return (

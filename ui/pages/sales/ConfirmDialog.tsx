@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { SalesDialog } from "./SalesDialog";
+import { Dialog } from "../../shell/dialog/Dialog";
 
 interface Props {
   id: string;
@@ -18,10 +18,10 @@ interface Props {
 /** A short question with two answers; Enter presses the focused one. */
 export function ConfirmDialog(props: Props) {
   return (
-    <SalesDialog
+    <Dialog
       id={props.id}
       role="alertdialog"
-      className="sales-confirm"
+      className="sales-dialog sales-confirm"
       title={props.title}
       initialFocus={props.focus === "cancel" ? ".sales-confirm-cancel" : ".sales-confirm-ok"}
       onSubmit={props.focus === "confirm" ? props.onConfirm : undefined}
@@ -40,6 +40,6 @@ export function ConfirmDialog(props: Props) {
           {props.confirmText}
         </button>
       </footer>
-    </SalesDialog>
+    </Dialog>
   );
 }

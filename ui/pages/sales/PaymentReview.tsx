@@ -5,7 +5,7 @@ import { BalanceLine, TransferAccount } from "./CheckoutPanel";
 import { formatMoney } from "./format";
 import { METHOD_LABELS, roundedAmount } from "./payment";
 import type { OpenOrder, PaymentMethod } from "./records";
-import { SalesDialog } from "./SalesDialog";
+import { Dialog } from "../../shell/dialog/Dialog";
 
 interface Props {
   method: PaymentMethod;
@@ -24,9 +24,9 @@ export const REVIEW_CASH_ID = "sales-review-cash";
 
 export function PaymentReview({ method, order, total, listedCount, settings, error, busy, onCash, onClose, onComplete }: Props) {
   return (
-    <SalesDialog
+    <Dialog
       id="sales-payment-review"
-      className="payment-review"
+      className="sales-dialog payment-review"
       title={`Thanh toán ${METHOD_LABELS[method].toLowerCase()}`}
       description="Kiểm tra thông tin trước khi hoàn tất giao dịch."
       closeLabel="Đóng"
@@ -104,6 +104,6 @@ export function PaymentReview({ method, order, total, listedCount, settings, err
           {busy ? "Đang hoàn tất..." : "Hoàn tất giao dịch"} <ShortcutKey shortcut="Enter" />
         </button>
       </footer>
-    </SalesDialog>
+    </Dialog>
   );
 }

@@ -1,5 +1,5 @@
 import { MoneyInput } from "../../shell/inputs/MoneyInput";
-import { SalesDialog } from "./SalesDialog";
+import { Dialog } from "../../shell/dialog/Dialog";
 
 export interface QuickAddFields {
   name: string;
@@ -20,7 +20,8 @@ interface Props {
 export function QuickAddDialog({ fields, units, busy, onChange, onClose, onSubmit }: Props) {
   const unitChoices = units.includes(fields.unit) ? units : [fields.unit, ...units];
   return (
-    <SalesDialog
+    <Dialog
+      className="sales-dialog"
       id="sales-quick-add"
       title="Thêm nhanh hàng hóa"
       description="Tạo hàng tối thiểu và thêm ngay vào đơn hiện tại."
@@ -76,6 +77,6 @@ export function QuickAddDialog({ fields, units, busy, onChange, onClose, onSubmi
           Thêm vào đơn và bán ngay
         </button>
       </footer>
-    </SalesDialog>
+    </Dialog>
   );
 }

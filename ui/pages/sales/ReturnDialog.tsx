@@ -3,7 +3,7 @@ import { QuantityInput } from "../../shell/inputs/QuantityInput";
 import { formatMoney } from "./format";
 import { returnSelection, returnable } from "./history";
 import type { SaleOrder } from "./records";
-import { SalesDialog } from "./SalesDialog";
+import { Dialog } from "../../shell/dialog/Dialog";
 
 interface Props {
   order: SaleOrder;
@@ -25,9 +25,9 @@ export function ReturnDialog({ order, chosen, reason, busy, onChosen, onReason, 
   }
   const { amount } = returnSelection(order, chosen);
   return (
-    <SalesDialog
+    <Dialog
       id="sales-return-dialog"
-      className="sales-return"
+      className="sales-dialog sales-return"
       title={`Trả hàng · ${order.code}`}
       description="Hàng trả sẽ được cộng lại vào tồn kho."
       onClose={onClose}
@@ -82,6 +82,6 @@ export function ReturnDialog({ order, chosen, reason, busy, onChosen, onReason, 
           Xác nhận trả hàng
         </button>
       </footer>
-    </SalesDialog>
+    </Dialog>
   );
 }

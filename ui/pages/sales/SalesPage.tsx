@@ -25,8 +25,10 @@ import { RECEIPT_ID, SaleReceipt } from "./SaleReceipt";
 import { buildSearchIndex, createProductSearch, productForEnter } from "./search";
 import { useOpenOrders } from "./useOpenOrders";
 import { useSaleCatalogue } from "./useSaleCatalogue";
+import { PictureProvider } from "../../shell/pictures/pictures";
 import { useSalesHistory } from "./useSalesHistory";
 import "./sales.css";
+import { useToast } from "../../shell/dialog/Notices";
 
 export interface SalesPageProps {
   /** The view the page opens with; read once when it mounts. */
@@ -48,10 +50,18 @@ const EMPTY_QUICK_ADD: QuickAddFields = { name: "", salePrice: 0, unit: "Đơn v
 
 const focusById = (id: string) => requestAnimationFrame(() => document.getElementById(id)?.focus());
 
-export function SalesPage({ initialView = "checkout" }: SalesPageProps) {
+export function SalesPage(props: SalesPageProps) {
+  return (
+    <PictureProvider>
+      <SalesScreen {...props} />
+    </PictureProvider>
+  );
+}
+
+function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   const [view, setView] = useState(initialView);
   const [error, setError] = useState("");
-  const [toast, setToast] = useState("");
+  const [toast, setToast] = useToast(TOAST_MS);
   const [busy, setBusyState] = useState(false);
   const busyRef = useRef(false);
   const setBusy = (value: boolean) => {
@@ -76,12 +86,6 @@ export function SalesPage({ initialView = "checkout" }: SalesPageProps) {
   const catalogue = useSaleCatalogue();
   const history = useSalesHistory(showError, () => setError(""));
   useShortcutContext(view === "history" ? "Lịch sử bán hàng" : "Bán hàng");
-
-  useEffect(() => {
-    if (!toast) return;
-    const timer = setTimeout(() => setToast(""), TOAST_MS);
-    return () => clearTimeout(timer);
-  }, [toast]);
 
   // Loading: products, open orders and units together; settings apart.
   const { loadProducts } = catalogue;

@@ -4,7 +4,6 @@ import type { CheckoutInput, SaleHistoryFilter, SaleReturnInput } from "../../sh
 import type { OpenOrder } from "./records";
 
 export const listSaleProducts = () => invokeCommand("sales_products_list");
-export const readProductImage = (imageId: number) => invokeCommand("product_image_read", { imageId });
 export const listOpenOrders = () => invokeCommand("sale_drafts_list");
 export const listUnits = () => invokeCommand("units_list");
 export const readSettings = () => invokeCommand("settings_get");

@@ -7,7 +7,5 @@ export type { PaymentMethod, SaleOrder, SaleOrderItem, SaleOrderSummary, SalePro
 export type OpenOrder = SaleDraftInput;
 export type SaleLine = SaleLineInput;
 
-/** A product as the page holds it: with the address of its cover picture. */
-export interface ShownProduct extends SaleProduct {
-  pictureUrl?: string;
-}
+/** A product as the page holds it. */
+export type ShownProduct = SaleProduct;

@@ -1,62 +1,40 @@
-// The products for sale with their cover pictures, the units and the shop's
-// settings, as loaded when the page mounts.
+// The products for sale, the units and the shop's settings, as loaded when
+// the page mounts. Product pictures are not read here: a tile or a row reads
+// its own through the page's picture cache while it is on screen.
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { AppSettings } from "../../shell/records";
-import { listSaleProducts, readProductImage, readSettings } from "./commands";
+import { listSaleProducts, readSettings } from "./commands";
 import type { ShownProduct } from "./records";
-
-function pictureUrl(bytes: number[], mimeType: string): string {
-  return URL.createObjectURL(new Blob([new Uint8Array(bytes)], { type: mimeType }));
-}
 
 export function useSaleCatalogue() {
   const [products, setProducts] = useState<ShownProduct[]>([]);
   const [settings, setSettings] = useState<AppSettings | null>(null);
   const [qrUrl, setQrUrl] = useState<string | null>(null);
-  const urls = useRef(new Set<string>());
   const mounted = useRef(true);
 
-  const keep = (url: string) => {
-    urls.current.add(url);
-    return url;
-  };
-
-  /** The products for sale with every cover picture read at once. */
   const loadProducts = useCallback(async () => {
     const list = await listSaleProducts();
-    // Only the products with a cover wait for a read; the rest stay as listed.
-    const shown: ShownProduct[] = [...list];
-    await Promise.all(
-      list.flatMap((product, place) =>
-        product.coverImageId === null
-          ? []
-          : [
-              readProductImage(product.coverImageId).then((image) => {
-                shown[place] = { ...product, pictureUrl: keep(pictureUrl(image.bytes, image.mimeType)) };
-              }),
-            ],
-      ),
-    );
-    if (mounted.current) setProducts(shown);
-    return shown;
+    if (mounted.current) setProducts(list);
+    return list;
   }, []);
 
   useEffect(() => {
     mounted.current = true;
+    let made: string | null = null;
     readSettings().then(
       (loaded) => {
         if (!mounted.current) return;
         setSettings(loaded);
-        if (loaded.qrImageBytes?.length && loaded.qrImageMimeType)
-          setQrUrl(keep(pictureUrl(loaded.qrImageBytes, loaded.qrImageMimeType)));
+        if (loaded.qrImageBytes?.length && loaded.qrImageMimeType) {
+          made = URL.createObjectURL(new Blob([new Uint8Array(loaded.qrImageBytes)], { type: loaded.qrImageMimeType }));
+          setQrUrl(made);
+        }
       },
       () => undefined, // no settings: the page works without them
     );
-    const made = urls.current;
     return () => {
       mounted.current = false;
-      for (const url of made) URL.revokeObjectURL(url);
-      made.clear();
+      if (made) URL.revokeObjectURL(made);
     };
   }, []);
 

@@ -73,33 +73,44 @@ function Field({ label, htmlFor, required, children }: { label: string; htmlFor:
   );
 }
 
+type TextName = "storeName" | "storePhone" | "printerName" | "bankName" | "accountNumber" | "accountHolder";
+
+interface TextFieldProps {
+  form: FormProps;
+  name: TextName;
+  id: string;
+  label: string;
+  required?: boolean;
+  autoFocus?: boolean;
+  inputMode?: "tel" | "numeric";
+  maxLength: number;
+  placeholder: string;
+  /** Applied to each typed text before it is kept. */
+  normalize?: (text: string) => string;
+}
+
+/** A one-line text field bound to one of the form's texts. */
+function TextField({ form, name, id, label, required, normalize, ...input }: TextFieldProps) {
+  return (
+    <Field label={label} htmlFor={id} required={required}>
+      <input
+        id={id}
+        type="text"
+        {...input}
+        value={form.fields[name]}
+        onChange={(e) => form.onChange({ [name]: normalize ? normalize(e.target.value) : e.target.value })}
+      />
+    </Field>
+  );
+}
+
 export function StoreGroup(props: FormProps) {
   const { fields, onChange } = props;
   return (
     <SettingsForm id="settings-store-form" props={props} submitLabel="Lưu thông tin cửa hàng">
       <GroupHeading icon={Store} title="Thông tin cửa hàng" line="Thông tin này được dùng trên phiếu bán và các vị trí liên quan." />
-      <Field label="Tên cửa hàng" htmlFor="settings-store-name" required>
-        <input
-          id="settings-store-name"
-          type="text"
-          autoFocus
-          maxLength={200}
-          placeholder="Ví dụ: Tạp hóa Minh Anh"
-          value={fields.storeName}
-          onChange={(e) => onChange({ storeName: e.target.value })}
-        />
-      </Field>
-      <Field label="Số điện thoại" htmlFor="settings-store-phone">
-        <input
-          id="settings-store-phone"
-          type="text"
-          inputMode="tel"
-          maxLength={30}
-          placeholder="0901 234 567"
-          value={fields.storePhone}
-          onChange={(e) => onChange({ storePhone: e.target.value })}
-        />
-      </Field>
+      <TextField form={props} name="storeName" id="settings-store-name" label="Tên cửa hàng" required autoFocus maxLength={200} placeholder="Ví dụ: Tạp hóa Minh Anh" />
+      <TextField form={props} name="storePhone" id="settings-store-phone" label="Số điện thoại" inputMode="tel" maxLength={30} placeholder="0901 234 567" />
       <Field label="Địa chỉ" htmlFor="settings-store-address">
         <textarea
           id="settings-store-address"
@@ -130,16 +141,7 @@ export function PrinterGroup(props: FormProps & { onTestPrint: () => void }) {
           <small>Tên máy in được lưu để người bán nhận biết. Việc chọn đúng thiết bị thực hiện trong hộp thoại in của hệ điều hành.</small>
         </div>
       </div>
-      <Field label="Tên máy in phiếu" htmlFor="settings-printer-name">
-        <input
-          id="settings-printer-name"
-          type="text"
-          maxLength={200}
-          placeholder="Ví dụ: Máy in nhiệt quầy thu ngân"
-          value={fields.printerName}
-          onChange={(e) => onChange({ printerName: e.target.value })}
-        />
-      </Field>
+      <TextField form={props} name="printerName" id="settings-printer-name" label="Tên máy in phiếu" maxLength={200} placeholder="Ví dụ: Máy in nhiệt quầy thu ngân" />
       <fieldset className="settings-paper">
         <legend>Khổ giấy</legend>
         {PAPER_CHOICES.map((choice) => (
@@ -185,7 +187,7 @@ function usePictureAddress(bytes: Uint8Array | number[] | null, type: string): s
 }
 
 export function QrGroup(props: FormProps & { onChooseFile: (file: File | undefined) => void; onRemovePicture: () => void }) {
-  const { fields, settings, onChange } = props;
+  const { fields, settings } = props;
   const chooser = useRef<HTMLInputElement>(null);
   const source = qrPreviewSource(fields, settings);
   const address = usePictureAddress(
@@ -195,30 +197,17 @@ export function QrGroup(props: FormProps & { onChooseFile: (file: File | undefin
   return (
     <SettingsForm id="settings-qr-form" props={props} submitLabel="Lưu QR chuyển khoản">
       <GroupHeading icon={QrCode} title="QR chuyển khoản" line="Hiển thị khi người bán chọn thanh toán chuyển khoản; không làm đổi đơn đã hoàn tất." />
-      <Field label="Ngân hàng" htmlFor="settings-bank-name">
-        <input id="settings-bank-name" type="text" maxLength={200} placeholder="Tên ngân hàng" value={fields.bankName} onChange={(e) => onChange({ bankName: e.target.value })} />
-      </Field>
-      <Field label="Số tài khoản" htmlFor="settings-account-number">
-        <input
-          id="settings-account-number"
-          type="text"
-          inputMode="numeric"
-          maxLength={50}
-          placeholder="0123456789"
-          value={fields.accountNumber}
-          onChange={(e) => onChange({ accountNumber: e.target.value })}
-        />
-      </Field>
-      <Field label="Tên chủ tài khoản" htmlFor="settings-account-holder">
-        <input
-          id="settings-account-holder"
-          type="text"
-          maxLength={200}
-          placeholder="NGUYEN VAN AN"
-          value={fields.accountHolder}
-          onChange={(e) => onChange({ accountHolder: e.target.value.toLocaleUpperCase("vi-VN") })}
-        />
-      </Field>
+      <TextField form={props} name="bankName" id="settings-bank-name" label="Ngân hàng" maxLength={200} placeholder="Tên ngân hàng" />
+      <TextField form={props} name="accountNumber" id="settings-account-number" label="Số tài khoản" inputMode="numeric" maxLength={50} placeholder="0123456789" />
+      <TextField
+        form={props}
+        name="accountHolder"
+        id="settings-account-holder"
+        label="Tên chủ tài khoản"
+        maxLength={200}
+        placeholder="NGUYEN VAN AN"
+        normalize={(text) => text.toLocaleUpperCase("vi-VN")}
+      />
       <div className="settings-qr-picture">
         {address ? (
           <img src={address} alt="QR chuyển khoản hiện tại" className="settings-qr-preview" data-testid="settings-qr-preview" />

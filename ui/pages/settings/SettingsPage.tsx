@@ -8,7 +8,7 @@ import { errorMessageOf } from "../../shell/invoke";
 import type { AppSettings } from "../../shell/records";
 import { printPage } from "../../shell/print/printPage";
 import { useShortcuts } from "../../shell/shortcuts/ShortcutProvider";
-import { Toast } from "../Notices";
+import { Toast, useToast } from "../../shell/dialog/Notices";
 import { BackupListView } from "./backup/BackupListView";
 import { BackupSettingsGroup } from "./backup/BackupSettingsGroup";
 import { useBackupSettings } from "./backup/useBackupSettings";
@@ -54,7 +54,7 @@ export function SettingsPage({ onStoreNameChange }: SettingsPageProps) {
   const [loading, setLoading] = useState(true);
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState("");
-  const [toast, setToast] = useState("");
+  const [toast, setToast] = useToast(TOAST_MS);
   const [receiptShown, setReceiptShown] = useState(false);
   const savingRef = useRef(false);
   const live = useRef(true);
@@ -95,12 +95,6 @@ export function SettingsPage({ onStoreNameChange }: SettingsPageProps) {
       window.removeEventListener("settings:update", openUpdate);
     };
   }, [load]);
-
-  useEffect(() => {
-    if (!toast) return;
-    const timer = window.setTimeout(() => setToast(""), TOAST_MS);
-    return () => window.clearTimeout(timer);
-  }, [toast]);
 
   const change = useCallback((patch: Partial<SettingsFields>) => setFields((f) => ({ ...f, ...patch })), []);
 

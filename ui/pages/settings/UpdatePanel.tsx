@@ -125,7 +125,7 @@ export function UpdatePanel() {
       )}
 
       {update.error !== "" && (
-        <div className="eod-alert" role="alert" data-testid="update-error">
+        <div className="error-banner" role="alert" data-testid="update-error">
           <AlertTriangle size={18} aria-hidden="true" />
           <span>{update.error}</span>
         </div>

@@ -4,7 +4,6 @@
 import type {
   AppSettings,
   ImageMimeType,
-  PaperSize,
   PrinterSettingsInput,
   QrSettingsInput,
   StoreSettingsInput,
@@ -25,15 +24,8 @@ export function isFormGroup(group: SettingsGroupId): group is "store" | "printer
   return group === "store" || group === "printer" || group === "qr";
 }
 
-export interface SettingsFields {
-  storeName: string;
-  storePhone: string;
-  storeAddress: string;
-  printerName: string;
-  paperSize: PaperSize;
-  bankName: string;
-  accountNumber: string;
-  accountHolder: string;
+/** The settings' texts as the forms hold them, with the picture chosen but not yet saved. */
+export interface SettingsFields extends Omit<AppSettings, "qrImageMimeType" | "qrImageBytes" | "updatedAt"> {
   /** The newly chosen picture, empty when none. */
   qrBytes: Uint8Array;
   qrType: ImageMimeType | "";

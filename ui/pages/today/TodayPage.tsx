@@ -16,12 +16,14 @@ import { MoneyInput } from "../../shell/inputs/MoneyInput";
 import type { NumericValue } from "../../shell/inputs/amount";
 import type { ExpenseCategory } from "../../shell/records";
 import { runBackupOnce } from "../../shell/runBackupOnce";
+import { useBusyGuard } from "../../shell/useBusyGuard";
 import { printPage } from "../../shell/print/printPage";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
 import { useShortcuts } from "../../shell/shortcuts/ShortcutProvider";
-import { PageDialog } from "../Dialog";
+import { Dialog } from "../../shell/dialog/Dialog";
 import { formatCount, formatDateTime, formatMoney, formatTimeOfDay } from "../format";
-import { Empty, ErrorAlert, Toast } from "../Notices";
+import { ErrorAlert, Toast, useToast } from "../../shell/dialog/Notices";
+import { Empty } from "./Empty";
 import { backupCardState } from "./backupCard";
 import { createExpense, restoreBackup } from "./commands";
 import {
@@ -35,6 +37,7 @@ import {
   paymentLabel,
 } from "./labels";
 import { useTodayData } from "./useTodayData";
+import { FigureCard } from "../FigureCard";
 import "../endOfDay.css";
 import "./today.css";
 
@@ -49,31 +52,13 @@ export function TodayPage({ onOpenSalesHistory, onOpenProducts }: TodayPageProps
   const [error, setError] = useState("");
   const { dashboard, backups, selected, setSelected, loading, reloadDashboard, reloadBackups } = useTodayData(setError);
   const [dialog, setDialog] = useState<DialogKind>("none");
-  const [busy, setBusy] = useState(false);
-  const busyRef = useRef(false);
-  const [toast, setToast] = useState("");
+  const [toast, setToast] = useToast(4000);
   const [amount, setAmount] = useState<NumericValue>("");
   const [category, setCategory] = useState<ExpenseCategory>("other");
   const [description, setDescription] = useState("");
   const [confirmation, setConfirmation] = useState("");
 
-  useEffect(() => {
-    if (!toast) return;
-    const timer = window.setTimeout(() => setToast(""), 4000);
-    return () => window.clearTimeout(timer);
-  }, [toast]);
-
-  const begin = () => {
-    if (busyRef.current) return false;
-    busyRef.current = true;
-    setBusy(true);
-    setError("");
-    return true;
-  };
-  const end = () => {
-    busyRef.current = false;
-    setBusy(false);
-  };
+  const { busy, begin, end } = useBusyGuard(() => setError(""));
 
   const backupNow = useCallback(async () => {
     if (!begin()) return;
@@ -88,7 +73,7 @@ export function TodayPage({ onOpenSalesHistory, onOpenProducts }: TodayPageProps
     } finally {
       end();
     }
-  }, [reloadDashboard, reloadBackups]);
+  }, [begin, end, reloadDashboard, reloadBackups, setToast]);
 
   useEffect(() => {
     const onRequest = () => void backupNow();
@@ -242,11 +227,11 @@ export function TodayPage({ onOpenSalesHistory, onOpenProducts }: TodayPageProps
       </header>
 
       <div className="today-figures" role="region" aria-label="Số liệu bán hàng hôm nay">
-        <Figure label="Doanh thu hôm nay" value={formatMoney(dashboard.revenue)} note={`${formatCount(dashboard.orderCount)} đơn đã bán`} accent />
-        <Figure label="Đã nhận tiền mặt" value={formatMoney(dashboard.cashReceived)} note="Tiền đã thu" />
-        <Figure label="Đã nhận chuyển khoản" value={formatMoney(dashboard.transferReceived)} note="Tiền đã thu" />
-        <Figure label="Tiền khách còn nợ" value={formatMoney(dashboard.customerDebtTotal)} note={`Ghi nợ hôm nay: ${formatMoney(dashboard.debtSales)}`} />
-        <Figure label="Số đơn hôm nay" value={formatCount(dashboard.orderCount)} note="Đơn bán đã ghi nhận" />
+        <FigureCard label="Doanh thu hôm nay" value={formatMoney(dashboard.revenue)} note={`${formatCount(dashboard.orderCount)} đơn đã bán`} accent />
+        <FigureCard label="Đã nhận tiền mặt" value={formatMoney(dashboard.cashReceived)} note="Tiền đã thu" />
+        <FigureCard label="Đã nhận chuyển khoản" value={formatMoney(dashboard.transferReceived)} note="Tiền đã thu" />
+        <FigureCard label="Tiền khách còn nợ" value={formatMoney(dashboard.customerDebtTotal)} note={`Ghi nợ hôm nay: ${formatMoney(dashboard.debtSales)}`} />
+        <FigureCard label="Số đơn hôm nay" value={formatCount(dashboard.orderCount)} note="Đơn bán đã ghi nhận" />
       </div>
 
       <div className="today-grid">
@@ -352,8 +337,8 @@ export function TodayPage({ onOpenSalesHistory, onOpenProducts }: TodayPageProps
       {noDialog && error && <ErrorAlert text={error} onClose={() => setError("")} />}
 
       {dialog === "expense" && (
-        <PageDialog eyebrow="Chi phí trong ngày" title="Ghi một khoản chi" onClose={closeDialog} closeOnBackdrop onSubmit={() => void saveExpense()} testId="expense-dialog">
-          <div className="eod-dialog-body">
+        <Dialog layout="sections" eyebrow="Chi phí trong ngày" title="Ghi một khoản chi" onClose={closeDialog} onBackdrop={closeDialog} onSubmit={() => void saveExpense()} testId="expense-dialog">
+          <div className="dialog-body">
             <label className="eod-field">
               <span>Số tiền *</span>
               <MoneyInput value={amount} onValueChange={setAmount} min={1} autoFocus aria-label="Số tiền" />
@@ -374,7 +359,7 @@ export function TodayPage({ onOpenSalesHistory, onOpenProducts }: TodayPageProps
             </label>
             {error && <p className="eod-error" role="alert">{error}</p>}
           </div>
-          <footer className="eod-dialog-actions">
+          <footer className="dialog-actions">
             <button type="button" className="eod-button" onClick={closeDialog}>
               Hủy
             </button>
@@ -382,12 +367,12 @@ export function TodayPage({ onOpenSalesHistory, onOpenProducts }: TodayPageProps
               {busy ? "Đang lưu..." : "Ghi khoản chi"}
             </button>
           </footer>
-        </PageDialog>
+        </Dialog>
       )}
 
       {dialog === "backups" && (
-        <PageDialog eyebrow="Chỉ tạo khi bạn yêu cầu" title="Danh sách bản sao lưu" onClose={closeDialog} testId="backup-list-dialog">
-          <div className="eod-dialog-body">
+        <Dialog layout="sections" eyebrow="Chỉ tạo khi bạn yêu cầu" title="Danh sách bản sao lưu" onClose={closeDialog} testId="backup-list-dialog">
+          <div className="dialog-body">
             {backups.length === 0 ? (
               <Empty title="Chưa có bản sao lưu" text="Chọn “Sao lưu ngay” để tạo bản đầu tiên." />
             ) : (
@@ -417,7 +402,7 @@ export function TodayPage({ onOpenSalesHistory, onOpenProducts }: TodayPageProps
             )}
             {error && <p className="eod-error" role="alert">{error}</p>}
           </div>
-          <footer className="eod-dialog-actions">
+          <footer className="dialog-actions">
             <button type="button" className="eod-button" onClick={closeDialog}>
               Đóng
             </button>
@@ -425,7 +410,7 @@ export function TodayPage({ onOpenSalesHistory, onOpenProducts }: TodayPageProps
               {busy ? "Đang sao lưu..." : "Tạo bản sao lưu mới"}
             </button>
           </footer>
-        </PageDialog>
+        </Dialog>
       )}
 
       {dialog === "restore" && (
@@ -464,7 +449,7 @@ function RestoreTodayDialog(props: {
   const back = useRef<HTMLButtonElement>(null);
   useEffect(() => back.current?.focus(), []);
   // Enter never restores here: a press anywhere in the dialog goes back to the list.
-  const onKeyDown = (event: KeyboardEvent<HTMLFormElement>) => {
+  const onKeyDown = (event: KeyboardEvent<HTMLElement>) => {
     if (event.key !== "Enter") return;
     event.preventDefault();
     event.stopPropagation();
@@ -472,8 +457,8 @@ function RestoreTodayDialog(props: {
   };
   const ready = props.confirmation.trim() === RESTORE_CONFIRMATION;
   return (
-    <PageDialog eyebrow="Hành động nguy hiểm" title="Xác nhận phục hồi dữ liệu" tone="danger" closeDisabled={props.busy} onClose={props.onClose} onKeyDown={onKeyDown} onSubmit={props.onSubmit} testId="restore-dialog">
-      <div className="eod-dialog-body">
+    <Dialog layout="sections" eyebrow="Hành động nguy hiểm" title="Xác nhận phục hồi dữ liệu" tone="danger" closeDisabled={props.busy} onClose={props.onClose} onKeyDown={onKeyDown} onSubmit={props.onSubmit} testId="restore-dialog">
+      <div className="dialog-body">
         <div className="eod-warning">
           <AlertTriangle size={20} aria-hidden="true" />
           <div>
@@ -506,7 +491,7 @@ function RestoreTodayDialog(props: {
         </label>
         {props.error && <p className="eod-error" role="alert">{props.error}</p>}
       </div>
-      <footer className="eod-dialog-actions">
+      <footer className="dialog-actions">
         <button ref={back} type="button" className="eod-button" disabled={props.busy} onClick={props.onBack}>
           Quay lại
         </button>
@@ -514,17 +499,7 @@ function RestoreTodayDialog(props: {
           {props.busy ? "Đang phục hồi..." : "Thay thế và phục hồi"}
         </button>
       </footer>
-    </PageDialog>
-  );
-}
-
-function Figure({ label, value, note, accent }: { label: string; value: string; note: string; accent?: boolean }) {
-  return (
-    <article className={accent ? "eod-card eod-card--accent" : "eod-card"}>
-      <span className="eod-card-label">{label}</span>
-      <strong className="eod-card-value">{value}</strong>
-      <small>{note}</small>
-    </article>
+    </Dialog>
   );
 }
 

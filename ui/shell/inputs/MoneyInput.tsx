@@ -3,39 +3,18 @@ import {
   useEffect,
   useId,
   useState,
-  type ClipboardEvent,
   type FocusEvent,
-  type InputHTMLAttributes,
   type KeyboardEvent,
 } from "react";
 import { ShortcutKey } from "../shortcuts/ShortcutKey";
-import { MAX_SAFE_AMOUNT, formatNumber, readAmountInWords, type NumericValue } from "./amount";
-import { assignRef, joinIds, useNumericField } from "./useNumericField";
+import { MAX_SAFE_AMOUNT, formatNumber, readAmountInWords } from "./amount";
+import { bindInput, joinIds, numericClasses, useNumericField, type NumericInputProps } from "./useNumericField";
 
-type PassedOn = Omit<
-  InputHTMLAttributes<HTMLInputElement>,
-  "value" | "defaultValue" | "onChange" | "min" | "max" | "type" | "onFocus" | "onBlur" | "onKeyDown" | "onPaste"
->;
-
-export interface MoneyInputProps extends PassedOn {
-  value: NumericValue;
-  onValueChange: (value: NumericValue) => void;
-  min?: number;
-  max?: number;
-  invalid?: boolean;
-  error?: string;
-  variant?: "regular" | "compact" | "prominent";
-  className?: string;
+export interface MoneyInputProps extends NumericInputProps {
   showSuggestion?: boolean;
   showThousandsAction?: boolean;
   showReading?: boolean;
-  placeholder?: string;
-  disabled?: boolean;
-  onFocus?: (event: FocusEvent<HTMLInputElement>) => void;
   onBlur?: (event: FocusEvent<HTMLInputElement>) => void;
-  onKeyDown?: (event: KeyboardEvent<HTMLInputElement>) => void;
-  onPaste?: (event: ClipboardEvent<HTMLInputElement>) => void;
-  "aria-describedby"?: string;
 }
 
 const READING_DELAY_MS = 400;
@@ -132,40 +111,22 @@ export const MoneyInput = forwardRef<HTMLInputElement, MoneyInputProps>(function
     onKeyDown?.(event);
   }
 
-  const classes = [
-    "numeric-input",
-    "numeric-input--money",
-    `numeric-input--${variant}`,
-    invalid || shownError ? "is-invalid" : "",
-    disabled ? "is-disabled" : "",
-    className,
-  ].filter(Boolean);
+  const classes = numericClasses("money", variant, { invalid: invalid || Boolean(shownError), disabled }, className);
 
   return (
-    <div className={classes.join(" ")} data-local-shortcuts={suggestionShown ? "k escape tab" : "k"}>
+    <div className={classes} data-local-shortcuts={suggestionShown ? "k escape tab" : "k"}>
       <div className="numeric-input__control">
         <input
           {...rest}
-          ref={(node) => {
-            field.inputRef.current = node;
-            assignRef(ref, node);
-          }}
-          type="text"
-          inputMode="numeric"
-          autoComplete="off"
-          value={field.shownText}
+          {...bindInput(field, { ref, offerFor: plainDigits, invalid, shownError })}
           placeholder={placeholder}
           disabled={disabled}
-          aria-invalid={invalid || shownError !== null ? true : undefined}
           aria-describedby={joinIds(
             describedBy,
             suggestionShown && suggestionId,
             shownError !== null && errorId,
             readingShown && readingId,
           )}
-          onChange={(event) => field.handleChange(event, plainDigits)}
-          onPaste={field.handlePaste}
-          onFocus={field.handleFocus}
           onBlur={(event) => {
             setSuggestionBase(null);
             onBlur?.(event);

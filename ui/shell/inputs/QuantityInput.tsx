@@ -1,31 +1,14 @@
-import { forwardRef, useId, type ClipboardEvent, type FocusEvent, type InputHTMLAttributes, type KeyboardEvent } from "react";
+import { forwardRef, useId, type FocusEvent, type KeyboardEvent } from "react";
 import { Minus, Plus } from "lucide-react";
-import { MAX_SAFE_AMOUNT, type NumericValue } from "./amount";
-import { assignRef, joinIds, useNumericField } from "./useNumericField";
+import { MAX_SAFE_AMOUNT } from "./amount";
+import { bindInput, joinIds, numericClasses, useNumericField, type NumericInputProps } from "./useNumericField";
 
-type PassedOn = Omit<
-  InputHTMLAttributes<HTMLInputElement>,
-  "value" | "defaultValue" | "onChange" | "min" | "max" | "step" | "type" | "onFocus" | "onKeyDown" | "onPaste"
->;
-
-export interface QuantityInputProps extends PassedOn {
-  value: NumericValue;
-  onValueChange: (value: NumericValue) => void;
-  min?: number;
-  max?: number;
+export interface QuantityInputProps extends NumericInputProps {
   step?: number;
   unit?: string;
   showStepper?: boolean;
-  invalid?: boolean;
-  error?: string;
-  variant?: "regular" | "compact" | "prominent";
-  className?: string;
-  placeholder?: string;
-  disabled?: boolean;
-  onFocus?: (event: FocusEvent<HTMLInputElement>) => void;
-  onKeyDown?: (event: KeyboardEvent<HTMLInputElement>) => void;
-  onPaste?: (event: ClipboardEvent<HTMLInputElement>) => void;
-  "aria-describedby"?: string;
+  /** Passed on to the <input>. */
+  onBlur?: (event: FocusEvent<HTMLInputElement>) => void;
 }
 
 const never = () => false;
@@ -78,18 +61,10 @@ export const QuantityInput = forwardRef<HTMLInputElement, QuantityInputProps>(fu
   }
 
   const glyphSize = variant === "compact" ? 14 : 17;
-  const classes = [
-    "numeric-input",
-    "numeric-input--quantity",
-    `numeric-input--${variant}`,
-    showStepper ? "has-stepper" : "",
-    invalid || shownError ? "is-invalid" : "",
-    disabled ? "is-disabled" : "",
-    className,
-  ].filter(Boolean);
+  const classes = numericClasses("quantity", variant, { invalid: invalid || Boolean(shownError), disabled, stepper: showStepper }, className);
 
   return (
-    <div className={classes.join(" ")}>
+    <div className={classes}>
       <div className="numeric-input__control">
         {showStepper && (
           <button
@@ -105,21 +80,10 @@ export const QuantityInput = forwardRef<HTMLInputElement, QuantityInputProps>(fu
         )}
         <input
           {...rest}
-          ref={(node) => {
-            field.inputRef.current = node;
-            assignRef(ref, node);
-          }}
-          type="text"
-          inputMode="numeric"
-          autoComplete="off"
-          value={field.shownText}
+          {...bindInput(field, { ref, offerFor: never, invalid, shownError })}
           placeholder={placeholder}
           disabled={disabled}
-          aria-invalid={invalid || shownError !== null ? true : undefined}
           aria-describedby={joinIds(describedBy, shownError !== null && errorId)}
-          onChange={(event) => field.handleChange(event, never)}
-          onPaste={field.handlePaste}
-          onFocus={field.handleFocus}
           onKeyDown={handleKeyDown}
         />
         {unit && <span className="numeric-input__unit">{unit}</span>}

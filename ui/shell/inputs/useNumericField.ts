@@ -11,6 +11,7 @@ import {
   type ChangeEvent,
   type ClipboardEvent,
   type FocusEvent,
+  type InputHTMLAttributes,
   type KeyboardEvent,
 } from "react";
 import {
@@ -23,6 +24,29 @@ import {
   separatorJump,
   type NumericValue,
 } from "./amount";
+
+type PassedOn = Omit<
+  InputHTMLAttributes<HTMLInputElement>,
+  "value" | "defaultValue" | "onChange" | "min" | "max" | "step" | "type" | "onFocus" | "onBlur" | "onKeyDown" | "onPaste"
+>;
+
+/** What the money and the quantity input both take; the rest goes to their <input>. */
+export interface NumericInputProps extends PassedOn {
+  value: NumericValue;
+  onValueChange: (value: NumericValue) => void;
+  min?: number;
+  max?: number;
+  invalid?: boolean;
+  error?: string;
+  variant?: "regular" | "compact" | "prominent";
+  className?: string;
+  placeholder?: string;
+  disabled?: boolean;
+  onFocus?: (event: FocusEvent<HTMLInputElement>) => void;
+  onKeyDown?: (event: KeyboardEvent<HTMLInputElement>) => void;
+  onPaste?: (event: ClipboardEvent<HTMLInputElement>) => void;
+  "aria-describedby"?: string;
+}
 
 export interface NumericFieldOptions {
   value: NumericValue;
@@ -159,6 +183,50 @@ export function useNumericField(options: NumericFieldOptions) {
     handleFocus,
     focusNextFrame,
   };
+}
+
+type NumericField = ReturnType<typeof useNumericField>;
+
+interface BoundInput {
+  /** The page's own ref, joined with the field's. */
+  ref: React.Ref<HTMLInputElement> | undefined;
+  /** Whether a typed text may earn the thousands suggestion. */
+  offerFor: (text: string) => boolean;
+  invalid: boolean;
+  shownError: string | null;
+}
+
+/** What the money and the quantity input both give their <input>: the field's text, its handlers and the refs. */
+export function bindInput(field: NumericField, { ref, offerFor, invalid, shownError }: BoundInput) {
+  return {
+    ref: (node: HTMLInputElement | null) => {
+      field.inputRef.current = node;
+      assignRef(ref, node);
+    },
+    type: "text",
+    inputMode: "numeric" as const,
+    autoComplete: "off",
+    value: field.shownText,
+    "aria-invalid": invalid || shownError !== null ? true : undefined,
+    onChange: (event: ChangeEvent<HTMLInputElement>) => field.handleChange(event, offerFor),
+    onPaste: field.handlePaste,
+    onFocus: field.handleFocus,
+  };
+}
+
+/** The wrapper's classes: the kind, the variant and the states. */
+export function numericClasses(kind: "money" | "quantity", variant: string, states: { invalid: boolean; disabled: boolean; stepper?: boolean }, className: string) {
+  return [
+    "numeric-input",
+    `numeric-input--${kind}`,
+    `numeric-input--${variant}`,
+    states.stepper ? "has-stepper" : "",
+    states.invalid ? "is-invalid" : "",
+    states.disabled ? "is-disabled" : "",
+    className,
+  ]
+    .filter(Boolean)
+    .join(" ");
 }
 
 /** Joins the page's ref with the component's own. */

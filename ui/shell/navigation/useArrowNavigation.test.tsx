@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { act, useState } from "react";
 import { useArrowNavigation } from "./useArrowNavigation";
 import { useListboxNavigation } from "./useListboxNavigation";
+import { Dialog } from "../dialog/Dialog";
 import { cleanup, press, render } from "../../test/render";
 
 afterEach(cleanup);
@@ -90,6 +91,42 @@ function Search({ onActivate, onEscape }: { onActivate: (id: number) => void; on
 }
 
 describe("useListboxNavigation", () => {
+  it("a focus restore asked while the list's dialog is still open waits for the list, not for the next frame", async () => {
+    let restore: () => void = () => undefined;
+    let closeDialog: () => void = () => undefined;
+    function Page() {
+      const [open, setOpen] = useState(true);
+      closeDialog = () => setOpen(false);
+      const nav = useArrowNavigation<string>({ itemIds: ["a", "b"], activeId: "b", onActiveChange: () => undefined, orientation: "vertical", disabled: open });
+      restore = nav.requestFocusRestore;
+      return (
+        <>
+          <ul {...nav.regionProps}>
+            {["a", "b"].map((id) => (
+              <li key={id} {...nav.getItemProps(id)} id={`item-${id}`}>
+                {id}
+              </li>
+            ))}
+          </ul>
+          {open && (
+            <Dialog id="payment" title="Khách trả tiền" initialFocus="#amount">
+              <input id="amount" />
+            </Dialog>
+          )}
+        </>
+      );
+    }
+    render(<Page />);
+    expect(focusedId()).toBe("amount");
+    // The save's answer asks for the restore; the frame comes before the dialog is drawn away.
+    restore();
+    await nextFrame();
+    expect(focusedId()).toBe("amount");
+    act(() => closeDialog());
+    await nextFrame();
+    expect(focusedId()).toBe("item-b");
+  });
+
   it("ArrowUp with nothing active picks the last; Enter opens it; Esc clears and calls onEscape", () => {
     const onActivate = vi.fn();
     const onEscape = vi.fn();

@@ -236,8 +236,11 @@ export function useArrowNavigation<T extends Id>(options: ArrowNavigationOptions
 
   const requestFocusRestore = useCallback(() => {
     restoreRequested.current = true;
+    // While the list is disabled (its dialog not yet gone: an answer that
+    // closes it may draw after this frame) the request waits for the list to
+    // be enabled, or the dialog's focus trap would take the focus back.
     requestAnimationFrame(() => {
-      if (restoreRequested.current && focusActive()) restoreRequested.current = false;
+      if (restoreRequested.current && !latest.current.disabled && focusActive()) restoreRequested.current = false;
     });
   }, [focusActive]);
 

@@ -1,4 +1,5 @@
 import { Check } from "lucide-react";
+import "../dialog/dialog.css";
 
 interface Props {
   success: string;
@@ -9,9 +10,9 @@ interface Props {
 
 export function Toasts({ success, error, onClearSuccess, onClearError }: Props) {
   return (
-    <div className="app-global-toasts">
+    <div className="notice-stack app-global-toasts">
       {success !== "" && (
-        <div className="app-global-toast" role="status">
+        <div className="notice app-global-toast" role="status">
           <Check size={18} aria-hidden="true" />
           <span>{success}</span>
           <button type="button" aria-label="Đóng" onClick={onClearSuccess}>
@@ -20,7 +21,7 @@ export function Toasts({ success, error, onClearSuccess, onClearError }: Props) 
         </div>
       )}
       {error !== "" && (
-        <div className="app-global-toast error" role="alert">
+        <div className="notice notice--error app-global-toast error" role="alert">
           <span>{error}</span>
           <button type="button" aria-label="Đóng" onClick={onClearError}>
             ×

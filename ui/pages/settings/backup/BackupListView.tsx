@@ -1,7 +1,7 @@
 import { AlertTriangle, ArrowLeft, CheckCircle2, FolderOpen, RotateCcw } from "lucide-react";
 import { useShortcuts } from "../../../shell/shortcuts/ShortcutProvider";
 import { formatDateTime } from "../../format";
-import { ErrorAlert, Toast } from "../../Notices";
+import { ErrorAlert, Toast } from "../../../shell/dialog/Notices";
 import { STATUS_FILTERS, filterBackups, settingsOperationLabel, successCount, type StatusFilter } from "./backupList";
 import { RestoreBackupDialog } from "./RestoreBackupDialog";
 import type { BackupSettings } from "./useBackupSettings";

@@ -1,6 +1,6 @@
 import { DatabaseBackup, History, ListChecks, ShieldAlert, ShieldCheck, ShieldQuestion } from "lucide-react";
 import { formatDateTime } from "../../format";
-import { Toast } from "../../Notices";
+import { Toast } from "../../../shell/dialog/Notices";
 import type { BackupSettings } from "./useBackupSettings";
 import "../../endOfDay.css";
 import "./backup.css";

@@ -1,7 +1,7 @@
 import { useEffect, useRef, type KeyboardEvent } from "react";
 import { AlertTriangle } from "lucide-react";
 import type { BackupRecord } from "../../../shell/records";
-import { PageDialog } from "../../Dialog";
+import { Dialog } from "../../../shell/dialog/Dialog";
 import { formatDateTime } from "../../format";
 
 interface Props {
@@ -18,15 +18,15 @@ export function RestoreBackupDialog({ record, confirmed, saving, error, onConfir
   const cancel = useRef<HTMLButtonElement>(null);
   useEffect(() => cancel.current?.focus(), []);
   // Enter anywhere closes the dialog: a restore needs a click on its button.
-  const onKeyDown = (event: KeyboardEvent<HTMLFormElement>) => {
+  const onKeyDown = (event: KeyboardEvent<HTMLElement>) => {
     if (event.key !== "Enter") return;
     event.preventDefault();
     event.stopPropagation();
     if (!saving) onClose();
   };
   return (
-    <PageDialog eyebrow="HÀNH ĐỘNG NGUY HIỂM" title="Xác nhận phục hồi dữ liệu" tone="danger" closeDisabled={saving} onClose={onClose} onKeyDown={onKeyDown} onSubmit={onSubmit} testId="settings-restore-dialog">
-      <div className="eod-dialog-body">
+    <Dialog layout="sections" eyebrow="HÀNH ĐỘNG NGUY HIỂM" title="Xác nhận phục hồi dữ liệu" tone="danger" closeDisabled={saving} onClose={onClose} onKeyDown={onKeyDown} onSubmit={onSubmit} testId="settings-restore-dialog">
+      <div className="dialog-body">
         <div className="eod-warning">
           <AlertTriangle size={20} aria-hidden="true" />
           <div>
@@ -53,7 +53,7 @@ export function RestoreBackupDialog({ record, confirmed, saving, error, onConfir
         </label>
         {error && <p className="eod-error" role="alert">{error}</p>}
       </div>
-      <footer className="eod-dialog-actions">
+      <footer className="dialog-actions">
         <button ref={cancel} type="button" className="eod-button" disabled={saving} onClick={onClose}>
           Hủy
         </button>
@@ -61,6 +61,6 @@ export function RestoreBackupDialog({ record, confirmed, saving, error, onConfir
           {saving ? "Đang phục hồi..." : "Xác nhận phục hồi"}
         </button>
       </footer>
-    </PageDialog>
+    </Dialog>
   );
 }

@@ -4,9 +4,11 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { errorMessageOf } from "../../../shell/invoke";
 import type { BackupRecord } from "../../../shell/records";
 import { runBackupOnce } from "../../../shell/runBackupOnce";
+import { useBusyGuard } from "../../../shell/useBusyGuard";
 import { formatDateTime } from "../../format";
 import type { StatusFilter } from "./backupList";
 import { listBackups, restoreBackup, revealBackupFile } from "./commands";
+import { useToast } from "../../../shell/dialog/Notices";
 
 export interface BackupSettingsOptions {
   /** Reloads the rest of the Settings page after a restore or a backup elsewhere. */
@@ -15,10 +17,8 @@ export interface BackupSettingsOptions {
 
 export function useBackupSettings({ onReloadSettings }: BackupSettingsOptions = {}) {
   const [backups, setBackups] = useState<BackupRecord[]>([]);
-  const [busy, setBusy] = useState(false);
-  const busyRef = useRef(false);
   const [error, setError] = useState("");
-  const [toast, setToast] = useState("");
+  const [toast, setToast] = useToast(4000);
   const [listOpen, setListOpen] = useState(false);
   const [statusFilter, setStatusFilter] = useState<StatusFilter>("all");
   const [search, setSearch] = useState("");
@@ -55,23 +55,7 @@ export function useBackupSettings({ onReloadSettings }: BackupSettingsOptions = 
     };
   }, [reload]);
 
-  useEffect(() => {
-    if (!toast) return;
-    const timer = window.setTimeout(() => setToast(""), 4000);
-    return () => window.clearTimeout(timer);
-  }, [toast]);
-
-  const begin = () => {
-    if (busyRef.current) return false;
-    busyRef.current = true;
-    setBusy(true);
-    setError("");
-    return true;
-  };
-  const end = () => {
-    busyRef.current = false;
-    if (live.current) setBusy(false);
-  };
+  const { busy, begin, end } = useBusyGuard(() => setError(""));
 
   async function backupNow() {
     if (!begin()) return;

@@ -1,10 +1,13 @@
-// The page's one picture cache, made when the page mounts and emptied when
-// it leaves, and the hook with which a card or the form shows one picture.
+// A page's one picture cache, made when the page mounts and emptied when it
+// leaves, and the hook with which a tile, a row or a form shows one picture:
+// only the pictures on screen are read, a few at a time.
 import { createContext, useContext, useEffect, useState, type ReactNode } from "react";
-import { readProductImage } from "./commands";
+import { invokeCommand } from "../invoke";
 import { PictureCache, type PictureState } from "./pictureCache";
 
 const PictureContext = createContext<PictureCache | null>(null);
+
+const readProductImage = (imageId: number) => invokeCommand("product_image_read", { imageId });
 
 export function PictureProvider({ children }: { children: ReactNode }) {
   const [cache, setCache] = useState<PictureCache | null>(null);

@@ -1,0 +1,75 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { act } from "react";
+import { ShortcutProvider } from "../../shell/shortcuts/ShortcutProvider";
+import { cleanup, render, settle, typeInto } from "../../test/render";
+import { SEARCH_FIELD_ID } from "./ProductSearch";
+import { SalesPage } from "./SalesPage";
+import { SHOWN_RESULTS } from "./search";
+
+const CATALOGUE = 2000;
+const products = Array.from({ length: CATALOGUE }, (_, i) => ({
+  id: i + 1, name: `Sản phẩm ${i + 1}`, code: `SP${i + 1}`, barcode: "", salePrice: 1000, stock: 5,
+  unit: "Cái", emoji: "", coverImageId: 10_000 + i,
+}));
+
+let imageReads: number[] = [];
+let made = 0;
+let released = 0;
+
+beforeEach(() => {
+  imageReads = [];
+  made = released = 0;
+  const answers: Record<string, (args: Record<string, unknown>) => unknown> = {
+    sales_products_list: () => products,
+    sale_drafts_list: () => [],
+    units_list: () => ["Cái"],
+    product_image_read: (args) => {
+      imageReads.push(args.imageId as number);
+      return { id: args.imageId, mimeType: "image/png", bytes: [137, 80, 78, 71] };
+    },
+  };
+  const postMessage = async ({ name, args }: { name: string; args: string }) => {
+    const answer = answers[name];
+    return JSON.stringify(answer ? { ok: true, value: answer(JSON.parse(args)) } : { ok: false, error: { code: "unavailable", message: name } });
+  };
+  (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { velm: { postMessage } } };
+  URL.createObjectURL = vi.fn(() => `blob:${++made}`);
+  URL.revokeObjectURL = vi.fn(() => void released++);
+});
+
+afterEach(() => {
+  delete (window as unknown as { webkit?: unknown }).webkit;
+});
+
+/** Lets the page's reads, its picture cache's wait and its fetches run. */
+async function idle(ms: number) {
+  await act(async () => {
+    await new Promise((resolve) => setTimeout(resolve, ms));
+  });
+  await settle();
+}
+
+describe("the Sales page's product pictures", () => {
+  it("reads only the pictures of the tiles on screen, and releases them when the page leaves", async () => {
+    render(
+      <ShortcutProvider>
+        <SalesPage />
+      </ShortcutProvider>,
+    );
+    await idle(50);
+    // A large catalogue is loaded, and no picture is read before a tile shows it.
+    expect(imageReads).toEqual([]);
+
+    typeInto(document.getElementById(SEARCH_FIELD_ID) as HTMLInputElement, "Sản phẩm");
+    await idle(400);
+    const tiles = document.querySelectorAll(".sales-product-picture");
+    expect(tiles.length).toBe(SHOWN_RESULTS);
+    expect(new Set(imageReads).size).toBe(imageReads.length);
+    expect(imageReads.length).toBeGreaterThan(0);
+    expect(imageReads.length).toBeLessThanOrEqual(SHOWN_RESULTS);
+    expect(document.querySelectorAll("img.sales-product-picture").length).toBe(imageReads.length);
+
+    cleanup();
+    expect(released).toBe(made);
+  });
+});

@@ -1,0 +1,78 @@
+// The notices a page shows: a success toast that leaves by itself, and an
+// error that stays until closed. Two looks: a stack of cards at the bottom
+// right of the window (`Notices`), or a green toast near the top right with
+// an error banner in the page's flow (`Toast`, `ErrorAlert`).
+import { useCallback, useEffect, useState, type ReactNode } from "react";
+import { AlertCircle, Check, CheckCircle2, X } from "lucide-react";
+import "./dialog.css";
+
+export const TOAST_MS = 3500;
+
+/** A toast text that clears itself `ms` after it was set; a new text restarts the time, "" clears it. */
+export function useToast(ms = TOAST_MS): [string, (text: string) => void] {
+  const [toast, setToast] = useState({ text: "", serial: 0 });
+  useEffect(() => {
+    if (toast.text === "") return;
+    const timer = window.setTimeout(() => setToast((t) => ({ ...t, text: "" })), ms);
+    return () => window.clearTimeout(timer);
+  }, [toast, ms]);
+  const show = useCallback((text: string) => setToast((t) => ({ text, serial: t.serial + 1 })), []);
+  return [toast.text, show];
+}
+
+interface NoticesProps {
+  toast: string;
+  error: string;
+  onCloseError: () => void;
+  /** Further notices above the toast. */
+  children?: ReactNode;
+}
+
+/** The stack of notices at the bottom right of the window. */
+export function Notices({ toast, error, onCloseError, children }: NoticesProps) {
+  return (
+    <div className="notice-stack">
+      {children}
+      {toast !== "" && (
+        <div className="notice notice--toast" role="status">
+          <Check size={18} aria-hidden="true" />
+          <span>{toast}</span>
+        </div>
+      )}
+      {error !== "" && (
+        <div className="notice notice--error" role="alert">
+          <span>{error}</span>
+          <button type="button" className="dialog-close" aria-label="Đóng thông báo lỗi" onClick={onCloseError}>
+            <X size={16} />
+          </button>
+        </div>
+      )}
+    </div>
+  );
+}
+
+/** A success toast near the top right of the window, with its own "Đóng". */
+export function Toast({ text, onClose }: { text: string; onClose: () => void }) {
+  return (
+    <div className="toast-banner" role="status">
+      <CheckCircle2 size={18} aria-hidden="true" />
+      <span>{text}</span>
+      <button type="button" className="dialog-close" aria-label="Đóng" onClick={onClose}>
+        <X size={16} />
+      </button>
+    </div>
+  );
+}
+
+/** An error banner in the page's flow; its one button closes it (or retries, by its label). */
+export function ErrorAlert({ text, onClose, closeLabel = "Đóng" }: { text: string; onClose: () => void; closeLabel?: string }) {
+  return (
+    <div className="error-banner" role="alert">
+      <AlertCircle size={18} aria-hidden="true" />
+      <span>{text}</span>
+      <button type="button" onClick={onClose}>
+        {closeLabel}
+      </button>
+    </div>
+  );
+}
