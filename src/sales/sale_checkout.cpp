@@ -14,6 +14,7 @@
 // is read on the transaction's connection before COMMIT: a committed sale is
 // never answered as failed (a retry would record it twice).
 #include "db/connection.h"
+#include "db/stock_moves.h"
 #include "debts/debt_balances.h"
 #include "lib/test_seam.h"
 #include "lib/text.h"
@@ -158,26 +159,16 @@ Result<int64_t> insert_order(Connection const& conn, CheckoutValues const& value
 
 Result<void> write_sold_lines(Connection const& conn, int64_t order_id, std::string const& order_code, std::vector<SoldLine> const& sold)
 {
-    // Conditional on what the first pass read: a product stopped or sold out
+    // Conditional on what the first pass read: a product stopped or sold
     // since then changes no row and refuses the sale.
-    Statement decrement = TRY(Statement::prepare(conn.get(),
-        "UPDATE products SET stock = stock - ?1, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') "
-        "WHERE id = ?2 AND status = 'active' AND stock >= ?1"));
+    StockMoves stock = TRY(StockMoves::prepare(conn.get(), "sale", sales_messages::sale_movement_reason_prefix + order_code,
+        OnlyActive::Yes));
     Statement item = TRY(Statement::prepare(conn.get(),
         "INSERT INTO sales_order_items(sale_order_id, product_id, product_name, product_code, unit_name, quantity, "
         "unit_price, line_total, unit_cost) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"));
-    Statement movement = TRY(Statement::prepare(conn.get(),
-        "INSERT INTO inventory_movements(product_id, movement_type, quantity_before, quantity_after, quantity_delta, reason) "
-        "VALUES (?1, 'sale', ?2, ?3, ?4, ?5)"));
-    std::string reason = sales_messages::sale_movement_reason_prefix + order_code;
     TRY(item.bind(1, order_id));
-    TRY(movement.bind(5, std::string_view(reason)));
     for (SoldLine const& line : sold) {
-        decrement.reset();
-        TRY(decrement.bind(1, line.line.quantity));
-        TRY(decrement.bind(2, line.line.product_id));
-        TRY(decrement.exec());
-        if (conn.changes() != 1)
+        if (!TRY(stock.apply({line.line.product_id, line.stock, line.stock - line.line.quantity, std::nullopt})))
             return conflict(fill(sales_messages::stock_changed_template, {line.name}));
 
         item.reset();
@@ -190,13 +181,6 @@ Result<void> write_sold_lines(Connection const& conn, int64_t order_id, std::str
         TRY(item.bind(8, line.line_total));
         TRY(item.bind(9, line.latest_cost));
         TRY(item.exec());
-
-        movement.reset();
-        TRY(movement.bind(1, line.line.product_id));
-        TRY(movement.bind(2, line.stock));
-        TRY(movement.bind(3, line.stock - line.line.quantity));
-        TRY(movement.bind(4, -line.line.quantity));
-        TRY(movement.exec());
     }
     return {};
 }

@@ -14,6 +14,7 @@
 // committed return is never answered as failed (a retry would record it
 // twice).
 #include "db/connection.h"
+#include "db/stock_moves.h"
 #include "debts/debt_balances.h"
 #include "lib/text.h"
 #include "sales/sale_checks.h"
@@ -136,37 +137,27 @@ Result<void> write_returned_lines(Connection const& conn, int64_t return_id, std
 {
     Statement raise_returned = TRY(Statement::prepare(conn.get(),
         "UPDATE sales_order_items SET returned_quantity = returned_quantity + ?1 WHERE id = ?2"));
-    Statement stock = TRY(Statement::prepare(conn.get(), "SELECT stock FROM products WHERE id = ?1"));
-    Statement set_stock = TRY(Statement::prepare(conn.get(),
-        "UPDATE products SET stock = ?1, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?2"));
+    StockMoves stock = TRY(StockMoves::prepare(conn.get(), "return", reason));
     Statement item = TRY(Statement::prepare(conn.get(),
         "INSERT INTO sales_return_items(sale_return_id, sale_order_item_id, product_id, quantity, unit_price, line_total) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
-    Statement movement = TRY(Statement::prepare(conn.get(),
-        "INSERT INTO inventory_movements(product_id, movement_type, quantity_before, quantity_after, quantity_delta, reason) "
-        "VALUES (?1, 'return', ?2, ?3, ?4, ?5)"));
     TRY(item.bind(1, return_id));
-    TRY(movement.bind(5, std::string_view(reason)));
     for (ReturnedLine const& line : lines) {
         raise_returned.reset();
         TRY(raise_returned.bind(1, line.quantity));
         TRY(raise_returned.bind(2, line.sale_order_item_id));
         TRY(raise_returned.exec());
 
-        stock.reset();
-        TRY(stock.bind(1, line.product_id));
-        if (!TRY(stock.step()))
+        // Read and written on this transaction with nothing between: the
+        // write always finds the stock it read.
+        std::optional<int64_t> before = TRY(stock.read_stock(line.product_id));
+        if (!before)
             return internal("Query returned no rows");
-        int64_t before = TRY(stock.integer(0));
-        auto after = checked_sum(before, line.quantity, limits::sale_stock_max);
+        auto after = checked_sum(*before, line.quantity, limits::sale_stock_max);
         if (!after)
             return validation(sales_messages::return_stock_too_large);
-        stock.reset();
-
-        set_stock.reset();
-        TRY(set_stock.bind(1, *after));
-        TRY(set_stock.bind(2, line.product_id));
-        TRY(set_stock.exec());
+        if (!TRY(stock.apply({line.product_id, *before, *after, std::nullopt})))
+            return internal("Query returned no rows");
 
         item.reset();
         TRY(item.bind(2, line.sale_order_item_id));
@@ -175,13 +166,6 @@ Result<void> write_returned_lines(Connection const& conn, int64_t return_id, std
         TRY(item.bind(5, line.unit_price));
         TRY(item.bind(6, line.amount));
         TRY(item.exec());
-
-        movement.reset();
-        TRY(movement.bind(1, line.product_id));
-        TRY(movement.bind(2, before));
-        TRY(movement.bind(3, *after));
-        TRY(movement.bind(4, line.quantity));
-        TRY(movement.exec());
     }
     return {};
 }
