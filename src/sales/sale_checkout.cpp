@@ -16,6 +16,7 @@
 #include "db/connection.h"
 #include "db/stock_moves.h"
 #include "debts/debt_balances.h"
+#include "lib/message_template.h"
 #include "lib/test_seam.h"
 #include "lib/text.h"
 #include "lib/uuid.h"
@@ -57,17 +58,6 @@ Result<CheckoutValues> check_checkout(CheckoutInput const& input)
     return values;
 }
 
-std::string fill(std::string text, std::initializer_list<std::string_view> values)
-{
-    size_t from = 0;
-    for (std::string_view value : values) {
-        size_t at = text.find("{}", from);
-        text.replace(at, 2, value);
-        from = at + value.size();
-    }
-    return text;
-}
-
 // What the first pass read of one line's product.
 struct SoldLine {
     SaleLineInput line;
@@ -94,17 +84,10 @@ Result<std::vector<SoldLine>> read_sold_lines(sqlite3* conn, std::span<SaleLineI
         SoldLine read{line, TRY(query.text(0)), TRY(query.text(1)), TRY(query.text(2)), TRY(query.integer(3)),
             TRY(query.integer(4)), 0};
         if (TRY(query.text(5)) != "active")
-            return conflict(fill(sales_messages::product_stopped_template, {read.name}));
+            return conflict(fill_template(sales_messages::product_stopped_template, {read.name}));
         if (line.quantity > read.stock)
-            return conflict(fill(sales_messages::stock_short_template, {read.name, std::to_string(read.stock), read.unit}));
-        auto line_total = checked_amount(line.quantity, line.unit_price, limits::sale_amount_max);
-        if (!line_total)
-            return validation(sales_messages::line_total_too_large);
-        auto sum = checked_sum(order_total, *line_total, limits::sale_amount_max);
-        if (!sum)
-            return validation(sales_messages::order_total_too_large);
-        order_total = *sum;
-        read.line_total = *line_total;
+            return conflict(fill_template(sales_messages::stock_short_template, {read.name, std::to_string(read.stock), read.unit}));
+        read.line_total = TRY(add_line_amount(line.quantity, line.unit_price, order_total, sales_messages::order_total_too_large));
         sold.push_back(std::move(read));
     }
     return sold;
@@ -169,7 +152,7 @@ Result<void> write_sold_lines(Connection const& conn, int64_t order_id, std::str
     TRY(item.bind(1, order_id));
     for (SoldLine const& line : sold) {
         if (!TRY(stock.apply({line.line.product_id, line.stock, line.stock - line.line.quantity, std::nullopt})))
-            return conflict(fill(sales_messages::stock_changed_template, {line.name}));
+            return conflict(fill_template(sales_messages::stock_changed_template, {line.name}));
 
         item.reset();
         TRY(item.bind(2, line.line.product_id));

@@ -16,6 +16,7 @@
 #include "db/connection.h"
 #include "db/stock_moves.h"
 #include "debts/debt_balances.h"
+#include "lib/message_template.h"
 #include "lib/text.h"
 #include "sales/sale_checks.h"
 #include "sales/sale_order_record.h"
@@ -32,14 +33,6 @@ inline constexpr size_t movement_reason_chars = 500;
 }
 
 namespace {
-
-size_t count_chars(std::string_view utf8)
-{
-    size_t count = 0;
-    for (char c : utf8)
-        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return count;
-}
 
 Result<std::string> check_return(SaleReturnInput const& input)
 {
@@ -99,22 +92,9 @@ Result<std::vector<ReturnedLine>> check_returned_lines(sqlite3* conn, SaleReturn
             return validation(sales_messages::return_line_foreign);
         ReturnedLine line{requested.sale_order_item_id, requested.quantity, TRY(query.integer(0)), TRY(query.integer(3)), 0};
         int64_t returnable = TRY(query.integer(5));
-        if (requested.quantity > returnable) {
-            std::string text = sales_messages::return_exceeds_template;
-            std::string name = TRY(query.text(4));
-            size_t at = text.find("{}");
-            text.replace(at, 2, name);
-            text.replace(text.find("{}", at + name.size()), 2, std::to_string(returnable));
-            return validation(text);
-        }
-        auto amount = checked_amount(requested.quantity, line.unit_price, limits::sale_amount_max);
-        if (!amount)
-            return validation(sales_messages::line_total_too_large);
-        auto sum = checked_sum(total, *amount, limits::sale_amount_max);
-        if (!sum)
-            return validation(sales_messages::return_total_too_large);
-        total = *sum;
-        line.amount = *amount;
+        if (requested.quantity > returnable)
+            return validation(fill_template(sales_messages::return_exceeds_template, {TRY(query.text(4)), std::to_string(returnable)}));
+        line.amount = TRY(add_line_amount(requested.quantity, line.unit_price, total, sales_messages::return_total_too_large));
         lines.push_back(line);
     }
     return lines;

@@ -35,14 +35,7 @@ namespace {
 constexpr std::string_view confirmation_text = "PHỤC HỒI";
 constexpr int64_t carried_history_rows = 500;
 
-std::string fill(std::string_view pattern, std::string_view value)
-{
-    std::string text(pattern);
-    text.replace(text.find("{}"), 2, value);
-    return text;
-}
-
-AppError restore_prepare_error(std::error_code const& error) { return validation(fill(today_messages::restore_prepare_template, io_error_reason(error))); }
+AppError restore_prepare_error(std::error_code const& error) { return validation(fill_placeholder(today_messages::restore_prepare_template, io_error_reason(error))); }
 
 fs::path side_file(fs::path const& database_path, char const* suffix) { return fs::path(database_path.native() + suffix); }
 
@@ -149,14 +142,8 @@ Result<BackupRecord> record_restore_tx(fs::path const& database_path, std::vecto
             TRY(carry.exec());
             carry.reset();
         }
-        Statement insert = TRY(Statement::prepare(conn.get(),
-            "INSERT INTO backup_history\n"
-            "                (file_name, location, status, operation, error_message)\n"
-            "             VALUES (?1, ?2, 'success', 'restore', '')"));
-        TRY(insert.bind(1, file_name));
-        TRY(insert.bind(2, location));
-        TRY(insert.exec());
-        BackupRecord restored = TRY(query_backup_by_id(conn, backup_by_id_select, conn.last_insert_rowid()));
+        int64_t id = TRY(insert_backup_row(conn, file_name, location, "success", "restore", ""));
+        BackupRecord restored = TRY(query_backup_by_id(conn, backup_by_id_select, id));
         TRY(tx.commit());
         return restored;
     };
@@ -177,7 +164,7 @@ Result<BackupRecord> prepare_working_copy(Database const& db, fs::path const& wo
     auto incompatible = [](AppError const& error) {
         if (is_disk_full(error))
             return error;
-        return validation(fill(today_messages::restore_incompatible_template, debug_form(error)));
+        return validation(fill_placeholder(today_messages::restore_incompatible_template, debug_form(error)));
     };
     if (auto migrated = migrate_database(working); migrated.is_error())
         return incompatible(migrated.error());
@@ -258,13 +245,13 @@ Result<BackupRecord> backup_restore(Database const& db, RestoreBackupInput const
     if (std::error_code error = drop_empty_side_files(db.database_path); error || (error = set_aside(db.database_path, aside))) {
         remove_quietly(aside);
         remove_with_side_files(working);
-        return validation(fill(today_messages::restore_pause_template, io_error_reason(error)));
+        return validation(fill_placeholder(today_messages::restore_pause_template, io_error_reason(error)));
     }
     test_seam("restore.set_aside");
     if (std::error_code error = rename_over(working, db.database_path)) {
         remove_quietly(aside);
         remove_with_side_files(working);
-        return validation(fill(today_messages::restore_replace_template, io_error_reason(error)));
+        return validation(fill_placeholder(today_messages::restore_replace_template, io_error_reason(error)));
     }
     // The swap took effect; nothing below can undo it.
     (void)sync_path(folder);
