@@ -151,8 +151,8 @@ public:
         sqlite3_bind_int64(set_code, 2, receipt_id);
         step_once(set_code, "code");
 
-        sqlite3_stmt* stock = prepare(db, "UPDATE products SET stock = ?1, latest_cost = ?2, updated_at = "
-                                          "strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?3 AND stock = ?4");
+        sqlite3_stmt* stock = prepare(db, "UPDATE products SET stock = ?1, latest_cost = coalesce(?4, latest_cost), updated_at = "
+                                          "strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?2 AND stock = ?3");
         sqlite3_stmt* item = prepare(db, "INSERT INTO purchase_receipt_items(purchase_receipt_id, product_id, product_name, product_code, "
                                          "unit_name, quantity, unit_cost, line_total) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
         sqlite3_stmt* movement = prepare(db, "INSERT INTO inventory_movements(product_id, movement_type, quantity_before, quantity_after, "
@@ -162,9 +162,9 @@ public:
             Line const& line = lines[static_cast<size_t>(i)];
             sqlite3_reset(stock);
             sqlite3_bind_int64(stock, 1, line.before + 10);
-            sqlite3_bind_int64(stock, 2, 1000);
-            sqlite3_bind_int64(stock, 3, line.id);
-            sqlite3_bind_int64(stock, 4, line.before);
+            sqlite3_bind_int64(stock, 2, line.id);
+            sqlite3_bind_int64(stock, 3, line.before);
+            sqlite3_bind_int64(stock, 4, 1000);
             step_done(stock, "stock");
             if (sqlite3_changes(db) != 1)
                 fail("floor: stock changed");

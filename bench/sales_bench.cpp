@@ -307,11 +307,14 @@ public:
         }
         std::string reason = std::string("Bán hàng ") + code;
         for (size_t i = 0; i < cart.products.size(); ++i) {
-            Stmt decrement(db, "UPDATE products SET stock = stock - ?1, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') "
-                               "WHERE id = ?2 AND status = 'active' AND stock >= ?1");
-            sqlite3_bind_int64(decrement.s, 1, 2);
+            Stmt decrement(db, "UPDATE products SET stock = ?1, latest_cost = coalesce(?4, latest_cost), "
+                               "updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?2 AND stock = ?3 AND status = 'active'");
+            sqlite3_bind_int64(decrement.s, 1, stocks[i] - 2);
             sqlite3_bind_int64(decrement.s, 2, cart.products[i]);
+            sqlite3_bind_int64(decrement.s, 3, stocks[i]);
             done(decrement, db);
+            if (sqlite3_changes(db) != 1)
+                fail("floor: stock changed");
             Stmt item(db, "INSERT INTO sales_order_items(sale_order_id, product_id, product_name, product_code, unit_name, quantity, "
                           "unit_price, line_total, unit_cost) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
             sqlite3_bind_int64(item.s, 1, order);
