@@ -1,5 +1,7 @@
 #include "today/durable_files.h"
 
+#include "lib/files.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -12,28 +14,6 @@
 namespace {
 
 std::error_code last_error() { return {errno, std::system_category()}; }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    FileDescriptor(FileDescriptor const&) = delete;
-    FileDescriptor& operator=(FileDescriptor const&) = delete;
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-    // close(2) can report a write error that fsync did not.
-    std::error_code close()
-    {
-        int fd = std::exchange(m_fd, -1);
-        return ::close(fd) == 0 ? std::error_code() : last_error();
-    }
-
-private:
-    int m_fd;
-};
 
 std::error_code copy_contents(int in, int out)
 {
@@ -87,7 +67,9 @@ std::error_code copy_file_synced(std::filesystem::path const& from, std::filesys
     std::error_code error = copy_contents(in.get(), out.get());
     if (!error && ::fsync(out.get()) != 0)
         error = last_error();
-    if (std::error_code closed = out.close(); !error)
+    // close(2) can report a write error that fsync did not.
+    std::error_code closed = ::close(out.release()) == 0 ? std::error_code() : last_error();
+    if (!error)
         error = closed;
     if (error)
         remove_quietly(to);
