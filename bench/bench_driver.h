@@ -3,15 +3,19 @@
 // repeated calls. Header-only: each benchmark is one program.
 #pragma once
 
+#include "lib/error.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +31,27 @@ using Clock = std::chrono::steady_clock;
 }
 
 inline double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+
+// The value of a call into the core; a failure stops the benchmark.
+template<typename T>
+T must(Result<T> result, char const* what)
+{
+    if (result.is_error())
+        fail(std::string(what) + ": " + result.error().message);
+    if constexpr (!std::is_void_v<T>)
+        return result.release_value();
+}
+
+// A fresh folder under /tmp for one run (the caller removes it). A driver
+// that dies then fails its next call instead of killing the benchmark.
+inline std::string start_run_folder()
+{
+    signal(SIGPIPE, SIG_IGN);
+    char path[] = "/tmp/velm-bench-XXXXXX";
+    if (!mkdtemp(path))
+        fail("mkdtemp");
+    return path;
+}
 
 // One velm-cmd process on its own data folder, driven line by line.
 class Driver {
@@ -107,26 +132,40 @@ private:
     Clock::time_point m_start;
 };
 
+// One call whose reply must be a success; answers the reply.
+inline std::string call_ok(Driver& driver, std::string const& line)
+{
+    std::string reply = driver.call(line);
+    if (!reply.starts_with("ok "))
+        fail("reply to " + line.substr(0, 60) + ": " + reply.substr(0, 300));
+    return reply;
+}
+
+// The value at fraction q of the sorted times (0.5 the median, 0.99 the p99).
+inline double quantile(std::vector<double> times, double q)
+{
+    std::sort(times.begin(), times.end());
+    return times[std::min(times.size() - 1, static_cast<size_t>(q * static_cast<double>(times.size())))];
+}
+
 struct Timing {
-    double median = 0, best = 0;
+    double median = 0, p99 = 0, best = 0;
     size_t reply_bytes = 0;
 };
 
+// One call to warm the page cache and the connection setup code, then
+// `runs` timed calls of the same line.
 inline Timing time_calls(Driver& driver, std::string const& line, int runs)
 {
     std::vector<double> times;
     size_t bytes = 0;
-    driver.call(line);  // warm the page cache and the connection setup code
+    call_ok(driver, line);
     for (int i = 0; i < runs; ++i) {
         auto start = Clock::now();
-        std::string reply = driver.call(line);
+        bytes = call_ok(driver, line).size();
         times.push_back(ms_since(start));
-        if (!reply.starts_with("ok "))
-            fail("reply to " + line.substr(0, 40) + ": " + reply.substr(0, 300));
-        bytes = reply.size();
     }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.front(), bytes};
+    return {quantile(times, 0.5), quantile(times, 0.99), *std::min_element(times.begin(), times.end()), bytes};
 }
 
 inline std::string bytes_json(std::vector<uint8_t> const& bytes)

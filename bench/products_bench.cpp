@@ -25,7 +25,6 @@
 #include <string>
 #include <vector>
 
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,15 +38,7 @@ using bench::ms_since;
 using bench::time_calls;
 using bench::bytes_json;
 using bench::Timing;
-
-template<typename T>
-T must(Result<T> result, char const* what)
-{
-    if (result.is_error())
-        fail(std::string(what) + ": " + result.error().message);
-    if constexpr (!std::is_void_v<T>)
-        return result.release_value();
-}
+using bench::must;
 
 std::vector<uint8_t> jpeg_content(size_t size)
 {
@@ -148,11 +139,7 @@ int main(int argc, char** argv)
         fail("usage: products_bench <velm-cmd> [<products_list_floor>] | products_bench fill <XDG_DATA_HOME> <n>");
     std::string const program = argv[1];
     std::string const floor_program = argc == 3 ? argv[2] : "";
-    signal(SIGPIPE, SIG_IGN);
-    char root_template[] = "/tmp/velm-bench-XXXXXX";
-    if (!mkdtemp(root_template))
-        fail("mkdtemp");
-    std::string const root = root_template;
+    std::string const root = bench::start_run_folder();
 
     double list_5k = 0;
     for (int n : {5'000, 50'000}) {

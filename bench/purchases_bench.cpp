@@ -18,8 +18,6 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -28,49 +26,6 @@
 using namespace bench;
 
 namespace {
-
-template<typename T>
-T must(Result<T> result, char const* what)
-{
-    if (result.is_error())
-        fail(std::string(what) + ": " + result.error().message);
-    if constexpr (!std::is_void_v<T>)
-        return result.release_value();
-}
-
-// The value at fraction q of the sorted times (0.5 the median, 0.99 the p99).
-double quantile(std::vector<double> times, double q)
-{
-    std::sort(times.begin(), times.end());
-    return times[std::min(times.size() - 1, static_cast<size_t>(q * static_cast<double>(times.size())))];
-}
-
-std::string call_ok(Driver& driver, std::string const& line)
-{
-    std::string reply = driver.call(line);
-    if (!reply.starts_with("ok "))
-        fail("reply to " + line.substr(0, 60) + ": " + reply.substr(0, 300));
-    return reply;
-}
-
-struct Figures {
-    double median, p99, best;
-    size_t reply_bytes;
-};
-
-// One warm-up call, then `runs` timed calls of the same line.
-Figures time_read(Driver& driver, std::string const& line, int runs)
-{
-    call_ok(driver, line);
-    std::vector<double> times;
-    size_t bytes = 0;
-    for (int i = 0; i < runs; ++i) {
-        auto start = Clock::now();
-        bytes = call_ok(driver, line).size();
-        times.push_back(ms_since(start));
-    }
-    return {quantile(times, 0.5), quantile(times, 0.99), *std::min_element(times.begin(), times.end()), bytes};
-}
 
 constexpr int product_count = 50'000;
 constexpr int receipt_count = 100'000;
@@ -196,8 +151,8 @@ public:
         sqlite3_bind_int64(set_code, 2, receipt_id);
         step_once(set_code, "code");
 
-        sqlite3_stmt* stock = prepare(db, "UPDATE products SET stock = ?1, latest_cost = ?2, updated_at = "
-                                          "strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?3 AND stock = ?4");
+        sqlite3_stmt* stock = prepare(db, "UPDATE products SET stock = ?1, latest_cost = coalesce(?4, latest_cost), updated_at = "
+                                          "strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?2 AND stock = ?3");
         sqlite3_stmt* item = prepare(db, "INSERT INTO purchase_receipt_items(purchase_receipt_id, product_id, product_name, product_code, "
                                          "unit_name, quantity, unit_cost, line_total) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
         sqlite3_stmt* movement = prepare(db, "INSERT INTO inventory_movements(product_id, movement_type, quantity_before, quantity_after, "
@@ -207,9 +162,9 @@ public:
             Line const& line = lines[static_cast<size_t>(i)];
             sqlite3_reset(stock);
             sqlite3_bind_int64(stock, 1, line.before + 10);
-            sqlite3_bind_int64(stock, 2, 1000);
-            sqlite3_bind_int64(stock, 3, line.id);
-            sqlite3_bind_int64(stock, 4, line.before);
+            sqlite3_bind_int64(stock, 2, line.id);
+            sqlite3_bind_int64(stock, 3, line.before);
+            sqlite3_bind_int64(stock, 4, 1000);
             step_done(stock, "stock");
             if (sqlite3_changes(db) != 1)
                 fail("floor: stock changed");
@@ -313,12 +268,7 @@ int main(int argc, char** argv)
     if (argc != 2)
         fail("usage: purchases_bench <velm-cmd> | purchases_bench fill <XDG_DATA_HOME>");
     std::string const program = argv[1];
-    signal(SIGPIPE, SIG_IGN);
-    char root_template[] = "/tmp/velm-bench-XXXXXX";
-    if (!mkdtemp(root_template))
-        fail("mkdtemp");
-    std::string const root = root_template;
-    std::filesystem::create_directories(root);
+    std::string const root = start_run_folder();
 
     Database db = must(init_database(std::filesystem::path(root) / "com.orvan.velm"), "init");
     auto fill_start = Clock::now();
@@ -338,7 +288,7 @@ int main(int argc, char** argv)
         {"purchase_products_list (50,000)", "purchase_products_list {}"},
     };
     for (auto const& read : reads) {
-        Figures t = time_read(driver, read.line, 20);
+        Timing t = time_calls(driver, read.line, 20);
         std::printf("%s: median %.1f ms, p99 %.1f ms, best %.1f ms (reply %.2f MB) [target < 50 ms]\n", read.label, t.median, t.p99,
             t.best, static_cast<double>(t.reply_bytes) / 1e6);
     }

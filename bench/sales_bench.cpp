@@ -10,6 +10,7 @@
 // four PRAGMAs per call, interleaved with the driver's calls so that both
 // meet the same disk. Prints one line per figure. Not a test: figures depend
 // on the machine.
+#include "bench_driver.h"
 #include "db/connection.h"
 #include "db/database.h"
 #include "lib/text.h"
@@ -26,36 +27,17 @@
 #include <string>
 #include <vector>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace bench;
 
 constexpr int product_count = 50'000;
 constexpr int order_count = 300'000;
 constexpr int debtor_count = 5'000;
 constexpr int days = 365;  // the orders spread over the year 2026, oldest first
 constexpr int64_t opening_stock = 1'000'000;
-
-[[noreturn]] void fail(std::string const& what)
-{
-    std::cerr << "sales_bench: " << what << "\n";
-    std::exit(1);
-}
-
-template<typename T>
-T must(Result<T> result, char const* what)
-{
-    if (result.is_error())
-        fail(std::string(what) + ": " + result.error().message);
-    if constexpr (!std::is_void_v<T>)
-        return result.release_value();
-}
-
-double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
 
 std::string day_text(int day)
 {
@@ -223,68 +205,6 @@ void fill(Database const& db)
     must(exec_script(conn.get(), "PRAGMA journal_mode = WAL"), "wal");
 }
 
-// One velm-cmd process on its own data folder, driven line by line.
-class Driver {
-public:
-    Driver(std::string const& program, std::string const& xdg_data_home)
-    {
-        int to_child[2], from_child[2];
-        if (pipe(to_child) != 0 || pipe(from_child) != 0)
-            fail("pipe");
-        m_pid = fork();
-        if (m_pid == 0) {
-            dup2(to_child[0], 0);
-            dup2(from_child[1], 1);
-            close(to_child[1]);
-            close(from_child[0]);
-            setenv("XDG_DATA_HOME", xdg_data_home.c_str(), 1);
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(to_child[0]);
-        close(from_child[1]);
-        m_in = to_child[1];
-        m_out = from_child[0];
-    }
-    ~Driver()
-    {
-        close(m_in);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        close(m_out);
-    }
-
-    std::string call(std::string const& line)
-    {
-        std::string text = line + "\n";
-        for (size_t sent = 0; sent < text.size();) {
-            ssize_t n = write(m_in, text.data() + sent, text.size() - sent);
-            if (n <= 0)
-                fail("write to the driver");
-            sent += static_cast<size_t>(n);
-        }
-        for (size_t searched = 0;;) {
-            size_t newline = m_buffer.find('\n', searched);
-            if (newline != std::string::npos) {
-                std::string reply = m_buffer.substr(0, newline);
-                m_buffer.erase(0, newline + 1);
-                return reply;
-            }
-            searched = m_buffer.size();
-            char chunk[1 << 16];
-            ssize_t n = read(m_out, chunk, sizeof chunk);
-            if (n <= 0)
-                fail("the driver closed its output");
-            m_buffer.append(chunk, static_cast<size_t>(n));
-        }
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_in = -1, m_out = -1;
-    std::string m_buffer;
-};
-
 struct Figures {
     double median = 0, p99 = 0;
 };
@@ -299,10 +219,8 @@ Figures figures_of(std::vector<double> times)
 std::string timed_call(Driver& driver, std::string const& line, std::vector<double>& times)
 {
     auto start = Clock::now();
-    std::string reply = driver.call(line);
+    std::string reply = call_ok(driver, line);
     times.push_back(ms_since(start));
-    if (!reply.starts_with("ok "))
-        fail("reply to " + line.substr(0, 60) + ": " + reply.substr(0, 300));
     return reply;
 }
 
@@ -389,11 +307,14 @@ public:
         }
         std::string reason = std::string("Bán hàng ") + code;
         for (size_t i = 0; i < cart.products.size(); ++i) {
-            Stmt decrement(db, "UPDATE products SET stock = stock - ?1, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') "
-                               "WHERE id = ?2 AND status = 'active' AND stock >= ?1");
-            sqlite3_bind_int64(decrement.s, 1, 2);
+            Stmt decrement(db, "UPDATE products SET stock = ?1, latest_cost = coalesce(?4, latest_cost), "
+                               "updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?2 AND stock = ?3 AND status = 'active'");
+            sqlite3_bind_int64(decrement.s, 1, stocks[i] - 2);
             sqlite3_bind_int64(decrement.s, 2, cart.products[i]);
+            sqlite3_bind_int64(decrement.s, 3, stocks[i]);
             done(decrement, db);
+            if (sqlite3_changes(db) != 1)
+                fail("floor: stock changed");
             Stmt item(db, "INSERT INTO sales_order_items(sale_order_id, product_id, product_name, product_code, unit_name, quantity, "
                           "unit_price, line_total, unit_cost) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
             sqlite3_bind_int64(item.s, 1, order);
@@ -494,10 +415,9 @@ void print_pair(char const* what, Figures program, Figures floor)
         program.median, program.p99, floor.median, floor.p99, program.median / floor.median, program.p99 / floor.p99);
 }
 
-void print_read(char const* what, std::vector<double> const& times, size_t bytes)
+void print_read(char const* what, Timing const& t)
 {
-    Figures f = figures_of(times);
-    std::printf("%s: median %.1f ms, p99 %.1f ms (reply %.1f kB)\n", what, f.median, f.p99, static_cast<double>(bytes) / 1e3);
+    std::printf("%s: median %.1f ms, p99 %.1f ms (reply %.1f kB)\n", what, t.median, t.p99, static_cast<double>(t.reply_bytes) / 1e3);
 }
 
 }
@@ -514,11 +434,7 @@ int main(int argc, char** argv)
     if (argc != 3)
         fail("usage: sales_bench fill <XDG_DATA_HOME> | sales_bench <velm-cmd> <filled XDG_DATA_HOME>");
     std::string const program = argv[1];
-    signal(SIGPIPE, SIG_IGN);
-    char root_template[] = "/tmp/velm-sales-bench-XXXXXX";
-    if (!mkdtemp(root_template))
-        fail("mkdtemp");
-    std::string const xdg = root_template;
+    std::string const xdg = start_run_folder();
     // The checkouts below add to the file: each run starts from the same one.
     std::filesystem::copy(argv[2], xdg, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     Database db = must(init_database(std::filesystem::path(xdg) / "com.orvan.velm"), "init");
@@ -565,14 +481,9 @@ int main(int argc, char** argv)
         {"sales_products_list, 50,012 products", "sales_products_list {}"},
         {"sale_order_get", R"(sale_order_get {"orderId":150000})"},
     };
-    for (Read const& read : reads) {
-        std::vector<double> times;
-        std::string reply = timed_call(driver, read.line, times);
-        times.clear();
-        for (int i = 0; i < 20; ++i)
-            reply = timed_call(driver, read.line, times);
-        print_read(read.what, times, reply.size());
-    }
+    for (Read const& read : reads)
+        print_read(read.what, time_calls(driver, read.line, 20));
+    driver.finish();
     std::filesystem::remove_all(xdg);
     return 0;
 }

@@ -7,16 +7,12 @@
 #include <filesystem>
 #include <random>
 
-#include <signal.h>
 
 int main(int argc, char** argv)
 {
     if (argc != 2)
         bench::fail("usage: settings_bench <velm-cmd>");
-    signal(SIGPIPE, SIG_IGN);
-    char root[] = "/tmp/velm-bench-XXXXXX";
-    if (!mkdtemp(root))
-        bench::fail("mkdtemp");
+    std::string const root = bench::start_run_folder();
 
     std::vector<uint8_t> picture(5'242'880);
     std::mt19937 random(7);

@@ -8,6 +8,7 @@
 //
 // Not a test: figures depend on the machine. Each figure is the median of
 // its runs; the backup floor and the commands run side by side, in turn.
+#include "bench_driver.h"
 #include "contract/encode.h"
 #include "db/connection.h"
 #include "db/database.h"
@@ -30,22 +31,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-[[noreturn]] void fail(std::string const& what)
-{
-    std::cerr << "today_bench: " << what << "\n";
-    std::exit(1);
-}
-
-template<typename T>
-T must(Result<T> result, char const* what)
-{
-    if (result.is_error())
-        fail(std::string(what) + ": " + result.error().message);
-    if constexpr (!std::is_void_v<T>)
-        return result.release_value();
-}
+using bench::Clock;
+using bench::must;
 
 double cpu_ms()
 {

@@ -1,6 +1,7 @@
 #include "db/seed.h"
 
 #include "db/connection.h"
+#include "db/stock_moves.h"
 
 #include <sqlite3.h>
 
@@ -74,16 +75,6 @@ Result<void> insert_product(sqlite3* conn, SeedProduct const& product)
     return {};
 }
 
-Result<void> insert_opening_movement(sqlite3* conn, int64_t product_id, int64_t stock)
-{
-    Statement insert = TRY(Statement::prepare(conn,
-        "INSERT INTO inventory_movements(product_id, movement_type, quantity_before, quantity_after, quantity_delta, reason) "
-        "VALUES (?1, 'initial', 0, ?2, ?2, 'Dữ liệu khởi tạo')"));
-    TRY(insert.bind(1, product_id));
-    TRY(insert.bind(2, stock));
-    return insert.exec();
-}
-
 }
 
 Result<void> seed_demo_data(sqlite3* conn)
@@ -94,7 +85,7 @@ Result<void> seed_demo_data(sqlite3* conn)
     for (SeedProduct const& product : seed_products) {
         TRY(insert_product(conn, product));
         int64_t id = sqlite3_last_insert_rowid(conn);
-        TRY(insert_opening_movement(conn, id, product.stock));
+        TRY(insert_opening_movement(conn, id, product.stock, "Dữ liệu khởi tạo"));
     }
     return {};
 }

@@ -25,7 +25,7 @@ Result<DebtAccount> create_debt_account_tx(Database const& db, DebtBook const& b
     Connection conn = TRY(open_connection(db.database_path));
     WriteTransaction tx = TRY(WriteTransaction::begin_immediate(conn.get()));
     {
-        std::string sql = "SELECT id FROM " + std::string(book.account_table) + " WHERE normalized_name = ?1";
+        std::string sql = book_sql({"SELECT id FROM ", book.account_table, " WHERE normalized_name = ?1"});
         if (book.phone_in_key)
             sql += " AND phone = ?2";
         Statement duplicate = TRY(Statement::prepare(conn.get(), sql));
@@ -35,8 +35,8 @@ Result<DebtAccount> create_debt_account_tx(Database const& db, DebtBook const& b
         if (TRY(duplicate.step()))
             return conflict(fill_template(debt_messages::account_exists_template, {account.name}));
     }
-    Statement insert = TRY(Statement::prepare(conn.get(), "INSERT INTO " + std::string(book.account_table)
-        + "(name, normalized_name, phone, note) VALUES (?1, ?2, ?3, ?4)"));
+    Statement insert = TRY(Statement::prepare(conn.get(),
+        book_sql({"INSERT INTO ", book.account_table, "(name, normalized_name, phone, note) VALUES (?1, ?2, ?3, ?4)"})));
     TRY(insert.bind(1, std::string_view(account.name)));
     TRY(insert.bind(2, std::string_view(account.key)));
     TRY(insert.bind(3, std::string_view(account.phone)));

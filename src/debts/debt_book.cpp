@@ -73,37 +73,29 @@ Result<DebtTransaction> debt_transaction_from_row(Statement const& row)
     return entry;
 }
 
+std::string book_sql(std::initializer_list<std::string_view> pieces)
+{
+    std::string sql;
+    for (std::string_view piece : pieces)
+        sql += piece;
+    return sql;
+}
+
 std::string debt_account_selection(DebtBook const& book)
 {
     // The newest entry's time through the ledger's index on (account,
     // created_at DESC, id DESC): one index step per account, where a join
     // grouped per account would read every entry.
-    std::string sql = "SELECT a.id, '";
-    sql += book.kind_text;
-    sql += "', a.name, a.phone, a.balance, a.note, COALESCE((SELECT MAX(t.created_at) FROM ";
-    sql += book.ledger_table;
-    sql += " t WHERE t.";
-    sql += book.account_column;
-    sql += " = a.id), a.created_at) AS last_activity FROM ";
-    sql += book.account_table;
-    sql += " a ";
-    return sql;
+    return book_sql({"SELECT a.id, '", book.kind_text, "', a.name, a.phone, a.balance, a.note, COALESCE((SELECT MAX(t.created_at) FROM ",
+        book.ledger_table, " t WHERE t.", book.account_column, " = a.id), a.created_at) AS last_activity FROM ", book.account_table,
+        " a "});
 }
 
 std::string debt_transaction_selection(DebtBook const& book)
 {
-    std::string sql = "SELECT t.id, '";
-    sql += book.kind_text;
-    sql += "', t.";
-    sql += book.account_column;
-    sql += ", t.transaction_type, t.amount, t.balance_after, t.note, COALESCE(d.code, ''), t.created_at FROM ";
-    sql += book.ledger_table;
-    sql += " t LEFT JOIN ";
-    sql += book.document_table;
-    sql += " d ON d.id = t.";
-    sql += book.document_column;
-    sql += " ";
-    return sql;
+    return book_sql({"SELECT t.id, '", book.kind_text, "', t.", book.account_column,
+        ", t.transaction_type, t.amount, t.balance_after, t.note, COALESCE(d.code, ''), t.created_at FROM ", book.ledger_table,
+        " t LEFT JOIN ", book.document_table, " d ON d.id = t.", book.document_column, " "});
 }
 
 Result<DebtAccount> read_debt_account(Connection const& conn, DebtBook const& book, int64_t account_id)
@@ -126,7 +118,7 @@ Result<DebtTransaction> read_debt_transaction(Connection const& conn, DebtBook c
 
 Result<int64_t> query_account_balance(Connection const& conn, DebtBook const& book, int64_t account_id)
 {
-    Statement query = TRY(Statement::prepare(conn.get(), "SELECT balance FROM " + std::string(book.account_table) + " WHERE id = ?1"));
+    Statement query = TRY(Statement::prepare(conn.get(), book_sql({"SELECT balance FROM ", book.account_table, " WHERE id = ?1"})));
     TRY(query.bind(1, account_id));
     if (!TRY(query.step()))
         return not_found(debt_messages::account_not_found);
@@ -135,8 +127,8 @@ Result<int64_t> query_account_balance(Connection const& conn, DebtBook const& bo
 
 Result<void> set_debt_balance(Connection const& conn, DebtBook const& book, int64_t account_id, int64_t expected, int64_t new_balance)
 {
-    Statement update = TRY(Statement::prepare(conn.get(), "UPDATE " + std::string(book.account_table)
-        + " SET balance = ?1, updated_at = strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime') WHERE id = ?2 AND balance = ?3"));
+    Statement update = TRY(Statement::prepare(conn.get(), book_sql({"UPDATE ", book.account_table,
+        " SET balance = ?1, updated_at = strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime') WHERE id = ?2 AND balance = ?3"})));
     TRY(update.bind(1, new_balance));
     TRY(update.bind(2, account_id));
     TRY(update.bind(3, expected));
@@ -149,8 +141,8 @@ Result<void> set_debt_balance(Connection const& conn, DebtBook const& book, int6
 Result<int64_t> insert_debt_transaction(Connection const& conn, DebtBook const& book, int64_t account_id, std::string_view type,
                                         int64_t amount, int64_t balance_after, std::string_view note)
 {
-    Statement insert = TRY(Statement::prepare(conn.get(), "INSERT INTO " + std::string(book.ledger_table) + "("
-        + std::string(book.account_column) + ", transaction_type, amount, balance_after, note) VALUES (?1, ?2, ?3, ?4, ?5)"));
+    Statement insert = TRY(Statement::prepare(conn.get(), book_sql({"INSERT INTO ", book.ledger_table, "(", book.account_column,
+        ", transaction_type, amount, balance_after, note) VALUES (?1, ?2, ?3, ?4, ?5)"})));
     TRY(insert.bind(1, account_id));
     TRY(insert.bind(2, type));
     TRY(insert.bind(3, amount));

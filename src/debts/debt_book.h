@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,10 @@ Result<DebtAccount> debt_account_from_row(Statement const& row);
 // Columns: id, kind, account id, type, amount, balance after, note,
 // reference code, created at.
 Result<DebtTransaction> debt_transaction_from_row(Statement const& row);
+
+// The text of a statement over a book: its fixed pieces and the book's
+// names, joined in order.
+std::string book_sql(std::initializer_list<std::string_view> pieces);
 
 // The account selection of a book, before its WHERE condition: the seven
 // columns above, the last activity named last_activity, from "account a".

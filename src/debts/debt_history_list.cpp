@@ -14,8 +14,8 @@ Result<std::vector<DebtTransaction>> debt_history_list(Database const& db, DebtH
 
     Connection conn = TRY(open_connection(db.database_path));
     TRY(read_debt_account(conn, book, filter.account_id));
-    Statement query = TRY(Statement::prepare(conn.get(), debt_transaction_selection(book)
-        + "WHERE t." + std::string(book.account_column) + " = ?1 ORDER BY t.created_at DESC, t.id DESC"));
+    Statement query = TRY(Statement::prepare(conn.get(),
+        book_sql({debt_transaction_selection(book), "WHERE t.", book.account_column, " = ?1 ORDER BY t.created_at DESC, t.id DESC"})));
     TRY(query.bind(1, filter.account_id));
     return query_rows(query, debt_transaction_from_row);
 }

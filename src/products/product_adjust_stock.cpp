@@ -3,6 +3,7 @@
 // the movement's before, after and change agree with the stored stock (the
 // stock is read inside the same write transaction).
 #include "db/connection.h"
+#include "db/stock_moves.h"
 #include "lib/test_seam.h"
 #include "lib/text.h"
 #include "products/catalogue_commands.h"
@@ -26,32 +27,13 @@ Result<Product> product_adjust_stock(Database const& db, StockAdjustmentInput co
 
     Connection conn = TRY(open_connection(db.database_path));
     WriteTransaction tx = TRY(WriteTransaction::begin_immediate(conn.get()));
-    int64_t before = 0;
-    {
-        Statement query = TRY(Statement::prepare(conn.get(), "SELECT stock FROM products WHERE id = ?1"));
-        TRY(query.bind(1, input.product_id));
-        if (!TRY(query.step()))
-            return not_found(catalogue_messages::product_not_found);
-        before = TRY(query.integer(0));
-    }
-    {
-        Statement update = TRY(Statement::prepare(conn.get(),
-            "UPDATE products SET stock = ?1, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?2"));
-        TRY(update.bind(1, input.actual_stock));
-        TRY(update.bind(2, input.product_id));
-        TRY(update.exec());
-    }
-    {
-        Statement insert = TRY(Statement::prepare(conn.get(),
-            "INSERT INTO inventory_movements(product_id, movement_type, quantity_before, quantity_after, quantity_delta, reason) "
-            "VALUES (?1, 'adjustment', ?2, ?3, ?4, ?5)"));
-        TRY(insert.bind(1, input.product_id));
-        TRY(insert.bind(2, before));
-        TRY(insert.bind(3, input.actual_stock));
-        TRY(insert.bind(4, input.actual_stock - before));
-        TRY(insert.bind(5, std::string_view(reason)));
-        TRY(insert.exec());
-    }
+    StockMoves stock = TRY(StockMoves::prepare(conn.get(), "adjustment", reason));
+    std::optional<int64_t> before = TRY(stock.read_stock(input.product_id));
+    if (!before)
+        return not_found(catalogue_messages::product_not_found);
+    // Read on this transaction just now: the write always finds that stock.
+    if (!TRY(stock.apply({input.product_id, *before, input.actual_stock, std::nullopt})))
+        return internal("Query returned no rows");
     Product adjusted = TRY(read_product(conn.get(), input.product_id));
     test_seam("product_adjust_stock.commit");
     TRY(tx.commit());

@@ -6,6 +6,7 @@
 //   (2) every picture row names a file that is on the disk, and a call that
 //       failed left neither rows nor files.
 #include "db/connection.h"
+#include "db/stock_moves.h"
 #include "products/catalogue_commands.h"
 #include "products/catalogue_messages.h"
 #include "products/product_fields.h"
@@ -32,16 +33,6 @@ Result<int64_t> insert_product_row(Connection const& conn, ProductFields const& 
     return conn.last_insert_rowid();
 }
 
-Result<void> insert_initial_movement(sqlite3* conn, int64_t product_id, int64_t stock)
-{
-    Statement insert = TRY(Statement::prepare(conn,
-        "INSERT INTO inventory_movements(product_id, movement_type, quantity_before, quantity_after, quantity_delta, reason) "
-        "VALUES (?1, 'initial', 0, ?2, ?2, 'Tồn kho ban đầu')"));
-    TRY(insert.bind(1, product_id));
-    TRY(insert.bind(2, stock));
-    return insert.exec();
-}
-
 }
 
 Result<Product> product_create(Database const& db, CreateProductInput const& input)
@@ -66,7 +57,7 @@ Result<Product> product_create(Database const& db, CreateProductInput const& inp
     std::string code = TRY(generate_product_code(conn.get(), fields.name));
     int64_t id = TRY(insert_product_row(conn, fields, code));
     TRY(insert_conversion_units(conn.get(), id, fields.conversion_units));
-    TRY(insert_initial_movement(conn.get(), id, fields.stock));
+    TRY(insert_opening_movement(conn.get(), id, fields.stock, "Tồn kho ban đầu"));
     TRY(insert_product_image_rows(conn.get(), id, saved, input.cover_image_index));
     Product created = TRY(read_product(conn.get(), id));
     TRY(tx.commit());

@@ -13,6 +13,7 @@
 // committed receipt is never answered as failed (a retry would double the
 // stock, the cost and the debt).
 #include "db/connection.h"
+#include "db/stock_moves.h"
 #include "debts/debt_balances.h"
 #include "lib/message_template.h"
 #include "lib/test_seam.h"
@@ -129,25 +130,13 @@ Result<int64_t> find_or_open_supplier(Connection const& conn, std::string_view s
 
 Result<void> receive_lines(Connection const& conn, int64_t receipt_id, std::string const& code, std::vector<PreparedLine> const& lines)
 {
-    Statement stock = TRY(Statement::prepare(conn.get(),
-        "UPDATE products SET stock = ?1, latest_cost = ?2, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') "
-        "WHERE id = ?3 AND stock = ?4"));
+    StockMoves stock = TRY(StockMoves::prepare(conn.get(), "purchase", purchase_messages::movement_reason_prefix + code));
     Statement item = TRY(Statement::prepare(conn.get(),
         "INSERT INTO purchase_receipt_items(purchase_receipt_id, product_id, product_name, product_code, unit_name, "
         "quantity, unit_cost, line_total) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"));
-    Statement movement = TRY(Statement::prepare(conn.get(),
-        "INSERT INTO inventory_movements(product_id, movement_type, quantity_before, quantity_after, quantity_delta, reason) "
-        "VALUES (?1, 'purchase', ?2, ?3, ?4, ?5)"));
-    std::string const reason = purchase_messages::movement_reason_prefix + code;
     for (auto const& line : lines) {
         PurchaseLineInput const& input = *line.input;
-        stock.reset();
-        TRY(stock.bind(1, line.stock_after));
-        TRY(stock.bind(2, input.unit_cost));
-        TRY(stock.bind(3, input.product_id));
-        TRY(stock.bind(4, line.stock_before));
-        TRY(stock.exec());
-        if (conn.changes() != 1)
+        if (!TRY(stock.apply({input.product_id, line.stock_before, line.stock_after, input.unit_cost})))
             return conflict(fill_template(purchase_messages::stock_changed_template, {line.name}));
 
         item.reset();
@@ -160,14 +149,6 @@ Result<void> receive_lines(Connection const& conn, int64_t receipt_id, std::stri
         TRY(item.bind(7, input.unit_cost));
         TRY(item.bind(8, line.line_total));
         TRY(item.exec());
-
-        movement.reset();
-        TRY(movement.bind(1, input.product_id));
-        TRY(movement.bind(2, line.stock_before));
-        TRY(movement.bind(3, line.stock_after));
-        TRY(movement.bind(4, input.quantity));
-        TRY(movement.bind(5, std::string_view(reason)));
-        TRY(movement.exec());
     }
     return {};
 }

@@ -1,8 +1,8 @@
 #include "db/connection.h"
+#include "db/nocase_order.h"
 #include "products/product_covers.h"
 #include "purchases/purchase_commands.h"
 
-#include <algorithm>
 #include <string>
 
 namespace {
@@ -19,26 +19,6 @@ Result<void> read_purchase_product_columns(Statement const& row, PurchaseProduct
     product.status = TRY(row.text(7));
     product.emoji = TRY(row.text(8));
     return {};
-}
-
-// The sort key of SQLite's NOCASE: the 26 ASCII capitals folded, every
-// other byte as it is; keys then compare byte by byte, a prefix first. The
-// keys lie side by side in one buffer rather than one string per product.
-struct SortKey {
-    bool stopped;
-    uint32_t offset;
-    uint32_t length;
-    int64_t id;
-    uint32_t row;
-};
-
-void append_nocase_key(std::string& keys, std::string const& text)
-{
-    size_t const start = keys.size();
-    keys += text;
-    for (size_t i = start; i < keys.size(); ++i)
-        if (keys[i] >= 'A' && keys[i] <= 'Z')
-            keys[i] = static_cast<char>(keys[i] + 32);
 }
 
 }
@@ -59,27 +39,5 @@ Result<std::vector<PurchaseProduct>> purchase_products_list(Database const& db)
     while (TRY(query.step()))
         TRY(read_purchase_product_columns(query, products.emplace_back()));
     TRY(attach_cover_ids(conn.get(), products));
-
-    std::string names;
-    std::vector<SortKey> keys;
-    keys.reserve(products.size());
-    for (uint32_t row = 0; row < products.size(); ++row) {
-        PurchaseProduct const& product = products[row];
-        keys.push_back({product.status != "active", uint32_t(names.size()), uint32_t(product.name.size()), product.id, row});
-        append_nocase_key(names, product.name);
-    }
-    std::string_view const all(names);
-    std::sort(keys.begin(), keys.end(), [all](SortKey const& a, SortKey const& b) {
-        if (a.stopped != b.stopped)
-            return b.stopped;
-        // string_view compares as unsigned bytes, a prefix first
-        if (int order = all.substr(a.offset, a.length).compare(all.substr(b.offset, b.length)))
-            return order < 0;
-        return a.id < b.id;
-    });
-    std::vector<PurchaseProduct> sorted;
-    sorted.reserve(products.size());
-    for (auto const& key : keys)
-        sorted.push_back(std::move(products[key.row]));
-    return sorted;
+    return sorted_by_nocase_name(std::move(products), [](PurchaseProduct const& product) { return product.status == "active" ? 0 : 1; });
 }

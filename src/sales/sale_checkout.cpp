@@ -14,7 +14,9 @@
 // is read on the transaction's connection before COMMIT: a committed sale is
 // never answered as failed (a retry would record it twice).
 #include "db/connection.h"
+#include "db/stock_moves.h"
 #include "debts/debt_balances.h"
+#include "lib/message_template.h"
 #include "lib/test_seam.h"
 #include "lib/text.h"
 #include "lib/uuid.h"
@@ -56,17 +58,6 @@ Result<CheckoutValues> check_checkout(CheckoutInput const& input)
     return values;
 }
 
-std::string fill(std::string text, std::initializer_list<std::string_view> values)
-{
-    size_t from = 0;
-    for (std::string_view value : values) {
-        size_t at = text.find("{}", from);
-        text.replace(at, 2, value);
-        from = at + value.size();
-    }
-    return text;
-}
-
 // What the first pass read of one line's product.
 struct SoldLine {
     SaleLineInput line;
@@ -93,17 +84,10 @@ Result<std::vector<SoldLine>> read_sold_lines(sqlite3* conn, std::span<SaleLineI
         SoldLine read{line, TRY(query.text(0)), TRY(query.text(1)), TRY(query.text(2)), TRY(query.integer(3)),
             TRY(query.integer(4)), 0};
         if (TRY(query.text(5)) != "active")
-            return conflict(fill(sales_messages::product_stopped_template, {read.name}));
+            return conflict(fill_template(sales_messages::product_stopped_template, {read.name}));
         if (line.quantity > read.stock)
-            return conflict(fill(sales_messages::stock_short_template, {read.name, std::to_string(read.stock), read.unit}));
-        auto line_total = checked_amount(line.quantity, line.unit_price, limits::sale_amount_max);
-        if (!line_total)
-            return validation(sales_messages::line_total_too_large);
-        auto sum = checked_sum(order_total, *line_total, limits::sale_amount_max);
-        if (!sum)
-            return validation(sales_messages::order_total_too_large);
-        order_total = *sum;
-        read.line_total = *line_total;
+            return conflict(fill_template(sales_messages::stock_short_template, {read.name, std::to_string(read.stock), read.unit}));
+        read.line_total = TRY(add_line_amount(line.quantity, line.unit_price, order_total, sales_messages::order_total_too_large));
         sold.push_back(std::move(read));
     }
     return sold;
@@ -158,27 +142,17 @@ Result<int64_t> insert_order(Connection const& conn, CheckoutValues const& value
 
 Result<void> write_sold_lines(Connection const& conn, int64_t order_id, std::string const& order_code, std::vector<SoldLine> const& sold)
 {
-    // Conditional on what the first pass read: a product stopped or sold out
+    // Conditional on what the first pass read: a product stopped or sold
     // since then changes no row and refuses the sale.
-    Statement decrement = TRY(Statement::prepare(conn.get(),
-        "UPDATE products SET stock = stock - ?1, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') "
-        "WHERE id = ?2 AND status = 'active' AND stock >= ?1"));
+    StockMoves stock = TRY(StockMoves::prepare(conn.get(), "sale", sales_messages::sale_movement_reason_prefix + order_code,
+        OnlyActive::Yes));
     Statement item = TRY(Statement::prepare(conn.get(),
         "INSERT INTO sales_order_items(sale_order_id, product_id, product_name, product_code, unit_name, quantity, "
         "unit_price, line_total, unit_cost) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"));
-    Statement movement = TRY(Statement::prepare(conn.get(),
-        "INSERT INTO inventory_movements(product_id, movement_type, quantity_before, quantity_after, quantity_delta, reason) "
-        "VALUES (?1, 'sale', ?2, ?3, ?4, ?5)"));
-    std::string reason = sales_messages::sale_movement_reason_prefix + order_code;
     TRY(item.bind(1, order_id));
-    TRY(movement.bind(5, std::string_view(reason)));
     for (SoldLine const& line : sold) {
-        decrement.reset();
-        TRY(decrement.bind(1, line.line.quantity));
-        TRY(decrement.bind(2, line.line.product_id));
-        TRY(decrement.exec());
-        if (conn.changes() != 1)
-            return conflict(fill(sales_messages::stock_changed_template, {line.name}));
+        if (!TRY(stock.apply({line.line.product_id, line.stock, line.stock - line.line.quantity, std::nullopt})))
+            return conflict(fill_template(sales_messages::stock_changed_template, {line.name}));
 
         item.reset();
         TRY(item.bind(2, line.line.product_id));
@@ -190,13 +164,6 @@ Result<void> write_sold_lines(Connection const& conn, int64_t order_id, std::str
         TRY(item.bind(8, line.line_total));
         TRY(item.bind(9, line.latest_cost));
         TRY(item.exec());
-
-        movement.reset();
-        TRY(movement.bind(1, line.line.product_id));
-        TRY(movement.bind(2, line.stock));
-        TRY(movement.bind(3, line.stock - line.line.quantity));
-        TRY(movement.bind(4, -line.line.quantity));
-        TRY(movement.exec());
     }
     return {};
 }

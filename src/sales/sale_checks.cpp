@@ -1,5 +1,6 @@
 #include "sales/sale_checks.h"
 
+#include "lib/message_template.h"
 #include "lib/text.h"
 #include "sales/sales_messages.h"
 
@@ -60,13 +61,22 @@ std::optional<int64_t> checked_sum(int64_t a, int64_t b, int64_t max)
     return sum;
 }
 
+Result<int64_t> add_line_amount(int64_t quantity, int64_t unit_price, int64_t& total, std::string_view total_too_large)
+{
+    auto amount = checked_amount(quantity, unit_price, limits::sale_amount_max);
+    if (!amount)
+        return validation(sales_messages::line_total_too_large);
+    auto sum = checked_sum(total, *amount, limits::sale_amount_max);
+    if (!sum)
+        return validation(total_too_large);
+    total = *sum;
+    return *amount;
+}
+
 Result<void> check_sale_lines(std::span<SaleLineInput const> lines, EmptyLines empty)
 {
-    if (lines.size() > limits::sale_lines_max) {
-        std::string text = sales_messages::too_many_lines_template;
-        text.replace(text.find("{}"), 2, std::to_string(limits::sale_lines_max));
-        return validation(text);
-    }
+    if (lines.size() > limits::sale_lines_max)
+        return validation(fill_template(sales_messages::too_many_lines_template, {std::to_string(limits::sale_lines_max)}));
     if (lines.empty()) {
         if (empty == EmptyLines::Allowed)
             return {};

@@ -58,3 +58,7 @@ Result<std::string> check_lookup_date(std::string_view text);
 std::optional<int64_t> checked_amount(int64_t a, int64_t b, int64_t max);
 // a + b when it stays at most max without overflowing 64 bits.
 std::optional<int64_t> checked_sum(int64_t a, int64_t b, int64_t max);
+// One line's quantity × unit price, added to `total`: the line's amount.
+// Past the sale limit the line is "line_total_too_large", the total
+// `total_too_large`; `total` is then left as it was.
+Result<int64_t> add_line_amount(int64_t quantity, int64_t unit_price, int64_t& total, std::string_view total_too_large);

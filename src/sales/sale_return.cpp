@@ -14,7 +14,9 @@
 // committed return is never answered as failed (a retry would record it
 // twice).
 #include "db/connection.h"
+#include "db/stock_moves.h"
 #include "debts/debt_balances.h"
+#include "lib/message_template.h"
 #include "lib/text.h"
 #include "sales/sale_checks.h"
 #include "sales/sale_order_record.h"
@@ -31,14 +33,6 @@ inline constexpr size_t movement_reason_chars = 500;
 }
 
 namespace {
-
-size_t count_chars(std::string_view utf8)
-{
-    size_t count = 0;
-    for (char c : utf8)
-        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return count;
-}
 
 Result<std::string> check_return(SaleReturnInput const& input)
 {
@@ -98,22 +92,9 @@ Result<std::vector<ReturnedLine>> check_returned_lines(sqlite3* conn, SaleReturn
             return validation(sales_messages::return_line_foreign);
         ReturnedLine line{requested.sale_order_item_id, requested.quantity, TRY(query.integer(0)), TRY(query.integer(3)), 0};
         int64_t returnable = TRY(query.integer(5));
-        if (requested.quantity > returnable) {
-            std::string text = sales_messages::return_exceeds_template;
-            std::string name = TRY(query.text(4));
-            size_t at = text.find("{}");
-            text.replace(at, 2, name);
-            text.replace(text.find("{}", at + name.size()), 2, std::to_string(returnable));
-            return validation(text);
-        }
-        auto amount = checked_amount(requested.quantity, line.unit_price, limits::sale_amount_max);
-        if (!amount)
-            return validation(sales_messages::line_total_too_large);
-        auto sum = checked_sum(total, *amount, limits::sale_amount_max);
-        if (!sum)
-            return validation(sales_messages::return_total_too_large);
-        total = *sum;
-        line.amount = *amount;
+        if (requested.quantity > returnable)
+            return validation(fill_template(sales_messages::return_exceeds_template, {TRY(query.text(4)), std::to_string(returnable)}));
+        line.amount = TRY(add_line_amount(requested.quantity, line.unit_price, total, sales_messages::return_total_too_large));
         lines.push_back(line);
     }
     return lines;
@@ -136,37 +117,27 @@ Result<void> write_returned_lines(Connection const& conn, int64_t return_id, std
 {
     Statement raise_returned = TRY(Statement::prepare(conn.get(),
         "UPDATE sales_order_items SET returned_quantity = returned_quantity + ?1 WHERE id = ?2"));
-    Statement stock = TRY(Statement::prepare(conn.get(), "SELECT stock FROM products WHERE id = ?1"));
-    Statement set_stock = TRY(Statement::prepare(conn.get(),
-        "UPDATE products SET stock = ?1, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?2"));
+    StockMoves stock = TRY(StockMoves::prepare(conn.get(), "return", reason));
     Statement item = TRY(Statement::prepare(conn.get(),
         "INSERT INTO sales_return_items(sale_return_id, sale_order_item_id, product_id, quantity, unit_price, line_total) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
-    Statement movement = TRY(Statement::prepare(conn.get(),
-        "INSERT INTO inventory_movements(product_id, movement_type, quantity_before, quantity_after, quantity_delta, reason) "
-        "VALUES (?1, 'return', ?2, ?3, ?4, ?5)"));
     TRY(item.bind(1, return_id));
-    TRY(movement.bind(5, std::string_view(reason)));
     for (ReturnedLine const& line : lines) {
         raise_returned.reset();
         TRY(raise_returned.bind(1, line.quantity));
         TRY(raise_returned.bind(2, line.sale_order_item_id));
         TRY(raise_returned.exec());
 
-        stock.reset();
-        TRY(stock.bind(1, line.product_id));
-        if (!TRY(stock.step()))
+        // Read and written on this transaction with nothing between: the
+        // write always finds the stock it read.
+        std::optional<int64_t> before = TRY(stock.read_stock(line.product_id));
+        if (!before)
             return internal("Query returned no rows");
-        int64_t before = TRY(stock.integer(0));
-        auto after = checked_sum(before, line.quantity, limits::sale_stock_max);
+        auto after = checked_sum(*before, line.quantity, limits::sale_stock_max);
         if (!after)
             return validation(sales_messages::return_stock_too_large);
-        stock.reset();
-
-        set_stock.reset();
-        TRY(set_stock.bind(1, *after));
-        TRY(set_stock.bind(2, line.product_id));
-        TRY(set_stock.exec());
+        if (!TRY(stock.apply({line.product_id, *before, *after, std::nullopt})))
+            return internal("Query returned no rows");
 
         item.reset();
         TRY(item.bind(2, line.sale_order_item_id));
@@ -175,13 +146,6 @@ Result<void> write_returned_lines(Connection const& conn, int64_t return_id, std
         TRY(item.bind(5, line.unit_price));
         TRY(item.bind(6, line.amount));
         TRY(item.exec());
-
-        movement.reset();
-        TRY(movement.bind(1, line.product_id));
-        TRY(movement.bind(2, before));
-        TRY(movement.bind(3, *after));
-        TRY(movement.bind(4, line.quantity));
-        TRY(movement.exec());
     }
     return {};
 }

@@ -161,18 +161,26 @@ Result<void> verify_backup_file(std::filesystem::path const& path) { return veri
 
 Result<void> verify_backup_format(std::filesystem::path const& path) { return verify(path, Structure::Skipped); }
 
+Result<int64_t> insert_backup_row(Connection const& conn, std::string_view file_name, std::string_view location,
+                                  std::string_view status, std::string_view operation, std::string_view error_message)
+{
+    Statement insert = TRY(Statement::prepare(conn.get(),
+        "INSERT INTO backup_history(file_name, location, status, operation, error_message) VALUES (?1, ?2, ?3, ?4, ?5)"));
+    TRY(insert.bind(1, file_name));
+    TRY(insert.bind(2, location));
+    TRY(insert.bind(3, status));
+    TRY(insert.bind(4, operation));
+    TRY(insert.bind(5, error_message));
+    TRY(insert.exec());
+    return conn.last_insert_rowid();
+}
+
 Result<BackupRecord> record_backup_success(std::filesystem::path const& database_path, std::string_view file_name,
                                            std::string_view location, std::string_view operation)
 {
     return in_write_transaction(database_path, [&](Connection& conn) -> Result<BackupRecord> {
-        Statement insert = TRY(Statement::prepare(conn.get(), "INSERT INTO backup_history\n"
-                                                              "                (file_name, location, status, operation, error_message)\n"
-                                                              "             VALUES (?1, ?2, 'success', ?3, '')"));
-        TRY(insert.bind(1, file_name));
-        TRY(insert.bind(2, location));
-        TRY(insert.bind(3, operation));
-        TRY(insert.exec());
-        return query_backup_by_id(conn, backup_by_id_select, conn.last_insert_rowid());
+        int64_t id = TRY(insert_backup_row(conn, file_name, location, "success", operation, ""));
+        return query_backup_by_id(conn, backup_by_id_select, id);
     });
 }
 
@@ -180,14 +188,7 @@ Result<void> record_backup_failure(std::filesystem::path const& database_path, s
                                    std::string_view location, std::string_view operation, std::string_view error_message)
 {
     return in_write_transaction(database_path, [&](Connection& conn) -> Result<void> {
-        Statement insert = TRY(Statement::prepare(conn.get(), "INSERT INTO backup_history\n"
-                                                              "                    (file_name, location, status, operation, error_message)\n"
-                                                              "                 VALUES (?1, ?2, 'failed', ?3, ?4)"));
-        TRY(insert.bind(1, file_name));
-        TRY(insert.bind(2, location));
-        TRY(insert.bind(3, operation));
-        TRY(insert.bind(4, error_message));
-        TRY(insert.exec());
+        TRY(insert_backup_row(conn, file_name, location, "failed", operation, error_message));
         return {};
     });
 }

@@ -48,6 +48,9 @@ Result<void> verify_backup_file(std::filesystem::path const& path);
 // whose structure is checked by a later step anyway.
 Result<void> verify_backup_format(std::filesystem::path const& path);
 
+// One backup_history row on an open transaction; the id it was given.
+Result<int64_t> insert_backup_row(Connection const& conn, std::string_view file_name, std::string_view location,
+                                  std::string_view status, std::string_view operation, std::string_view error_message);
 Result<BackupRecord> record_backup_success(std::filesystem::path const& database_path, std::string_view file_name,
                                            std::string_view location, std::string_view operation);
 Result<void> record_backup_failure(std::filesystem::path const& database_path, std::string_view file_name,

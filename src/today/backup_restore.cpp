@@ -143,14 +143,8 @@ Result<BackupRecord> record_restore_tx(fs::path const& database_path, std::vecto
             TRY(carry.exec());
             carry.reset();
         }
-        Statement insert = TRY(Statement::prepare(conn.get(),
-            "INSERT INTO backup_history\n"
-            "                (file_name, location, status, operation, error_message)\n"
-            "             VALUES (?1, ?2, 'success', 'restore', '')"));
-        TRY(insert.bind(1, file_name));
-        TRY(insert.bind(2, location));
-        TRY(insert.exec());
-        BackupRecord restored = TRY(query_backup_by_id(conn, backup_by_id_select, conn.last_insert_rowid()));
+        int64_t id = TRY(insert_backup_row(conn, file_name, location, "success", "restore", ""));
+        BackupRecord restored = TRY(query_backup_by_id(conn, backup_by_id_select, id));
         TRY(tx.commit());
         return restored;
     };

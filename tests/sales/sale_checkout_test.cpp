@@ -273,6 +273,8 @@ TEST_F(SaleCheckoutTest, StockOrStatusChangedAfterTheReadIsAConflict)
     Case const cases[] = {
         {"fewer than the line", "UPDATE products SET stock = 1 WHERE id = 5"},
         {"stopped", "UPDATE products SET status = 'inactive' WHERE id = 5"},
+        // Enough for the line, but not the stock the movement would record.
+        {"more than was read", "UPDATE products SET stock = stock + 5 WHERE id = 5"},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.label);

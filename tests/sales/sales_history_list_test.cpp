@@ -150,6 +150,10 @@ TEST_F(SalesProductsListTest, OrderIsSqliteNocaseThenId)
     for (char const* name : {"banh", "Banh", "BANH x", "bánh", "Bánh", "Ánh", "a", "A", "Ab", "aB", "Z", "_x", "[y", "Đá", "đá", "a"})
         exec_sql(db, std::string("INSERT INTO products(name, code, sale_price, unit_name) VALUES ('") + name + "', 'T-"
                 + std::to_string(count_rows(db, "products") + 1) + "', 1000, 'Gói')");
+    // A NUL byte ends NOCASE's byte comparison; the lengths then decide.
+    for (char const* name : {"'a' || char(0) || 'c'", "'a' || char(0) || 'b'", "'A' || char(0)", "'a' || char(0) || 'bb'"})
+        exec_sql(db, std::string("INSERT INTO products(name, code, sale_price, unit_name) VALUES (") + name + ", 'T-"
+                + std::to_string(count_rows(db, "products") + 1) + "', 1000, 'Gói')");
     std::vector<std::string> listed;
     for (auto const& p : must(sales_products_list(db)))
         listed.push_back(std::to_string(p.id));

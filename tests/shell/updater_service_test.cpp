@@ -7,31 +7,16 @@
 #include "update/updater_manifest.h"
 
 #include "support/loopback_https.h"
+#include "support/file_bytes.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_file(fs::path const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_file(fs::path const& path, std::string_view bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 struct Reply {
     bool ok = false;
@@ -51,7 +36,7 @@ protected:
         make_test_keys(work->path() / "keys");
         fs::create_directories(work->path() / "site");
         server = new LoopbackHttpsServer(work->path() / "site", work->path() / "keys" / "server.pem", work->path() / "keys" / "server.key");
-        write_file(work->path() / "program", new_program);
+        write_file_bytes(work->path() / "program", new_program);
         make_release(work->path() / "program", "0.2.0", work->path() / "keys" / "minisign.key", server->url("r"),
             work->path() / "site" / "r", "-l recommended");
     }
@@ -77,7 +62,7 @@ protected:
     void SetUp() override
     {
         platform.executable = data.path() / "install" / "velm";
-        write_file(platform.executable, "old program");
+        write_file_bytes(platform.executable, "old program");
         fs::permissions(platform.executable, fs::perms::owner_all);
         open_channel();
     }
@@ -144,8 +129,8 @@ TEST_F(UpdaterServiceTest, CheckDownloadInstallAndRestartTheInstalledPath)
 
     Reply installed = call("shell.updater.install", nlohmann::json{{"rid", rid}, {"bytesRid", nlohmann::json::parse(downloaded.json)["rid"]}}.dump());
     ASSERT_TRUE(installed.ok) << installed.json;
-    EXPECT_EQ(read_file(platform.executable), new_program);
-    EXPECT_EQ(read_file(platform.executable.string() + ".bak"), "old program");
+    EXPECT_EQ(read_file_bytes(platform.executable), new_program);
+    EXPECT_EQ(read_file_bytes(platform.executable.string() + ".bak"), "old program");
 
     Reply restart = call("shell.process.restart", "{}");
     EXPECT_TRUE(restart.ok);

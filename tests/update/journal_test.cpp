@@ -1,11 +1,10 @@
 #include "update/journal.h"
 
+#include "support/file_bytes.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -26,20 +25,6 @@ UpdateJournal sample_journal()
     };
 }
 
-std::string read_file(fs::path const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_file(fs::path const& path, std::string_view bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 class JournalTest : public ::testing::Test {
 protected:
     TempDataFolder folder;
@@ -56,7 +41,7 @@ TEST_F(JournalTest, FirstWriteCreatesTheFolderAndNoBackupCopy)
     EXPECT_TRUE(fs::exists(journal_path()));
     EXPECT_FALSE(fs::exists(backup_path()));
     EXPECT_FALSE(fs::exists(temp_path()));
-    EXPECT_EQ(read_file(journal_path()),
+    EXPECT_EQ(read_file_bytes(journal_path()),
         "{\n"
         "  \"operationId\": \"0b8f0d3e-6c1a-4b8e-9a55-1f2e3d4c5b6a\",\n"
         "  \"sourceVersion\": \"0.1.5\",\n"
@@ -79,12 +64,12 @@ TEST_F(JournalTest, NoFilesReadsAsNone)
 TEST_F(JournalTest, SecondWriteKeepsThePreviousContentAsBackupCopy)
 {
     must(write_update_journal(folder.path(), sample_journal()));
-    std::string first = read_file(journal_path());
+    std::string first = read_file_bytes(journal_path());
     UpdateJournal next = sample_journal();
     next.phase = "failed";
     next.error_message = "Lỗi \"trình cài\"\n\\ xong";
     must(write_update_journal(folder.path(), next));
-    EXPECT_EQ(read_file(backup_path()), first);
+    EXPECT_EQ(read_file_bytes(backup_path()), first);
     EXPECT_EQ(must(read_update_journal(folder.path())), next);
 }
 
@@ -94,16 +79,16 @@ TEST_F(JournalTest, DamagedJournalFallsBackAndTheNextWriteKeepsTheBackupCopy)
     UpdateJournal second = sample_journal();
     second.phase = "migrating";
     must(write_update_journal(folder.path(), second));
-    std::string backup_before = read_file(backup_path());
-    std::string whole = read_file(journal_path());
-    write_file(journal_path(), whole.substr(0, whole.size() / 2));  // torn
+    std::string backup_before = read_file_bytes(backup_path());
+    std::string whole = read_file_bytes(journal_path());
+    write_file_bytes(journal_path(), whole.substr(0, whole.size() / 2));  // torn
 
     EXPECT_EQ(must(read_update_journal(folder.path())), sample_journal());
 
     UpdateJournal third = sample_journal();
     third.phase = "successful";
     must(write_update_journal(folder.path(), third));
-    EXPECT_EQ(read_file(backup_path()), backup_before);
+    EXPECT_EQ(read_file_bytes(backup_path()), backup_before);
     EXPECT_EQ(must(read_update_journal(folder.path())), third);
 }
 
@@ -114,9 +99,9 @@ TEST_F(JournalTest, EveryCrashPointLeavesOldOrNewReadable)
     UpdateJournal new_journal = sample_journal();
     new_journal.phase = "migrating";
     must(write_update_journal(folder.path(), old_journal));
-    std::string old_text = read_file(journal_path());
+    std::string old_text = read_file_bytes(journal_path());
     must(write_update_journal(folder.path(), new_journal));
-    std::string new_text = read_file(journal_path());
+    std::string new_text = read_file_bytes(journal_path());
 
     struct Case {
         char const* label;
@@ -132,17 +117,17 @@ TEST_F(JournalTest, EveryCrashPointLeavesOldOrNewReadable)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.label);
         fs::remove_all(folder.path() / "updates");
-        if (c.journal) write_file(journal_path(), *c.journal);
-        if (c.backup) write_file(backup_path(), *c.backup);
-        if (c.temp) write_file(temp_path(), *c.temp);
+        if (c.journal) write_file_bytes(journal_path(), *c.journal);
+        if (c.backup) write_file_bytes(backup_path(), *c.backup);
+        if (c.temp) write_file_bytes(temp_path(), *c.temp);
         EXPECT_EQ(must(read_update_journal(folder.path())), c.expected);
     }
 }
 
 TEST_F(JournalTest, BothFilesDamagedNamesTheJournalPath)
 {
-    write_file(journal_path(), "{");
-    write_file(backup_path(), "[]");
+    write_file_bytes(journal_path(), "{");
+    write_file_bytes(backup_path(), "[]");
     auto result = read_update_journal(folder.path());
     ASSERT_TRUE(result.is_error());
     EXPECT_EQ(result.error().kind, ErrorKind::Internal);
@@ -154,7 +139,7 @@ TEST_F(JournalTest, BothFilesDamagedNamesTheJournalPath)
 
 TEST_F(JournalTest, WriteFailsWhenTheFolderCannotBeMade)
 {
-    write_file(folder.path() / "updates", "a file in the way");
+    write_file_bytes(folder.path() / "updates", "a file in the way");
     auto result = write_update_journal(folder.path(), sample_journal());
     ASSERT_TRUE(result.is_error());
     EXPECT_EQ(result.error().kind, ErrorKind::Internal);

@@ -2,12 +2,12 @@
 #include "update/journal.h"
 
 #include "support/db_helpers.h"
+#include "support/file_bytes.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
@@ -30,10 +30,7 @@ protected:
         std::string command = "env XDG_DATA_HOME='" + home.path().string() + "' '" VELM_CMD_PATH "' </dev/null >/dev/null 2>'"
             + err.string() + "'";
         int status = std::system(command.c_str());
-        std::ifstream in(err);
-        std::stringstream text;
-        text << in.rdbuf();
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file_bytes(err)};
     }
 
     UpdateJournal journal_to(std::string_view phase, std::string_view target)
@@ -68,12 +65,7 @@ TEST_F(StartupMatrixTest, InstallRequestedForTheRunningVersionEndsSuccessful)
     EXPECT_EQ(after.error_message, "");
     EXPECT_EQ(count_rows(database(), "software_update_history"), 1);
     // The backup copy holds the migrating journal written before the database was opened.
-    auto backup = parse_update_journal([&] {
-        std::ifstream in(data_dir() / "updates" / "update-journal.json.bak");
-        std::stringstream t;
-        t << in.rdbuf();
-        return t.str();
-    }());
+    auto backup = parse_update_journal(read_file_bytes(data_dir() / "updates" / "update-journal.json.bak"));
     ASSERT_TRUE(backup.has_value());
     EXPECT_EQ(backup->phase, "migrating");
 }

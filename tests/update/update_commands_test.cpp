@@ -6,6 +6,7 @@
 #include "update/update_commands.h"
 
 #include "support/db_helpers.h"
+#include "support/file_bytes.h"
 #include "support/temp_folder.h"
 #include "support/velm_cmd.h"
 
@@ -14,20 +15,11 @@
 
 #include <sys/mount.h>
 
-#include <fstream>
 #include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_file(fs::path const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class UpdateCommandsTest : public ::testing::Test {
 protected:
@@ -52,7 +44,7 @@ protected:
     }
     CommandReply save_unit() { return call("unit_create", R"({"name":"Thùng"})"); }
     fs::path journal_path() const { return folder.path() / "updates" / "update-journal.json"; }
-    nlohmann::json journal_on_disk() const { return nlohmann::json::parse(read_file(journal_path())); }
+    nlohmann::json journal_on_disk() const { return nlohmann::json::parse(read_file_bytes(journal_path())); }
 };
 
 std::string error_of(std::string_view code, std::string_view message)
@@ -130,7 +122,7 @@ TEST_F(UpdateCommandsTest, JournalPhasesFromPreparationToFailure)
     EXPECT_EQ(journal["backupFormatVersion"], 1);
     EXPECT_EQ(journal["operationId"].get<std::string>().size(), 36u);
     EXPECT_EQ(journal_on_disk(), journal);  // the file holds what the page was told
-    EXPECT_TRUE(read_file(journal_path()).starts_with("{\n  \"operationId\": \""));
+    EXPECT_TRUE(read_file_bytes(journal_path()).starts_with("{\n  \"operationId\": \""));
 
     // A second preparation is refused and leaves the first one's journal.
     EXPECT_EQ(prepare("0.3.0").json, error_of("CONFLICT", db_messages::update_already_preparing));

@@ -7,6 +7,7 @@
 #include "update/updater_minisign.h"
 
 #include "support/loopback_https.h"
+#include "support/file_bytes.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -15,27 +16,11 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_file(fs::path const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_file(fs::path const& path, std::string_view bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::string replace_all(std::string text, std::string_view from, std::string_view to)
 {
@@ -70,7 +55,7 @@ protected:
         std::string const& extra = "")
     {
         fs::path exe = work->path() / ("program-" + variant);
-        write_file(exe, program);
+        write_file_bytes(exe, program);
         ::make_release(exe, version, keys() / "minisign.key", server->url(variant), site() / variant, extra);
     }
     static fs::path manifest(std::string const& variant) { return site() / variant / "releases" / "latest.json"; }
@@ -93,31 +78,31 @@ protected:
         make_release("same", "0.1.5", new_program);
 
         make_release("tampered", "0.2.0", new_program);
-        std::string bytes = read_file(package("tampered", "0.2.0"));
+        std::string bytes = read_file_bytes(package("tampered", "0.2.0"));
         bytes[bytes.size() / 2] ^= 0x01;
-        write_file(package("tampered", "0.2.0"), bytes);
+        write_file_bytes(package("tampered", "0.2.0"), bytes);
 
         // The trusted comment edited by hand: its global signature breaks.
         make_release("comment", "0.2.0", new_program);
         {
             fs::path sig = package("comment", "0.2.0").string() + ".minisig";
-            write_file(sig, replace_all(read_file(sig), "version:0.2.0", "version:0.2.1"));
+            write_file_bytes(sig, replace_all(read_file_bytes(sig), "version:0.2.0", "version:0.2.1"));
             std::string encoded = base64_of_file(sig);
-            std::string text = read_file(manifest("comment"));
+            std::string text = read_file_bytes(manifest("comment"));
             size_t at = text.find("\"signature\": \"") + 14;
             text.replace(at, text.find('"', at) - at, encoded);
-            write_file(manifest("comment"), text);
+            write_file_bytes(manifest("comment"), text);
         }
 
         // An older signed package offered as a newer version.
         make_release("downgrade", "0.1.4", program_bytes(3));
-        write_file(manifest("downgrade"), replace_all(read_file(manifest("downgrade")), "\"version\": \"0.1.4\"", "\"version\": \"0.2.0\""));
+        write_file_bytes(manifest("downgrade"), replace_all(read_file_bytes(manifest("downgrade")), "\"version\": \"0.1.4\"", "\"version\": \"0.2.0\""));
 
         // The manifest promises more bytes than the server has, or fewer.
         make_release("truncated", "0.2.0", new_program);
-        write_file(package("truncated", "0.2.0"), new_program.substr(0, new_program.size() - 1000));
+        write_file_bytes(package("truncated", "0.2.0"), new_program.substr(0, new_program.size() - 1000));
         make_release("oversized", "0.2.0", new_program);
-        write_file(package("oversized", "0.2.0"), new_program + std::string(5000, 'x'));
+        write_file_bytes(package("oversized", "0.2.0"), new_program + std::string(5000, 'x'));
     }
 
     static void TearDownTestSuite()
@@ -193,11 +178,11 @@ TEST_F(UpdaterTest, GoodReleaseInstallsBesideTheExecutable)
     EXPECT_EQ(downloaded.size, new_program.size());
 
     fs::path install = local.path() / "install";
-    write_file(install / "velm", "old program");
+    write_file_bytes(install / "velm", "old program");
     fs::path installed = must(install_update(settings, release, downloaded, install / "velm"));
     EXPECT_EQ(installed, install / "velm");
-    EXPECT_EQ(read_file(install / "velm"), new_program);
-    EXPECT_EQ(read_file(install / "velm.bak"), "old program");
+    EXPECT_EQ(read_file_bytes(install / "velm"), new_program);
+    EXPECT_EQ(read_file_bytes(install / "velm.bak"), "old program");
     struct stat info {};
     ASSERT_EQ(::stat((install / "velm").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0755u);
@@ -249,15 +234,15 @@ TEST_F(UpdaterTest, InstallVerifiesTheStagedCopyAgain)
     UpdaterSettings settings = settings_for("good");
     ReleaseManifest release = found(settings);
     DownloadedPackage downloaded = must(download(settings, release));
-    std::string bytes = read_file(downloaded.file);
+    std::string bytes = read_file_bytes(downloaded.file);
     bytes[10] ^= 0x40;  // changed on disk after its download was verified
-    write_file(downloaded.file, bytes);
+    write_file_bytes(downloaded.file, bytes);
     fs::path install = local.path() / "install";
-    write_file(install / "velm", "old program");
+    write_file_bytes(install / "velm", "old program");
     auto result = install_update(settings, release, downloaded, install / "velm");
     ASSERT_TRUE(result.is_error());
     expect_refusal(result.error(), "signature");
-    EXPECT_EQ(read_file(install / "velm"), "old program");
+    EXPECT_EQ(read_file_bytes(install / "velm"), "old program");
     EXPECT_EQ(std::distance(fs::directory_iterator(install), fs::directory_iterator()), 1);
 }
 
@@ -306,7 +291,7 @@ TEST_F(UpdaterTest, CheckRefusalsNameWhatFailed)
 
 TEST_F(UpdaterTest, ManifestsThatCannotBeUsedAreRefused)
 {
-    std::string const good = read_file(manifest("good"));
+    std::string const good = read_file_bytes(manifest("good"));
     struct Case {
         std::string_view label;
         std::string text;
@@ -327,7 +312,7 @@ TEST_F(UpdaterTest, ManifestsThatCannotBeUsedAreRefused)
         ASSERT_TRUE(result.is_error());
         expect_refusal(result.error(), c.word);
     }
-    write_file(site() / "huge" / "releases" / "latest.json", std::string(limits::update_manifest_max_bytes + 1, ' '));
+    write_file_bytes(site() / "huge" / "releases" / "latest.json", std::string(limits::update_manifest_max_bytes + 1, ' '));
     auto huge = check_for_update(settings_for("huge"), 5000);
     ASSERT_TRUE(huge.is_error());
     EXPECT_EQ(huge.error().message, update_messages::update_manifest_too_large);
