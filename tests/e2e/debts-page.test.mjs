@@ -8,7 +8,7 @@ import { execFileSync } from "node:child_process";
 import { Key } from "selenium-webdriver";
 import { artifactsDir } from "./harness.mjs";
 import {
-  chord, count, nextPrint, press, printedFiles, query, renderPage, text, texts, velmCmd, waitFor, waitForText,
+  chord, count, nextPrint, press, printedFiles, query, renderPage, text, texts, velmCmd, waitFor, waitForText, waitForToast,
 } from "./sales-support.mjs";
 import { activeId, atBothSizes, clickText, freshDataHome, startOnPage } from "./back-office-support.mjs";
 
@@ -87,7 +87,7 @@ describe("debts page", () => {
     await waitForText(app, "#debt-dialog .page-form-error", "Vui lòng nhập tên khách.");
     await press(app, "Bác Tư");
     await press(app, Key.ENTER);
-    await waitForText(app, ".notice--toast", "Đã thêm Bác Tư vào sổ nợ.");
+    await waitForToast(app, "Đã thêm Bác Tư vào sổ nợ.");
     assert.equal(await dialogOpen(app), false);
     await waitFor(async () => (await selectedName(app)) === "Bác Tư", 3000, "the new row selected");
     assert.equal(await text(app, ".debt-profile h2"), "Bác Tư");
@@ -114,7 +114,7 @@ describe("debts page", () => {
     await waitFor(() => dialogOpen(app), 3000, "the payment dialog");
     await press(app, "50000");
     await press(app, Key.ENTER);
-    await waitForText(app, ".notice--toast", "Đã ghi nhận thanh toán và cập nhật số dư.");
+    await waitForToast(app, "Đã ghi nhận thanh toán và cập nhật số dư.");
     await waitFor(async () => (await selectedName(app)) === "Cô Ba", 3000, "Cô Ba selected in Anh Minh's place");
     assert.deepEqual(await rowNames(app), ["Chị Lan", "Cô Ba"]);
     assert.equal(balanceOf(dataHome, "Anh Minh"), 0);
@@ -147,7 +147,7 @@ describe("debts page", () => {
     await press(app, "30000");
     await waitFor(async () => /50\.000 ₫/.test((await text(app, ".debt-dialog-preview")) ?? ""), 2000, "the preview");
     await press(app, Key.ENTER);
-    await waitForText(app, ".notice--toast", "Đã ghi thêm khoản nợ.");
+    await waitForToast(app, "Đã ghi thêm khoản nợ.");
     assert.equal(balanceOf(dataHome, "Cô Ba"), 50000);
     await waitFor(async () => /Ghi thêm khoản nợ/.test((await text(app, ".debt-history li")) ?? ""), 3000, "the new entry first");
   });
@@ -174,7 +174,7 @@ describe("debts page", () => {
     await press(app, Key.ENTER);
     await waitFor(async () => (await count(app, ".debt-adjust-warning")) === 1, 2000, "the warning again");
     await app.driver.findElement(app.By.css(".debt-dialog-submit")).click();
-    await waitForText(app, ".notice--toast", "Đã điều chỉnh số dư và lưu lý do vào lịch sử.");
+    await waitForToast(app, "Đã điều chỉnh số dư và lưu lý do vào lịch sử.");
     assert.equal(balanceOf(dataHome, "Cô Ba"), 45000);
     assert.match(await text(app, ".debt-history li"), /Điều chỉnh giảm.*Nhập nhầm hôm qua.*−5\.000 ₫/);
   });
@@ -190,7 +190,7 @@ describe("debts page", () => {
     await press(app, Key.F4);
     await waitFor(() => dialogOpen(app), 3000, "the payment dialog");
     await press(app, "20500", Key.ENTER);
-    await waitForText(app, ".notice--toast", "Đã ghi nhận thanh toán và cập nhật số dư.");
+    await waitForToast(app, "Đã ghi nhận thanh toán và cập nhật số dư.");
     assert.equal(balanceOf(dataHome, "Chị Lan"), 100000);
     // Back in the list after the dialog closed.
     await waitFor(() => app.driver.executeScript("return document.activeElement.dataset.accountId !== undefined"), 2000, "focus in the list");

@@ -137,7 +137,7 @@ export async function startProgram(options = {}) {
   const stopAll = async () => {
     await killGroup(driverProcess);
     await xvfb.stop();
-    if (ownsDataHome) fs.rmSync(dataHome, { recursive: true, force: true });
+    if (ownsDataHome) fs.rmSync(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
   };
 
   let driver;

@@ -71,7 +71,7 @@ describe("product form", () => {
   });
   after(async () => {
     await app?.stop();
-    fs.rmSync(folder, { recursive: true, force: true });
+    fs.rmSync(folder, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
   });
 
   test("creates a product with two pictures, the second as cover, and two conversion units", async () => {

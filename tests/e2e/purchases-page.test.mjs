@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { Key } from "selenium-webdriver";
-import { chord, count, dataDir, press, query, scan, text, texts, waitFor, waitForText } from "./sales-support.mjs";
+import { chord, count, dataDir, press, query, scan, text, texts, waitFor, waitForText, waitForToast } from "./sales-support.mjs";
 import { activeId, atBothSizes, clickText, freshDataHome, isDisabled, productWith, startOnPage } from "./back-office-support.mjs";
 
 // First-run catalogue: "Nước suối chai 500ml" (8935049501555, cost 4.200 đ, 72 in stock);
@@ -111,7 +111,7 @@ describe("purchases page", () => {
     assert.match(await text(app, "#purchase-confirm"), /Bạn sắp nhập 3 sản phẩm từ 2 mặt hàng/);
     await atBothSizes(app, "purchases-confirm");
     await press(app, Key.ENTER);
-    await waitForText(app, ".notice--toast", "Đã nhập kho thành công PN-000001 · 9.900 đ");
+    await waitForToast(app, "Đã nhập kho thành công PN-000001 · 9.900 đ");
     assert.equal(await count(app, "#purchase-confirm"), 0);
     assert.equal((await lines(app)).length, 0);
     assert.equal(await app.driver.executeScript("return document.querySelector('.purchase-choice.is-chosen').textContent"), "Đã trả");
@@ -164,7 +164,7 @@ describe("purchases page", () => {
     await chord(app, [CTRL], Key.ENTER);
     await waitFor(async () => (await count(app, "#purchase-confirm")) === 1, 3000, "the confirm dialog");
     await press(app, Key.ENTER);
-    await waitForText(app, ".notice--toast", "Đã nhập kho thành công PN-000002 · 4.000 đ");
+    await waitForToast(app, "Đã nhập kho thành công PN-000002 · 4.000 đ");
     const [second] = query(dataHome, "SELECT payment_status FROM purchase_receipts WHERE code = 'PN-000002'");
     assert.equal(second.payment_status, "paid");
   });

@@ -62,7 +62,7 @@ describe("sales counter", () => {
   });
   after(async () => {
     await app?.stop();
-    fs.rmSync(dataHome, { recursive: true, force: true });
+    fs.rmSync(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
   });
   // Each test starts at the counter, whatever the one before left open.
   afterEach(async () => {
@@ -406,7 +406,7 @@ describe("open orders across a restart", () => {
       await waitFor(async () => (await cartLines(app))[0]?.[0] === "Sữa tươi có đường", 3000, "the second cart");
     } finally {
       await app.stop();
-      fs.rmSync(dataHome, { recursive: true, force: true });
+      fs.rmSync(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
     }
   });
 
@@ -423,7 +423,7 @@ describe("open orders across a restart", () => {
       await atBothSizes(app, "sales-counter-full");
     } finally {
       await app.stop();
-      fs.rmSync(dataHome, { recursive: true, force: true });
+      fs.rmSync(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
     }
   });
 });

@@ -28,7 +28,7 @@ before(async () => {
 
 after(async () => {
   await app?.stop();
-  if (dataHome) fs.rmSync(dataHome, { recursive: true, force: true });
+  if (dataHome) fs.rmSync(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
 });
 
 const settingsNow = async () => {

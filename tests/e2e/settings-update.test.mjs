@@ -49,7 +49,7 @@ async function stopServer() {
 /** Serves one of the prepared release folders at /r. */
 function serve(release) {
   const link = path.join(site, "r");
-  fs.rmSync(link, { force: true, recursive: true });
+  fs.rmSync(link, { force: true, recursive: true, maxRetries: 5, retryDelay: 200 });
   fs.symlinkSync(path.join(work, release), link);
 }
 
@@ -89,7 +89,7 @@ before(async () => {
 after(async () => {
   await app?.stop();
   await stopServer();
-  if (work) fs.rmSync(work, { recursive: true, force: true });
+  if (work) fs.rmSync(work, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
 });
 
 const storage = (key) => app.driver.executeScript("return localStorage.getItem(arguments[0])", key);

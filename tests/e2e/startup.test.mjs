@@ -30,7 +30,7 @@ test("a failing setup hook ends the program with 101 and the setup line", { time
     assert.match(stderr, /^Failed to setup app: error encountered during setup hook: Không thể đọc trạng thái cập nhật: Internal\(/m);
   } finally {
     await xvfb.stop();
-    fs.rmSync(home, { recursive: true, force: true });
+    fs.rmSync(home, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
   }
 });
 
@@ -42,7 +42,7 @@ test("without a display the program ends with 101", { timeout: 30000 }, async ()
     assert.equal(code, 101);
     assert.match(stderr, /running the application failed/);
   } finally {
-    fs.rmSync(home, { recursive: true, force: true });
+    fs.rmSync(home, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
   }
 });
 
@@ -67,7 +67,7 @@ test("the page's local storage survives a restart", { timeout: 60000 }, async ()
       await second.stop();
     }
   } finally {
-    fs.rmSync(dataHome, { recursive: true, force: true });
+    fs.rmSync(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
   }
 });
 
@@ -114,7 +114,7 @@ test("without --automation no inspector port is opened", { timeout: 30000 }, asy
   } finally {
     child.kill("SIGTERM");
     await xvfb.stop();
-    fs.rmSync(home, { recursive: true, force: true });
+    fs.rmSync(home, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
   }
 });
 

@@ -95,7 +95,7 @@ describe("end-of-day pages", () => {
   });
   after(async () => {
     await app?.stop();
-    fs.rmSync(data.dataHome, { recursive: true, force: true });
+    fs.rmSync(data.dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
   });
 
   test("Today shows the five figures, the lists and records an expense through its dialog", async () => {

@@ -72,7 +72,7 @@ before(async () => {
 after(async () => {
   await app?.stop();
   server?.child.kill();
-  if (work) fs.rmSync(work, { recursive: true, force: true });
+  if (work) fs.rmSync(work, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
 });
 
 test("the older build installs the newer one and restarts into it", { timeout: 90000 }, async () => {
