@@ -5,7 +5,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { startProgram } from "./harness.mjs";
-import { chord, recordToasts, velmCmd, waitFor } from "./sales-support.mjs";
+import { chord, velmCmd, waitFor } from "./sales-support.mjs";
 
 export const SIZES = [[1366, 820], [1024, 768]];
 
@@ -35,7 +35,6 @@ export async function startOnPage(dataHome, digit, readyId) {
   await waitFor(() => app.driver.executeScript("return document.querySelector('.sales-tab, .app-shell') !== null"), 15000, "the shell");
   await chord(app, ["\uE009"], digit);
   await waitFor(() => app.driver.executeScript(`return document.getElementById(${JSON.stringify(readyId)}) !== null`), 10000, readyId);
-  await recordToasts(app);
   return app;
 }
 

@@ -105,6 +105,46 @@ async function waitForDriver(port, driver, log) {
  * (extra environment), binary (what the driver starts, default the real
  * program through run-program.sh), sessionTimeoutMs.
  */
+// Every success toast the page shows, noted by the page itself as it appears:
+// on a loaded machine a toast of two or three seconds can come and go between
+// two polls of the driver. Each kind of toast holds its text in a span.
+const TOAST_SELECTOR = '.notice--toast, .toast-banner, .app-global-toast[role="status"], .products-toast, .sales-toast';
+const RECORD_TOASTS = `
+  if (window.__velmToasts) return;
+  const seen = (window.__velmToasts = []);
+  let shown = [];
+  const note = () => {
+    const now = [...document.querySelectorAll(${JSON.stringify(TOAST_SELECTOR)})]
+      .map((toast) => (toast.querySelector("span") ?? toast).textContent);
+    for (const text of now) if (!shown.includes(text)) seen.push(text);
+    shown = now;
+  };
+  new MutationObserver(note).observe(document.body, { childList: true, subtree: true, characterData: true });
+  note();`;
+
+/**
+ * Waits until a toast matching `expected` (a text or a RegExp) has shown since
+ * the last one waited for, and answers its text. Each toast is taken once, so
+ * the same text twice means two toasts.
+ */
+export async function waitForToast(app, expected, timeout = 5000) {
+  const pattern = typeof expected === "string" ? null : [expected.source, expected.flags];
+  let seen = [];
+  await app.driver.wait(async () => {
+    seen = await app.driver.executeScript(`
+      const [text, pattern] = arguments;
+      const seen = window.__velmToasts ?? [];
+      const matches = pattern ? ((t) => new RegExp(pattern[0], pattern[1]).test(t)) : ((t) => t === text);
+      const at = seen.findIndex(matches);
+      if (at < 0) return { seen: [...seen] };
+      return { found: seen.splice(0, at + 1)[at] };`, typeof expected === "string" ? expected : null, pattern);
+    return "found" in seen;
+  }, timeout).catch(() => {
+    throw new Error(`no toast showed ${expected}; seen: ${JSON.stringify(seen.seen)}`);
+  });
+  return seen.found;
+}
+
 export async function startProgram(options = {}) {
   if (!fs.existsSync(programPath)) throw new Error(`${programPath} is missing: build first`);
   const dataHome = options.dataHome ?? fs.mkdtempSync(path.join(os.tmpdir(), "velm-e2e-"));
@@ -155,6 +195,7 @@ export async function startProgram(options = {}) {
     // The session is ready before the page is: wait for the first render.
     await driver.wait(async () => driver.executeScript(
       "return document.readyState === 'complete' && !!document.getElementById('root')?.firstElementChild"), 15000);
+    await driver.executeScript(RECORD_TOASTS);
   } catch (error) {
     if (driver) await driver.quit().catch(() => {});
     await stopAll();

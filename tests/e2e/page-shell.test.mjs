@@ -3,7 +3,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { Key } from "selenium-webdriver";
-import { startProgram } from "./harness.mjs";
+import { startProgram, waitForToast } from "./harness.mjs";
 
 const chord = (app, modifiers, key) => {
   let actions = app.driver.actions();
@@ -197,7 +197,7 @@ describe("page shell", () => {
 
   test("Ctrl+Shift+B makes a backup and the toast shows its time", async () => {
     await chord(app, [Key.CONTROL, Key.SHIFT], "b");
-    const toast = await waitForText(app, '.app-global-toast[role="status"] span', /^Sao lưu thành công lúc \d{2}:\d{2}\.$/, 15000);
+    const toast = await waitForToast(app, /^Sao lưu thành công lúc \d{2}:\d{2}\.$/, 15000);
     const now = new Date();
     const shown = toast.match(/(\d{2}):(\d{2})/);
     const minutes = Number(shown[1]) * 60 + Number(shown[2]);

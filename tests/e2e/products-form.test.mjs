@@ -8,7 +8,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { Key } from "selenium-webdriver";
-import { startProgram } from "./harness.mjs";
+import { startProgram, waitForToast } from "./harness.mjs";
 import { pngPicture } from "./pictures.mjs";
 import {
   activeId,
@@ -120,7 +120,7 @@ describe("product form", () => {
 
     const before = filesIn(app);
     await clickHinted(app, "Lưu hàng hóa");
-    await waitForText(app, '.products-toast[role="status"] span', "Đã thêm Trà xanh đóng chai 350ml.");
+    await waitForToast(app, "Đã thêm Trà xanh đóng chai 350ml.");
     const id = Number(sql(app, "SELECT id FROM products WHERE name = 'Trà xanh đóng chai 350ml'"));
     assert.equal(
       sql(app, `SELECT code, sale_price, latest_cost, stock, unit_name FROM products WHERE id = ${id}`),
@@ -163,7 +163,7 @@ describe("product form", () => {
     await checkAtBothSizes(app, "products-form-edit", { scrolled: true });
 
     await clickHinted(app, "Lưu thay đổi");
-    await waitForText(app, '.products-toast[role="status"] span', "Đã lưu thay đổi hàng hóa.");
+    await waitForToast(app, "Đã lưu thay đổi hàng hóa.");
     assert.equal(sql(app, `SELECT name, code, sale_price, stock FROM products WHERE id = ${id}`), "Trà xanh 350ml|TXDC350M-1|12000|48");
     assert.equal(
       sql(app, `SELECT unit_name, sale_price FROM product_conversion_units WHERE product_id = ${id} ORDER BY position`),
@@ -189,7 +189,7 @@ describe("product form", () => {
     assert.equal(await activeId(app), "product-sale-price");
     await keys(app, "8000");
     await chord(app, [Key.CONTROL], "s");
-    await waitForText(app, '.products-toast[role="status"] span', "Đã thêm Bánh gạo nướng.");
+    await waitForToast(app, "Đã thêm Bánh gạo nướng.");
     assert.equal(sql(app, "SELECT code, sale_price, unit_name, status FROM products WHERE name = 'Bánh gạo nướng'"), "BGN-1|8000|Đơn vị|active");
     // Esc leaves a form without saving.
     await chord(app, [Key.CONTROL], "n");

@@ -4,7 +4,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { Key } from "selenium-webdriver";
-import { startProgram } from "./harness.mjs";
+import { startProgram, waitForToast } from "./harness.mjs";
 import {
   activeCardName,
   activeId,
@@ -160,7 +160,7 @@ describe("products list", () => {
     await reason.sendKeys(Key.chord(Key.CONTROL, "a"));
     await reason.sendKeys("Kiểm đếm cuối ngày");
     await app.driver.findElement(app.By.xpath("//button[text()='Lưu cập nhật']")).click();
-    await waitForText(app, '.products-toast[role="status"] span', `Đã cập nhật tồn kho ${name}.`);
+    await waitForToast(app, `Đã cập nhật tồn kho ${name}.`);
     await gone(app, ".product-dialog");
     assert.equal(sql(app, `SELECT stock FROM products WHERE id = ${id}`), String(stockBefore + 7));
     assert.equal(
@@ -181,7 +181,7 @@ describe("products list", () => {
     assert.equal(await app.driver.executeScript("return document.activeElement.textContent"), "Quay lại");
     await checkAtBothSizes(app, "products-stop-dialog");
     await app.driver.findElement(app.By.xpath("//button[text()='Xác nhận ngừng bán']")).click();
-    await waitForText(app, '.products-toast[role="status"] span', "Đã ngừng bán 3 sản phẩm.");
+    await waitForToast(app, "Đã ngừng bán 3 sản phẩm.");
     assert.equal(await active(), activeBefore - 3);
     assert.equal(await text(app, ".products-bulk-bar"), null);
     await choose(app, "sale-filter", "inactive");
@@ -193,7 +193,7 @@ describe("products list", () => {
     await waitForText(app, ".product-form h2", "Sửa hàng hóa");
     await app.driver.findElement(app.By.xpath("//label[normalize-space()='Đang bán']/input")).click();
     await app.driver.findElement(app.By.xpath("//button[starts-with(normalize-space(), 'Lưu thay đổi')]")).click();
-    await waitForText(app, '.products-toast[role="status"] span', "Đã lưu thay đổi hàng hóa.");
+    await waitForToast(app, "Đã lưu thay đổi hàng hóa.");
     assert.equal(await active(), activeBefore - 2);
     assert.equal((await cardNames(app)).length, 3);
     await choose(app, "sale-filter", "all");
@@ -232,7 +232,7 @@ describe("products list", () => {
     await app.driver.wait(async () => (await app.driver.executeScript(
       "return document.getElementById('stock-reason')?.value")) === "Đếm lại kệ", 3000, "the reason was not typed");
     await keys(app, Key.TAB, Key.TAB, Key.ENTER);
-    await waitForText(app, '.products-toast[role="status"] span', "Đã cập nhật tồn kho Nước suối chai 500ml.", 10000);
+    await waitForToast(app, "Đã cập nhật tồn kho Nước suối chai 500ml.", 10000);
     assert.equal(sql(app, "SELECT stock FROM products WHERE name = 'Nước suối chai 500ml'"), "80");
     await app.driver.wait(async () => (await activeCardName(app)) === "Nước suối chai 500ml", 3000);
     await keys(app, Key.F6);
@@ -265,7 +265,7 @@ describe("products list", () => {
     await waitForText(app, ".product-dialog h2", "Ngừng bán sản phẩm này?");
     await app.driver.wait(async () => (await text(app, ":focus")) === "Quay lại", 3000);
     await keys(app, Key.TAB, Key.ENTER);
-    await waitForText(app, '.products-toast[role="status"] span', "Đã ngừng bán 1 sản phẩm.");
+    await waitForToast(app, "Đã ngừng bán 1 sản phẩm.");
     assert.equal(sql(app, `SELECT status FROM products WHERE name = '${target}'`), "inactive");
     assert.equal(await text(app, ".products-bulk-bar"), null);
   });

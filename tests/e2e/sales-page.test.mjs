@@ -7,7 +7,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { Key } from "selenium-webdriver";
-import { artifactsDir } from "./harness.mjs";
+import { artifactsDir, waitForToast } from "./harness.mjs";
 import {
   blur, cartLines, chord, clickInView, count, focusSearch, leaveField, nextPrint, pdfPages, press, printedFiles, productInput, query, renderPage,
   scan, startSales, storedDrafts, text, texts, velmCmd, waitFor, waitForText, widestRuleMm,
@@ -129,7 +129,7 @@ describe("sales counter", () => {
     await waitForText(app, "#sales-payment-review-title", "Thanh toán tiền mặt");
     await atBothSizes(app, "sales-payment-review");
     await completeReview(app);
-    const toast = await waitForText(app, ".sales-toast span", /^Đã hoàn tất DH-\d{6} · 12\.000 đ\.$/);
+    const toast = await waitForToast(app, /^Đã hoàn tất DH-\d{6} · 12\.000 đ\.$/);
     const order = lastOrder(dataHome);
     assert.equal(toast, `Đã hoàn tất ${order.code} · 12.000 đ.`);
     assert.equal(order.payment_method, "cash");
@@ -207,7 +207,7 @@ describe("sales counter", () => {
     await blur(app);
     await press(app, Key.F10);
     await completeReview(app);
-    await waitForText(app, ".sales-toast span", /^Đã hoàn tất/);
+    await waitForToast(app, /^Đã hoàn tất/);
     const debt = query(dataHome, "SELECT balance FROM debtors WHERE name = 'Chị Hoa'");
     assert.deepEqual(debt, [{ balance: 6000 }]);
   });
@@ -240,7 +240,7 @@ describe("sales counter", () => {
     await app.driver.findElement(app.By.id("sales-return-reason")).sendKeys("c khách đổi ý");
     await atBothSizes(app, "sales-return-dialog");
     await app.driver.findElement(app.By.css(".sales-return-submit")).click();
-    await waitForText(app, ".sales-toast span", `Đã ghi nhận trả hàng cho ${cashOrder}.`);
+    await waitForToast(app, `Đã ghi nhận trả hàng cho ${cashOrder}.`);
     await waitForText(app, ".sales-history-detail .sales-status", "Đã trả một phần");
     assert.match(await text(app, ".sales-detail-lines"), /· Đã trả 1/);
 
@@ -265,7 +265,7 @@ describe("sales counter", () => {
     await waitFor(async () => (await storedDrafts(app)).length === 2, 3000, "both stored");
     await app.driver.executeScript("document.activeElement.blur()");
     await chord(app, [Key.CONTROL], "z");
-    await waitForText(app, ".sales-toast span", "Đã hoàn tác thay đổi gần nhất của đơn.");
+    await waitForToast(app, "Đã hoàn tác thay đổi gần nhất của đơn.");
     assert.equal(await count(app, ".sales-tab"), 1);
     await new Promise((r) => setTimeout(r, 1200));
     const drafts = await storedDrafts(app);
@@ -283,7 +283,7 @@ describe("sales counter", () => {
     await waitForText(app, "#sales-payment-review-title", "Thanh toán tiền mặt");
     await press(app, Key.F3);
     await press(app, Key.ENTER, Key.ENTER);
-    await waitForText(app, ".sales-toast span", /^Đã hoàn tất/);
+    await waitForToast(app, /^Đã hoàn tất/);
     await new Promise((r) => setTimeout(r, 800));
     assert.equal(query(dataHome, "SELECT COUNT(*) AS n FROM sales_orders")[0].n, before + 1);
   });
@@ -311,7 +311,7 @@ describe("sales counter", () => {
     await press(app, Key.F4);
     await waitForText(app, ".payment-cash .sales-balance", "Tiền thừa2.000 đ");
     await press(app, Key.ENTER);
-    await waitForText(app, ".sales-toast span", /^Đã hoàn tất DH-\d+ · 18\.000 đ\.$/);
+    await waitForToast(app, /^Đã hoàn tất DH-\d+ · 18\.000 đ\.$/);
     await leaveField(app);
     await press(app, Key.F3);
     await waitForText(app, ".sales-history-heading h2", "Lịch sử bán hàng");
@@ -366,7 +366,7 @@ describe("sales counter", () => {
     await waitForText(app, "#sales-payment-review-title", "Thanh toán chuyển khoản");
     assert.match(await text(app, ".payment-transfer"), /Ngân hàng Thử0123456789 · CỬA HÀNG THỬ/);
     await completeReview(app);
-    await waitForText(app, ".sales-toast span", /^Đã hoàn tất/);
+    await waitForToast(app, /^Đã hoàn tất/);
     assert.equal(lastOrder(dataHome).payment_method, "transfer");
   });
 });
@@ -391,7 +391,7 @@ describe("open orders across a restart", () => {
       await app.driver.findElement(app.By.css('[aria-label="Đóng Đơn 02"]')).click();
       await waitForText(app, "#sales-close-order-title", "Hủy Đơn 02?");
       await press(app, Key.ENTER);
-      await waitForText(app, ".sales-toast span", "Đã hủy đơn đang chọn.");
+      await waitForToast(app, "Đã hủy đơn đang chọn.");
       assert.deepEqual(await texts(app, ".sales-tab-label"), ["Đơn 01", "Đơn 02"]);
       await waitFor(async () => (await storedDrafts(app)).length === 2, 3000, "two stored");
       await new Promise((r) => setTimeout(r, 700));

@@ -8,7 +8,9 @@ import assert from "node:assert/strict";
 import { Key } from "selenium-webdriver";
 
 export { Key };
-import { buildDir, startProgram } from "./harness.mjs";
+import { buildDir, startProgram, waitForToast } from "./harness.mjs";
+
+export { waitForToast };
 
 export const dataDir = (dataHome) => path.join(dataHome, "data", "com.orvan.velm");
 export const databaseFile = (dataHome) => path.join(dataDir(dataHome), "velm.sqlite3");
@@ -67,36 +69,6 @@ export async function waitForText(app, selector, expected, timeout = 5000) {
     throw new Error(`${selector} never showed ${expected}; last: ${last}`);
   });
   return last;
-}
-
-// Every toast the page shows, in order, noted by the page itself as it
-// appears: on a loaded machine a toast can come and go between two polls.
-export const recordToasts = (app) =>
-  app.driver.executeScript(`
-    if (window.__velmToasts) return;
-    const seen = (window.__velmToasts = []);
-    let shown = null;
-    new MutationObserver(() => {
-      const text = document.querySelector(".notice--toast")?.textContent ?? null;
-      if (text !== null && text !== shown) seen.push(text);
-      shown = text;
-    }).observe(document.body, { childList: true, subtree: true, characterData: true });`);
-
-// Waits until the toast has shown since the last one waited for (each is
-// taken once, so the same text twice means two toasts).
-export async function waitForToast(app, expected, timeout = 5000) {
-  let seen = [];
-  await app.driver.wait(async () => {
-    seen = await app.driver.executeScript(`
-      const seen = window.__velmToasts ?? [];
-      const at = seen.indexOf(arguments[0]);
-      if (at < 0) return [...seen];
-      seen.splice(0, at + 1);
-      return true;`, expected);
-    return seen === true;
-  }, timeout).catch(() => {
-    throw new Error(`no toast showed ${expected}; seen: ${JSON.stringify(seen)}`);
-  });
 }
 
 export async function waitFor(check, timeout = 5000, message = "condition") {

@@ -9,7 +9,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { Key } from "selenium-webdriver";
-import { artifactsDir, startProgram } from "./harness.mjs";
+import { artifactsDir, startProgram, waitForToast } from "./harness.mjs";
 import { chord, count, databaseFile, nextPrint, pdfPages, printedFiles, renderPage, text, velmCmd, waitFor, waitForText } from "./sales-support.mjs";
 
 const SIZES = [[1366, 820], [1024, 768]];
@@ -52,7 +52,7 @@ const chooseGroup = async (group) => {
   await app.driver.wait(async () => (await count(app, `.settings-content[data-group=${group}]`)) === 1, 3000);
 };
 const save = () => chord(app, [Key.CONTROL], "s");
-const toast = (expected) => waitForText(app, ".toast-banner span", expected, 5000);
+const toast = (expected) => waitForToast(app, expected, 5000);
 /** Hands the QR chooser a file, as the file dialog would. */
 const handFile = (bytes, type, name, size = 0) =>
   app.driver.executeScript(`

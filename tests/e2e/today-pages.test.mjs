@@ -7,7 +7,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { Key } from "selenium-webdriver";
-import { artifactsDir, startProgram } from "./harness.mjs";
+import { artifactsDir, startProgram, waitForToast } from "./harness.mjs";
 import {
   chord, count, databaseFile, dataDir, nextPrint, pdfPages, printedFiles, productInput, query, text, texts, velmCmd, waitFor, waitForText,
 } from "./sales-support.mjs";
@@ -121,7 +121,7 @@ describe("end-of-day pages", () => {
     await app.driver.findElement(app.By.css("[data-testid=expense-dialog] textarea")).sendKeys("Tiền điện tháng 12");
     await app.driver.findElement(app.By.css("[data-testid=expense-dialog] select")).sendKeys("Điện nước");
     await app.driver.findElement(app.By.css("[data-testid=expense-dialog] button[type=submit]")).click();
-    await waitForText(app, ".toast-banner span", "Đã ghi khoản chi vào hôm nay.");
+    await waitForToast(app, "Đã ghi khoản chi vào hôm nay.");
     await waitForText(app, ".today-expenses .eod-panel-head small", /Đã chi 40\.000/);
     assert.deepEqual(query(data.dataHome, "SELECT category, amount FROM expenses ORDER BY id DESC LIMIT 1"), [{ category: "utilities", amount: 25000 }]);
   });
@@ -154,7 +154,7 @@ describe("end-of-day pages", () => {
     await app.driver.executeScript(`
       document.querySelector(".today-backup-actions .eod-button--primary").click();
       window.dispatchEvent(new KeyboardEvent("keydown", { key: "B", code: "KeyB", ctrlKey: true, shiftKey: true, bubbles: true, cancelable: true }));`);
-    await waitForText(app, ".toast-banner span", /^Sao lưu thành công lúc \d\d:\d\d\.$/, 10000);
+    await waitForToast(app, /^Sao lưu thành công lúc \d\d:\d\d\.$/, 10000);
     await new Promise((r) => setTimeout(r, 800));
     assert.equal(query(data.dataHome, "SELECT COUNT(*) AS n FROM backup_history")[0].n, before + 1);
   });
@@ -183,7 +183,7 @@ describe("end-of-day pages", () => {
     await app.driver.findElement(app.By.css("[data-testid=backup-list-dialog] .today-backup-row button")).click();
     await app.driver.findElement(app.By.css("[data-testid=restore-confirmation]")).sendKeys("phục hồi");
     await app.driver.findElement(submit).click();
-    await waitForText(app, ".toast-banner span", "Phục hồi thành công. Dữ liệu trên màn hình đã được cập nhật.", 15000);
+    await waitForToast(app, "Phục hồi thành công. Dữ liệu trên màn hình đã được cập nhật.", 15000);
     await waitForText(app, ".today-figures .eod-card:first-child .eod-card-value", /120\.000/);
     assert.ok(query(data.dataHome, "SELECT COUNT(*) AS n FROM backup_history WHERE operation = 'restore'")[0].n >= 1);
   });
