@@ -32,7 +32,6 @@ async function searchFor(app, textToType) {
 describe("purchases page", () => {
   let app;
   let dataHome;
-  let brokenPictureId;
   before(async () => {
     const seeded = freshDataHome("velm-purchases-", [
       ["product_create", productWith("Kẹo dẻo trái cây", { barcode: "8930000000017" })],
@@ -41,11 +40,11 @@ describe("purchases page", () => {
     ]);
     dataHome = seeded.dataHome;
     // A restored older backup can lack a picture file: one read fails, the page must not.
-    brokenPictureId = seeded.answers[2].images[0].id;
-    const folder = path.join(dataDir(dataHome), "images", "products");
-    const file = fs.readdirSync(folder, { recursive: true }).map(String).find((f) => f.includes(String(brokenPictureId)));
-    assert.ok(file, "the picture file of the second tea");
-    fs.rmSync(path.join(folder, file));
+    // Files are named by a random uuid: the row says which file is the second tea's.
+    const pictureId = Number(seeded.answers[2].images[0].id);
+    const [row] = query(dataHome, `SELECT storage_name FROM product_images WHERE id = ${pictureId}`);
+    assert.ok(row, "the picture row of the second tea");
+    fs.rmSync(path.join(dataDir(dataHome), "images", "products", row.storage_name));
     app = await startOnPage(dataHome, "3", "purchase-product-search");
   });
   after(async () => {
