@@ -227,6 +227,11 @@ private:
         WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
         g_object_unref(data);
         webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+        // Date fields and the page's Intl formats follow this, not the page's
+        // lang attribute: without it a shop on an English or C locale would
+        // read 12/01/2026 as the twelfth of January.
+        char const* const languages[] = {"vi-VN", nullptr};
+        webkit_web_context_set_preferred_languages(context, languages);
         webkit_web_context_register_uri_scheme(context, std::string(asset_scheme).c_str(), on_asset_request, this, nullptr);
         if (m_options.automation) {
             webkit_web_context_set_automation_allowed(context, TRUE);

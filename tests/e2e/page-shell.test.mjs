@@ -160,8 +160,11 @@ describe("page shell", () => {
     await waitForText(app, ".page-heading h1", "Bán hàng");
   });
 
-  test("the document declares Vietnamese", async () => {
+  test("the document declares Vietnamese, and the view formats dates the Vietnamese way whatever the system's locale", async () => {
     assert.equal(await app.driver.executeScript("return document.documentElement.lang"), "vi");
+    // Date fields take their day-month order from the view's language, not from lang.
+    assert.deepEqual(await app.driver.executeScript("return [navigator.language, new Date(2026, 11, 1).toLocaleDateString()]"),
+      ["vi-VN", "1/12/2026"]);
   });
 
   test("the money input formats what is typed, K and the suggestion multiply by 1.000", async () => {
