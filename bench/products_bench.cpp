@@ -72,27 +72,19 @@ int64_t fill_catalogue(Database const& db, int n)
         std::string const name = "Sản phẩm thử nghiệm số " + std::to_string(i);
         std::string const code = "SPTN-" + std::to_string(i);
         std::string const barcode = "89" + std::to_string(100000000000LL + i);
-        must(product.bind(1, std::string_view(name)), "bind");
-        must(product.bind(2, std::string_view(code)), "bind");
-        must(product.bind(3, std::string_view(barcode)), "bind");
-        must(product.bind(4, int64_t{1000} * (i % 500 + 1)), "bind");
-        must(product.bind(5, int64_t{800} * (i % 500 + 1)), "bind");
-        must(product.bind(6, int64_t{i % 1000}), "bind");
+        must(product.bind_all(name, code, barcode, int64_t{1000} * (i % 500 + 1), int64_t{800} * (i % 500 + 1), i % 1000),
+            "bind");
         must(product.exec(), "insert product");
         int64_t id = conn.last_insert_rowid();
         for (int64_t position = 0; position < 2; ++position) {
             unit.reset();
-            must(unit.bind(1, id), "bind");
-            must(unit.bind(2, position), "bind");
-            must(unit.bind(3, position == 0 ? "Lốc" : "Thùng"), "bind");
-            must(unit.bind(4, position == 0 ? int64_t{6} : int64_t{24}), "bind");
-            must(unit.bind(5, int64_t{6000} * (position + 1) * (i % 500 + 1)), "bind");
+            must(unit.bind_all(id, position, position == 0 ? "Lốc" : "Thùng", position == 0 ? 6 : 24,
+                int64_t{6000} * (position + 1) * (i % 500 + 1)), "bind");
             must(unit.exec(), "insert unit");
         }
         last_storage_name = new_storage_name("jpg");
         image.reset();
-        must(image.bind(1, id), "bind");
-        must(image.bind(2, std::string_view(last_storage_name)), "bind");
+        must(image.bind_all(id, last_storage_name), "bind");
         must(image.exec(), "insert image");
     }
     int64_t image_id = conn.last_insert_rowid();

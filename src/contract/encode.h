@@ -42,7 +42,7 @@ template<auto Member, typename Record>
 void write_member(Record const& record, Field<Member> const& field, JsonWriter& out)
 {
     out.key(field.key);
-    write_value(record.*Member, out);
+    write_member_value(record, field, out);
 }
 
 }

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 struct sqlite3;
@@ -52,6 +53,25 @@ Result<void> exec_script(sqlite3* conn, std::string_view sql);
 
 enum class ColumnType { Integer, Real, Text, Blob, Null };
 
+namespace bind_detail {
+// Any integer an int64_t holds whole. A character, a 64-bit unsigned value
+// (a size may pass INT64_MAX) and a floating value are refused at compile
+// time, so that none turns into a different number by accident.
+template<typename T>
+inline constexpr bool is_whole_in_int64 = std::is_integral_v<T> && !std::is_same_v<T, char>
+    && !std::is_same_v<T, wchar_t> && !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t>
+    && !std::is_same_v<T, char32_t> && (std::is_signed_v<T> || sizeof(T) < sizeof(int64_t));
+
+template<typename T>
+inline constexpr bool bindable = std::is_convertible_v<T const&, std::string_view> || is_whole_in_int64<T>;
+template<typename T>
+inline constexpr bool bindable<std::optional<T>> = bindable<T>;
+}
+
+// What bind_all and bind_from take: a text, such an integer, or an optional of either.
+template<typename T>
+concept Bindable = bind_detail::bindable<T>;
+
 class Statement {
 public:
     static Result<Statement> prepare(sqlite3* conn, std::string_view sql);
@@ -63,6 +83,23 @@ public:
     Result<void> bind(int index, std::optional<std::string> const& value);
     Result<void> bind_blob(int index, std::span<uint8_t const> bytes);  // SQLite copies the bytes
     Result<void> bind_null(int index);
+
+    // Binds the values to ?1, ?2, ... in turn and returns the first failure,
+    // binding nothing after it. A text (std::string, std::string_view,
+    // char const*) goes to SQLite as a view, an integer as int64_t, an empty
+    // optional as NULL.
+    template<Bindable... Values>
+    Result<void> bind_all(Values const&... values) { return bind_from(1, values...); }
+    // The same from ?first on: a statement run once per row keeps the
+    // parameters it was given before the loop.
+    template<Bindable... Values>
+    Result<void> bind_from(int first, Values const&... values)
+    {
+        Result<void> result;
+        int index = first;
+        (void)(((result = bind_value(index++, values)), !result.is_error()) && ...);
+        return result;
+    }
 
     Result<bool> step();                    // true: a row is ready; false: done
     Result<void> exec();                    // a write: refuses a statement that yields a row
@@ -82,6 +119,9 @@ public:
     sqlite3_stmt* handle() const { return m_stmt.get(); }
 
 private:
+    template<Bindable T>
+    Result<void> bind_value(int index, T const& value);
+
     struct Finalize { void operator()(sqlite3_stmt* s) const; };
     Statement(sqlite3* conn, sqlite3_stmt* stmt);
     AppError column_type_error(int column) const;
@@ -92,6 +132,17 @@ private:
     std::unique_ptr<sqlite3_stmt, Finalize> m_stmt;
     int m_columns = 0;  // fixed once prepared; read once, not before every column
 };
+
+template<Bindable T>
+Result<void> Statement::bind_value(int index, T const& value)
+{
+    if constexpr (std::is_convertible_v<T const&, std::string_view>)
+        return bind(index, std::string_view(value));
+    else if constexpr (bind_detail::is_whole_in_int64<T>)
+        return bind(index, static_cast<int64_t>(value));
+    else
+        return value ? bind_value(index, *value) : bind_null(index);
+}
 
 // A single-row query's one integer; no row is "Query returned no rows".
 Result<int64_t> query_integer(sqlite3* conn, std::string_view sql);

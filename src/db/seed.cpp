@@ -48,8 +48,7 @@ constexpr SeedProduct seed_products[] = {
 Result<void> insert_unit(sqlite3* conn, SeedUnit const& unit)
 {
     Statement insert = TRY(Statement::prepare(conn, "INSERT INTO units(name, normalized_name) VALUES (?1, ?2)"));
-    TRY(insert.bind(1, unit.name));
-    TRY(insert.bind(2, unit.normalized_name));
+    TRY(insert.bind_all(unit.name, unit.normalized_name));
     return insert.exec();
 }
 
@@ -59,18 +58,8 @@ Result<void> insert_product(sqlite3* conn, SeedProduct const& product)
         "INSERT INTO products(name, code, barcode, sale_price, latest_cost, stock, unit_name, low_stock, status, "
         "conversion_unit, conversion_factor, emoji) "
         "VALUES (?1, ?2, NULLIF(?3, ''), ?4, ?5, ?6, ?7, ?8, ?9, NULLIF(?10, ''), NULLIF(?11, 0), ?12)"));
-    TRY(insert.bind(1, product.name));
-    TRY(insert.bind(2, product.code));
-    TRY(insert.bind(3, product.barcode));
-    TRY(insert.bind(4, product.sale_price));
-    TRY(insert.bind(5, product.latest_cost));
-    TRY(insert.bind(6, product.stock));
-    TRY(insert.bind(7, product.unit_name));
-    TRY(insert.bind(8, product.low_stock));
-    TRY(insert.bind(9, product.status));
-    TRY(insert.bind(10, product.conversion_unit));
-    TRY(insert.bind(11, product.conversion_factor));
-    TRY(insert.bind(12, product.emoji));
+    TRY(insert.bind_all(product.name, product.code, product.barcode, product.sale_price, product.latest_cost, product.stock,
+        product.unit_name, product.low_stock, product.status, product.conversion_unit, product.conversion_factor, product.emoji));
     TRY(insert.exec());
     return {};
 }

@@ -7,9 +7,7 @@ Result<void> insert_opening_movement(sqlite3* conn, int64_t product_id, int64_t 
     Statement insert = TRY(Statement::prepare(conn,
         "INSERT INTO inventory_movements(product_id, movement_type, quantity_before, quantity_after, quantity_delta, reason) "
         "VALUES (?1, 'initial', 0, ?2, ?2, ?3)"));
-    TRY(insert.bind(1, product_id));
-    TRY(insert.bind(2, stock));
-    TRY(insert.bind(3, reason));
+    TRY(insert.bind_all(product_id, stock, reason));
     return insert.exec();
 }
 
@@ -46,19 +44,14 @@ Result<std::optional<int64_t>> StockMoves::read_stock(int64_t product_id)
 Result<bool> StockMoves::apply(StockChange const& change)
 {
     m_write.reset();
-    TRY(m_write.bind(1, change.after));
-    TRY(m_write.bind(2, change.product_id));
-    TRY(m_write.bind(3, change.before));
-    TRY(m_write.bind(4, change.latest_cost));
+    TRY(m_write.bind_all(change.after, change.product_id, change.before, change.latest_cost));
     TRY(m_write.exec());
     if (sqlite3_changes64(m_conn) != 1)
         return false;
 
     m_movement.reset();
     TRY(m_movement.bind(1, change.product_id));
-    TRY(m_movement.bind(3, change.before));
-    TRY(m_movement.bind(4, change.after));
-    TRY(m_movement.bind(5, change.after - change.before));
+    TRY(m_movement.bind_from(3, change.before, change.after, change.after - change.before));
     TRY(m_movement.exec());
     return true;
 }

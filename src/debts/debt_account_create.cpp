@@ -37,10 +37,7 @@ Result<DebtAccount> create_debt_account_tx(Database const& db, DebtBook const& b
     }
     Statement insert = TRY(Statement::prepare(conn.get(),
         book_sql({"INSERT INTO ", book.account_table, "(name, normalized_name, phone, note) VALUES (?1, ?2, ?3, ?4)"})));
-    TRY(insert.bind(1, std::string_view(account.name)));
-    TRY(insert.bind(2, std::string_view(account.key)));
-    TRY(insert.bind(3, std::string_view(account.phone)));
-    TRY(insert.bind(4, std::string_view(account.note)));
+    TRY(insert.bind_all(account.name, account.key, account.phone, account.note));
     TRY(insert.exec());
     DebtAccount created = TRY(read_debt_account(conn, book, conn.last_insert_rowid()));
     TRY(tx.commit());

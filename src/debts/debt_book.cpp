@@ -129,9 +129,7 @@ Result<void> set_debt_balance(Connection const& conn, DebtBook const& book, int6
 {
     Statement update = TRY(Statement::prepare(conn.get(), book_sql({"UPDATE ", book.account_table,
         " SET balance = ?1, updated_at = strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime') WHERE id = ?2 AND balance = ?3"})));
-    TRY(update.bind(1, new_balance));
-    TRY(update.bind(2, account_id));
-    TRY(update.bind(3, expected));
+    TRY(update.bind_all(new_balance, account_id, expected));
     TRY(update.exec());
     if (conn.changes() != 1)
         return conflict(debt_messages::balance_changed);
@@ -143,11 +141,7 @@ Result<int64_t> insert_debt_transaction(Connection const& conn, DebtBook const& 
 {
     Statement insert = TRY(Statement::prepare(conn.get(), book_sql({"INSERT INTO ", book.ledger_table, "(", book.account_column,
         ", transaction_type, amount, balance_after, note) VALUES (?1, ?2, ?3, ?4, ?5)"})));
-    TRY(insert.bind(1, account_id));
-    TRY(insert.bind(2, type));
-    TRY(insert.bind(3, amount));
-    TRY(insert.bind(4, balance_after));
-    TRY(insert.bind(5, note));
+    TRY(insert.bind_all(account_id, type, amount, balance_after, note));
     TRY(insert.exec());
     return conn.last_insert_rowid();
 }

@@ -20,15 +20,8 @@ Result<int64_t> insert_product_row(Connection const& conn, ProductFields const& 
     Statement insert = TRY(Statement::prepare(conn.get(),
         "INSERT INTO products(name, code, barcode, sale_price, latest_cost, stock, unit_name, low_stock, status) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"));
-    TRY(insert.bind(1, std::string_view(fields.name)));
-    TRY(insert.bind(2, code));
-    TRY(insert.bind(3, fields.barcode));
-    TRY(insert.bind(4, fields.sale_price));
-    TRY(insert.bind(5, fields.latest_cost));
-    TRY(insert.bind(6, fields.stock));
-    TRY(insert.bind(7, std::string_view(fields.unit)));
-    TRY(insert.bind(8, fields.low_stock));
-    TRY(insert.bind(9, std::string_view(fields.status)));
+    TRY(insert.bind_all(fields.name, code, fields.barcode, fields.sale_price, fields.latest_cost, fields.stock, fields.unit,
+        fields.low_stock, fields.status));
     TRY(insert.exec());
     return conn.last_insert_rowid();
 }

@@ -147,11 +147,7 @@ Result<void> insert_conversion_units(sqlite3* conn, int64_t product_id, std::vec
         "VALUES (?1, ?2, ?3, ?4, ?5)"));
     for (size_t k = 0; k < units.size(); ++k) {
         insert.reset();
-        TRY(insert.bind(1, product_id));
-        TRY(insert.bind(2, static_cast<int64_t>(k)));
-        TRY(insert.bind(3, std::string_view(units[k].unit)));
-        TRY(insert.bind(4, units[k].factor));
-        TRY(insert.bind(5, units[k].sale_price));
+        TRY(insert.bind_all(product_id, static_cast<int64_t>(k), units[k].unit, units[k].factor, units[k].sale_price));
         TRY(insert.exec());
     }
     return {};

@@ -201,12 +201,8 @@ Result<void> insert_product_image_rows(
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
     for (size_t k = 0; k < saved.size(); ++k) {
         insert.reset();
-        TRY(insert.bind(1, product_id));
-        TRY(insert.bind(2, std::string_view(saved[k].storage_name)));
-        TRY(insert.bind(3, std::string_view(saved[k].original_name)));
-        TRY(insert.bind(4, std::string_view(saved[k].mime_type)));
-        TRY(insert.bind(5, static_cast<int64_t>(k)));
-        TRY(insert.bind(6, int64_t{k == cover_index ? 1 : 0}));
+        TRY(insert.bind_all(product_id, saved[k].storage_name, saved[k].original_name, saved[k].mime_type,
+            static_cast<int64_t>(k), int64_t{k == cover_index ? 1 : 0}));
         TRY(insert.exec());
     }
     return {};

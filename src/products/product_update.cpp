@@ -31,14 +31,8 @@ Result<void> update_product_row(sqlite3* conn, int64_t id, ProductFields const& 
     Statement update = TRY(Statement::prepare(conn,
         "UPDATE products SET name = ?1, barcode = ?2, sale_price = ?3, latest_cost = ?4, unit_name = ?5, "
         "low_stock = ?6, status = ?7, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?8"));
-    TRY(update.bind(1, std::string_view(fields.name)));
-    TRY(update.bind(2, fields.barcode));
-    TRY(update.bind(3, fields.sale_price));
-    TRY(update.bind(4, fields.latest_cost));
-    TRY(update.bind(5, std::string_view(fields.unit)));
-    TRY(update.bind(6, fields.low_stock));
-    TRY(update.bind(7, std::string_view(fields.status)));
-    TRY(update.bind(8, id));
+    TRY(update.bind_all(fields.name, fields.barcode, fields.sale_price, fields.latest_cost, fields.unit, fields.low_stock,
+        fields.status, id));
     return update.exec();
 }
 
@@ -79,9 +73,7 @@ Result<void> rewrite_image_rows(Connection const& conn, UpdateProductInput const
             "UPDATE product_images SET position = ?1 WHERE id = ?2 AND product_id = ?3"));
         for (size_t j = 0; j < input.retained_image_ids.size(); ++j) {
             position.reset();
-            TRY(position.bind(1, static_cast<int64_t>(j)));
-            TRY(position.bind(2, input.retained_image_ids[j]));
-            TRY(position.bind(3, id));
+            TRY(position.bind_all(static_cast<int64_t>(j), input.retained_image_ids[j], id));
             TRY(position.exec());
             ordered_ids.push_back(input.retained_image_ids[j]);
         }
@@ -92,11 +84,8 @@ Result<void> rewrite_image_rows(Connection const& conn, UpdateProductInput const
             "VALUES (?1, ?2, ?3, ?4, ?5, 0)"));
         for (size_t k = 0; k < saved.size(); ++k) {
             insert.reset();
-            TRY(insert.bind(1, id));
-            TRY(insert.bind(2, std::string_view(saved[k].storage_name)));
-            TRY(insert.bind(3, std::string_view(saved[k].original_name)));
-            TRY(insert.bind(4, std::string_view(saved[k].mime_type)));
-            TRY(insert.bind(5, static_cast<int64_t>(input.retained_image_ids.size() + k)));
+            TRY(insert.bind_all(id, saved[k].storage_name, saved[k].original_name, saved[k].mime_type,
+                static_cast<int64_t>(input.retained_image_ids.size() + k)));
             TRY(insert.exec());
             ordered_ids.push_back(conn.last_insert_rowid());
         }
@@ -111,8 +100,7 @@ Result<void> rewrite_image_rows(Connection const& conn, UpdateProductInput const
             if (kept.contains(image.id))
                 continue;
             remove.reset();
-            TRY(remove.bind(1, image.id));
-            TRY(remove.bind(2, id));
+            TRY(remove.bind_all(image.id, id));
             TRY(remove.exec());
         }
     }

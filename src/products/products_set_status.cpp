@@ -33,8 +33,7 @@ Result<void> products_set_status(Database const& db, ProductStatusInput const& i
             "UPDATE products SET status = ?1, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?2"));
         for (int64_t id : ids) {
             update.reset();
-            TRY(update.bind(1, std::string_view(input.status)));
-            TRY(update.bind(2, id));
+            TRY(update.bind_all(input.status, id));
             TRY(update.exec());
         }
     }

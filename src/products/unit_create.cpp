@@ -36,8 +36,7 @@ Result<std::string> unit_create(Database const& db, NameArg const& raw_name)
         return *existing;
     }
     Statement insert = TRY(Statement::prepare(conn.get(), "INSERT INTO units(name, normalized_name) VALUES (?1, ?2)"));
-    TRY(insert.bind(1, std::string_view(name)));
-    TRY(insert.bind(2, std::string_view(key)));
+    TRY(insert.bind_all(name, key));
     TRY(insert.exec());
     TRY(tx.commit());
     return name;

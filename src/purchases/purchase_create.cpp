@@ -122,8 +122,7 @@ Result<int64_t> find_or_open_supplier(Connection const& conn, std::string_view s
             return find.integer(0);
     }
     Statement open = TRY(Statement::prepare(conn.get(), "INSERT INTO supplier_accounts(name, normalized_name) VALUES (?1, ?2)"));
-    TRY(open.bind(1, std::string_view(name)));
-    TRY(open.bind(2, std::string_view(key)));
+    TRY(open.bind_all(name, key));
     TRY(open.exec());
     return conn.last_insert_rowid();
 }
@@ -140,14 +139,8 @@ Result<void> receive_lines(Connection const& conn, int64_t receipt_id, std::stri
             return conflict(fill_template(purchase_messages::stock_changed_template, {line.name}));
 
         item.reset();
-        TRY(item.bind(1, receipt_id));
-        TRY(item.bind(2, input.product_id));
-        TRY(item.bind(3, std::string_view(line.name)));
-        TRY(item.bind(4, std::string_view(line.code)));
-        TRY(item.bind(5, std::string_view(line.unit)));
-        TRY(item.bind(6, input.quantity));
-        TRY(item.bind(7, input.unit_cost));
-        TRY(item.bind(8, line.line_total));
+        TRY(item.bind_all(receipt_id, input.product_id, line.name, line.code, line.unit, input.quantity, input.unit_cost,
+            line.line_total));
         TRY(item.exec());
     }
     return {};
@@ -159,19 +152,14 @@ Result<void> add_supplier_debt(Connection const& conn, int64_t account_id, int64
         Statement raise = TRY(Statement::prepare(conn.get(),
             "UPDATE supplier_accounts SET balance = balance + ?1, updated_at = strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime') "
             "WHERE id = ?2"));
-        TRY(raise.bind(1, total));
-        TRY(raise.bind(2, account_id));
+        TRY(raise.bind_all(total, account_id));
         TRY(raise.exec());  // past 10^15 the table's CHECK refuses it
     }
     int64_t balance = TRY(query_supplier_balance(conn, account_id));
     Statement entry = TRY(Statement::prepare(conn.get(),
         "INSERT INTO supplier_debt_transactions(supplier_account_id, purchase_receipt_id, transaction_type, amount, "
         "balance_after, note) VALUES (?1, ?2, 'purchase', ?3, ?4, ?5)"));
-    TRY(entry.bind(1, account_id));
-    TRY(entry.bind(2, receipt_id));
-    TRY(entry.bind(3, total));
-    TRY(entry.bind(4, balance));
-    TRY(entry.bind(5, std::string_view(purchase_messages::supplier_entry_note_prefix + code)));
+    TRY(entry.bind_all(account_id, receipt_id, total, balance, purchase_messages::supplier_entry_note_prefix + code));
     TRY(entry.exec());
     return {};
 }
@@ -206,21 +194,14 @@ Result<PurchaseReceipt> purchase_create(Database const& db, CreatePurchaseInput 
         Statement insert = TRY(Statement::prepare(conn.get(),
             "INSERT INTO purchase_receipts(code, purchase_date, supplier_name, note, total, payment_status, supplier_account_id) "
             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"));
-        TRY(insert.bind(1, std::string_view(temporary_document_code())));
-        TRY(insert.bind(2, std::string_view(date)));
-        TRY(insert.bind(3, std::string_view(supplier_name)));
-        TRY(insert.bind(4, std::string_view(note)));
-        TRY(insert.bind(5, total));
-        TRY(insert.bind(6, std::string_view(input.payment_status)));
-        TRY(insert.bind(7, account_id));
+        TRY(insert.bind_all(temporary_document_code(), date, supplier_name, note, total, input.payment_status, account_id));
         TRY(insert.exec());
         receipt_id = conn.last_insert_rowid();
     }
     std::string const code = receipt_code(receipt_id);
     {
         Statement set_code = TRY(Statement::prepare(conn.get(), "UPDATE purchase_receipts SET code = ?1 WHERE id = ?2"));
-        TRY(set_code.bind(1, std::string_view(code)));
-        TRY(set_code.bind(2, receipt_id));
+        TRY(set_code.bind_all(code, receipt_id));
         TRY(set_code.exec());
     }
     test_seam("purchase_stock.read", conn.get());  // stock is read, not yet written

@@ -55,10 +55,6 @@ Result<std::vector<PurchaseReceiptSummary>> purchase_history_list(Database const
         // receipts): the date range is then read through the index.
         "GROUP BY pr.purchase_date, pr.created_at, pr.id "
         "ORDER BY pr.purchase_date DESC, pr.created_at DESC, pr.id DESC"));
-    TRY(query.bind(1, std::string_view(from)));
-    TRY(query.bind(2, std::string_view(to)));
-    TRY(query.bind(3, std::string_view(keyword)));
-    TRY(query.bind(4, std::string_view(pattern)));
-    TRY(query.bind(5, std::string_view(filter.payment_status)));
+    TRY(query.bind_all(from, to, keyword, pattern, filter.payment_status));
     return query_rows(query, next_purchase_receipt_summary_row);
 }

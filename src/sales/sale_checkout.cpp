@@ -100,15 +100,12 @@ Result<int64_t> find_or_create_debtor(Connection const& conn, CheckoutValues con
     std::string key = normalize_name(values.customer_name);
     {
         Statement find = TRY(Statement::prepare(conn.get(), "SELECT id FROM debtors WHERE normalized_name = ?1 AND phone = ?2"));
-        TRY(find.bind(1, std::string_view(key)));
-        TRY(find.bind(2, std::string_view(values.customer_phone)));
+        TRY(find.bind_all(key, values.customer_phone));
         if (TRY(find.step()))
             return TRY(find.integer(0));
     }
     Statement insert = TRY(Statement::prepare(conn.get(), "INSERT INTO debtors(name, normalized_name, phone) VALUES (?1, ?2, ?3)"));
-    TRY(insert.bind(1, std::string_view(values.customer_name)));
-    TRY(insert.bind(2, std::string_view(key)));
-    TRY(insert.bind(3, std::string_view(values.customer_phone)));
+    TRY(insert.bind_all(values.customer_name, key, values.customer_phone));
     TRY(insert.exec());
     return conn.last_insert_rowid();
 }
@@ -123,19 +120,13 @@ Result<int64_t> insert_order(Connection const& conn, CheckoutValues const& value
         Statement insert = TRY(Statement::prepare(conn.get(),
             "INSERT INTO sales_orders(code, customer_name, customer_phone, note, subtotal, total, payment_method, debtor_id) "
             "VALUES (?1, ?2, ?3, ?4, ?5, ?5, ?6, ?7)"));
-        TRY(insert.bind(1, std::string_view(temporary_code)));
-        TRY(insert.bind(2, std::string_view(values.customer_name)));
-        TRY(insert.bind(3, std::string_view(values.customer_phone)));
-        TRY(insert.bind(4, std::string_view(values.note)));
-        TRY(insert.bind(5, total));
-        TRY(insert.bind(6, std::string_view(values.payment_method)));
-        TRY(insert.bind(7, debtor_id));
+        TRY(insert.bind_all(temporary_code, values.customer_name, values.customer_phone, values.note, total,
+            values.payment_method, debtor_id));
         TRY(insert.exec());
     }
     int64_t order_id = conn.last_insert_rowid();
     Statement recode = TRY(Statement::prepare(conn.get(), "UPDATE sales_orders SET code = ?1 WHERE id = ?2"));
-    TRY(recode.bind(1, std::string_view(sale_order_code(order_id))));
-    TRY(recode.bind(2, order_id));
+    TRY(recode.bind_all(sale_order_code(order_id), order_id));
     TRY(recode.exec());
     return order_id;
 }
@@ -155,14 +146,8 @@ Result<void> write_sold_lines(Connection const& conn, int64_t order_id, std::str
             return conflict(fill_template(sales_messages::stock_changed_template, {line.name}));
 
         item.reset();
-        TRY(item.bind(2, line.line.product_id));
-        TRY(item.bind(3, std::string_view(line.name)));
-        TRY(item.bind(4, std::string_view(line.code)));
-        TRY(item.bind(5, std::string_view(line.unit)));
-        TRY(item.bind(6, line.line.quantity));
-        TRY(item.bind(7, line.line.unit_price));
-        TRY(item.bind(8, line.line_total));
-        TRY(item.bind(9, line.latest_cost));
+        TRY(item.bind_from(2, line.line.product_id, line.name, line.code, line.unit, line.line.quantity, line.line.unit_price,
+            line.line_total, line.latest_cost));
         TRY(item.exec());
     }
     return {};
@@ -173,11 +158,8 @@ Result<void> insert_payment(Connection const& conn, int64_t order_id, CheckoutVa
     bool cash = values.payment_method == "cash";
     Statement insert = TRY(Statement::prepare(conn.get(),
         "INSERT INTO sales_payments(sale_order_id, method, amount, cash_received, change_due) VALUES (?1, ?2, ?3, ?4, ?5)"));
-    TRY(insert.bind(1, order_id));
-    TRY(insert.bind(2, std::string_view(values.payment_method)));
-    TRY(insert.bind(3, total));
-    TRY(insert.bind(4, cash ? values.cash_received : int64_t{0}));
-    TRY(insert.bind(5, cash ? values.cash_received - total : int64_t{0}));
+    TRY(insert.bind_all(order_id, values.payment_method, total, cash ? values.cash_received : int64_t{0},
+        cash ? values.cash_received - total : int64_t{0}));
     return insert.exec();
 }
 
@@ -186,8 +168,7 @@ Result<void> record_sale_debt(Connection const& conn, int64_t debtor_id, int64_t
     {
         Statement raise = TRY(Statement::prepare(conn.get(),
             "UPDATE debtors SET balance = balance + ?1, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?2"));
-        TRY(raise.bind(1, total));
-        TRY(raise.bind(2, debtor_id));
+        TRY(raise.bind_all(total, debtor_id));
         TRY(raise.exec());
     }
     auto balance = query_debtor_balance(conn, debtor_id);
@@ -196,11 +177,7 @@ Result<void> record_sale_debt(Connection const& conn, int64_t debtor_id, int64_t
     Statement entry = TRY(Statement::prepare(conn.get(),
         "INSERT INTO debt_transactions(debtor_id, sale_order_id, transaction_type, amount, balance_after, note) "
         "VALUES (?1, ?2, 'sale', ?3, ?4, ?5)"));
-    TRY(entry.bind(1, debtor_id));
-    TRY(entry.bind(2, order_id));
-    TRY(entry.bind(3, total));
-    TRY(entry.bind(4, balance.value()));
-    TRY(entry.bind(5, std::string_view(sales_messages::sale_debt_note_prefix + order_code)));
+    TRY(entry.bind_all(debtor_id, order_id, total, balance.value(), sales_messages::sale_debt_note_prefix + order_code));
     return entry.exec();
 }
 

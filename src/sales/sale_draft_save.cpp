@@ -57,13 +57,8 @@ Result<void> save_sale_draft_tx(Database const& db, CleanDraft const& draft, Sal
             "ON CONFLICT(id) DO UPDATE SET label = excluded.label, customer_name = excluded.customer_name, "
             "customer_phone = excluded.customer_phone, note = excluded.note, payment_method = excluded.payment_method, "
             "cash_received = excluded.cash_received, updated_at = strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime')"));
-        TRY(upsert.bind(1, std::string_view(draft.id)));
-        TRY(upsert.bind(2, std::string_view(draft.label)));
-        TRY(upsert.bind(3, std::string_view(draft.customer_name)));
-        TRY(upsert.bind(4, std::string_view(draft.customer_phone)));
-        TRY(upsert.bind(5, std::string_view(draft.note)));
-        TRY(upsert.bind(6, std::string_view(input.payment_method)));
-        TRY(upsert.bind(7, input.cash_received));
+        TRY(upsert.bind_all(draft.id, draft.label, draft.customer_name, draft.customer_phone, draft.note, input.payment_method,
+            input.cash_received));
         TRY(upsert.exec());
     }
     {
@@ -76,9 +71,7 @@ Result<void> save_sale_draft_tx(Database const& db, CleanDraft const& draft, Sal
     TRY(insert.bind(1, std::string_view(draft.id)));
     for (SaleLineInput const& line : input.items) {
         insert.reset();
-        TRY(insert.bind(2, line.product_id));
-        TRY(insert.bind(3, line.quantity));
-        TRY(insert.bind(4, line.unit_price));
+        TRY(insert.bind_from(2, line.product_id, line.quantity, line.unit_price));
         TRY(insert.exec());
     }
     return tx.commit();

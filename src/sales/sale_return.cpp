@@ -124,8 +124,7 @@ Result<void> write_returned_lines(Connection const& conn, int64_t return_id, std
     TRY(item.bind(1, return_id));
     for (ReturnedLine const& line : lines) {
         raise_returned.reset();
-        TRY(raise_returned.bind(1, line.quantity));
-        TRY(raise_returned.bind(2, line.sale_order_item_id));
+        TRY(raise_returned.bind_all(line.quantity, line.sale_order_item_id));
         TRY(raise_returned.exec());
 
         // Read and written on this transaction with nothing between: the
@@ -140,11 +139,7 @@ Result<void> write_returned_lines(Connection const& conn, int64_t return_id, std
             return internal("Query returned no rows");
 
         item.reset();
-        TRY(item.bind(2, line.sale_order_item_id));
-        TRY(item.bind(3, line.product_id));
-        TRY(item.bind(4, line.quantity));
-        TRY(item.bind(5, line.unit_price));
-        TRY(item.bind(6, line.amount));
+        TRY(item.bind_from(2, line.sale_order_item_id, line.product_id, line.quantity, line.unit_price, line.amount));
         TRY(item.exec());
     }
     return {};
@@ -166,8 +161,7 @@ Result<void> update_order_status(sqlite3* conn, int64_t order_id)
     auto [sold, returned] = TRY(query_returned_totals(conn, order_id));
     Statement update = TRY(Statement::prepare(conn,
         "UPDATE sales_orders SET status = ?1, updated_at = strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime') WHERE id = ?2"));
-    TRY(update.bind(1, sold == returned ? "returned" : "partial_return"));
-    TRY(update.bind(2, order_id));
+    TRY(update.bind_all(sold == returned ? "returned" : "partial_return", order_id));
     return update.exec();
 }
 
@@ -186,19 +180,13 @@ Result<void> lower_sale_debt(Connection const& conn, int64_t debtor_id, int64_t 
     {
         Statement lower = TRY(Statement::prepare(conn.get(),
             "UPDATE debtors SET balance = ?1, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?2"));
-        TRY(lower.bind(1, after));
-        TRY(lower.bind(2, debtor_id));
+        TRY(lower.bind_all(after, debtor_id));
         TRY(lower.exec());
     }
     Statement entry = TRY(Statement::prepare(conn.get(),
         "INSERT INTO debt_transactions(debtor_id, sale_order_id, sale_return_id, transaction_type, amount, balance_after, note) "
         "VALUES (?1, ?2, ?3, 'return', ?4, ?5, ?6)"));
-    TRY(entry.bind(1, debtor_id));
-    TRY(entry.bind(2, order_id));
-    TRY(entry.bind(3, return_id));
-    TRY(entry.bind(4, reduction));
-    TRY(entry.bind(5, after));
-    TRY(entry.bind(6, std::string_view(note)));
+    TRY(entry.bind_all(debtor_id, order_id, return_id, reduction, after, note));
     return entry.exec();
 }
 
@@ -213,9 +201,7 @@ Result<SaleOrder> sale_return_tx(Database const& db, SaleReturnInput const& inpu
     {
         Statement insert = TRY(Statement::prepare(conn.get(),
             "INSERT INTO sales_returns(sale_order_id, total_amount, note) VALUES (?1, ?2, ?3)"));
-        TRY(insert.bind(1, input.sale_order_id));
-        TRY(insert.bind(2, total));
-        TRY(insert.bind(3, std::string_view(note)));
+        TRY(insert.bind_all(input.sale_order_id, total, note));
         TRY(insert.exec());
         return_id = conn.last_insert_rowid();
     }

@@ -50,8 +50,6 @@ Result<std::vector<SaleOrderSummary>> sales_history_list(Database const& db, Sal
         "AND (?3 = '' OR instr(lower(so.code), lower(?3)) > 0 OR instr(lower(so.customer_name), lower(?3)) > 0) "
         "AND EXISTS (SELECT 1 FROM sales_order_items soi WHERE soi.sale_order_id = so.id) "
         "ORDER BY so.created_at DESC, so.id DESC LIMIT 500"));
-    TRY(query.bind(1, std::string_view(from)));
-    TRY(query.bind(2, std::string_view(to)));
-    TRY(query.bind(3, std::string_view(keyword)));
+    TRY(query.bind_all(from, to, keyword));
     return query_rows(query, sale_order_summary_from_row);
 }

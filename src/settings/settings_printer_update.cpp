@@ -13,8 +13,7 @@ Result<AppSettings> settings_printer_update(Database const& db, PrinterSettingsI
     return update_settings_row(db, [&](sqlite3* conn) -> Result<void> {
         Statement update = TRY(Statement::prepare(conn, std::string("UPDATE app_settings SET printer_name = ?1, paper_size = ?2, "
             "updated_at = ") + settings_updated_at_sql + " WHERE id = 1"));
-        TRY(update.bind(1, std::string_view(printer)));
-        TRY(update.bind(2, std::string_view(input.paper_size)));
+        TRY(update.bind_all(printer, input.paper_size));
         return update.exec();
     });
 }

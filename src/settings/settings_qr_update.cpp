@@ -61,17 +61,13 @@ Result<AppSettings> settings_qr_update(Database const& db, QrSettingsInput const
         if (action == PictureAction::Keep) {
             Statement update = TRY(Statement::prepare(conn, std::string("UPDATE app_settings SET bank_name = ?1, account_number = ?2, "
                 "account_holder = ?3, updated_at = ") + settings_updated_at_sql + " WHERE id = 1"));
-            TRY(update.bind(1, std::string_view(bank)));
-            TRY(update.bind(2, std::string_view(number)));
-            TRY(update.bind(3, std::string_view(holder)));
+            TRY(update.bind_all(bank, number, holder));
             return update.exec();
         }
         Statement update = TRY(Statement::prepare(conn, std::string("UPDATE app_settings SET bank_name = ?1, account_number = ?2, "
             "account_holder = ?3, qr_image_mime_type = COALESCE(?4, ''), qr_image = ?5, updated_at = ") + settings_updated_at_sql
             + " WHERE id = 1"));
-        TRY(update.bind(1, std::string_view(bank)));
-        TRY(update.bind(2, std::string_view(number)));
-        TRY(update.bind(3, std::string_view(holder)));
+        TRY(update.bind_all(bank, number, holder));
         if (action == PictureAction::Clear) {
             TRY(update.bind_null(4));
             TRY(update.bind_null(5));

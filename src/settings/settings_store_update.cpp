@@ -31,9 +31,7 @@ Result<AppSettings> settings_store_update(Database const& db, StoreSettingsInput
     return update_settings_row(db, [&](sqlite3* conn) -> Result<void> {
         Statement update = TRY(Statement::prepare(conn, std::string("UPDATE app_settings SET store_name = ?1, store_phone = ?2, "
             "store_address = ?3, updated_at = ") + settings_updated_at_sql + " WHERE id = 1"));
-        TRY(update.bind(1, std::string_view(name)));
-        TRY(update.bind(2, std::string_view(phone)));
-        TRY(update.bind(3, std::string_view(address)));
+        TRY(update.bind_all(name, phone, address));
         return update.exec();
     });
 }

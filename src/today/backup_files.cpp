@@ -166,11 +166,7 @@ Result<int64_t> insert_backup_row(Connection const& conn, std::string_view file_
 {
     Statement insert = TRY(Statement::prepare(conn.get(),
         "INSERT INTO backup_history(file_name, location, status, operation, error_message) VALUES (?1, ?2, ?3, ?4, ?5)"));
-    TRY(insert.bind(1, file_name));
-    TRY(insert.bind(2, location));
-    TRY(insert.bind(3, status));
-    TRY(insert.bind(4, operation));
-    TRY(insert.bind(5, error_message));
+    TRY(insert.bind_all(file_name, location, status, operation, error_message));
     TRY(insert.exec());
     return conn.last_insert_rowid();
 }

@@ -134,12 +134,8 @@ Result<BackupRecord> record_restore_tx(fs::path const& database_path, std::vecto
             "                    SELECT 1 FROM backup_history WHERE location = ?2 AND created_at = ?6\n"
             "                 )"));
         for (BackupRecord const& record : history) {
-            TRY(carry.bind(1, std::string_view(record.file_name)));
-            TRY(carry.bind(2, std::string_view(record.location)));
-            TRY(carry.bind(3, std::string_view(record.status)));
-            TRY(carry.bind(4, std::string_view(record.operation)));
-            TRY(carry.bind(5, std::string_view(record.error_message)));
-            TRY(carry.bind(6, std::string_view(record.created_at)));
+            TRY(carry.bind_all(record.file_name, record.location, record.status, record.operation, record.error_message,
+                record.created_at));
             TRY(carry.exec());
             carry.reset();
         }

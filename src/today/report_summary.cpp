@@ -153,8 +153,7 @@ Result<OrderValues> read_orders(Connection const& conn, ReportFilter const& filt
         "SELECT id, substr(created_at, 1, 10), payment_method FROM sales_orders\n"
         "         WHERE substr(created_at, 1, 10) BETWEEN ?1 AND ?2\n"
         "           AND created_at >= ?1 AND created_at < ?2 || char(1114111)"));
-    TRY(query.bind(1, std::string_view(filter.from_date)));
-    TRY(query.bind(2, std::string_view(filter.to_date)));
+    TRY(query.bind_all(filter.from_date, filter.to_date));
     OrderValues orders;
     while (TRY(query.step())) {
         OrderValue order;
@@ -186,8 +185,7 @@ Result<void> add_lines(Connection const& conn, OrderValues& orders)
           "         WHERE sale_order_id BETWEEN ?1 AND ?2"
         : "SELECT sale_order_id, quantity, returned_quantity, unit_price, unit_cost FROM sales_order_items\n"
           "         WHERE sale_order_id BETWEEN ?1 AND ?2"));
-    TRY(query.bind(1, low));
-    TRY(query.bind(2, high));
+    TRY(query.bind_all(low, high));
     size_t hint = 0;
     while (TRY(query.step())) {
         OrderValue* found = find_order(orders, TRY(query.integer(0)), hint);

@@ -39,9 +39,7 @@ Result<Expense> today_expense_create(Database const& db, CreateExpenseInput cons
     Connection conn = TRY(open_connection(db.database_path));  // declared first, so it closes last
     WriteTransaction tx = TRY(WriteTransaction::begin_immediate(conn.get()));
     Statement insert = TRY(Statement::prepare(conn.get(), "INSERT INTO expenses(amount, category, description) VALUES (?1, ?2, ?3)"));
-    TRY(insert.bind(1, input.amount));
-    TRY(insert.bind(2, std::string_view(input.category)));
-    TRY(insert.bind(3, std::string_view(description)));
+    TRY(insert.bind_all(input.amount, input.category, description));
     TRY(insert.exec());
     Statement read = TRY(Statement::prepare(conn.get(), "SELECT id, amount, category, description, created_at FROM expenses WHERE id = ?1"));
     TRY(read.bind(1, conn.last_insert_rowid()));

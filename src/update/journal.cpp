@@ -57,7 +57,7 @@ Result<std::string> journal_file_text(UpdateJournal const& journal)
     return out;
 }
 
-bool read_text(nlohmann::json const& value, std::string& out)
+bool read_value(nlohmann::json const& value, std::string& out)
 {
     if (!value.is_string())
         return false;
@@ -89,7 +89,6 @@ bool read_integer(nlohmann::json const& value, T& out)
     return false;
 }
 
-bool read_value(nlohmann::json const& value, std::string& out) { return read_text(value, out); }
 template<typename T>
 bool read_value(nlohmann::json const& value, T& out)
     requires std::is_integral_v<T>

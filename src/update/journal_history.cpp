@@ -11,11 +11,7 @@ Result<void> record_software_update(Database const& db, UpdateJournal const& jou
         "INSERT INTO software_update_history\n"
         "                (source_version, target_version, status, backup_file, error_message)\n"
         "             VALUES (?1, ?2, ?3, ?4, ?5)"));
-    TRY(insert.bind(1, std::string_view(journal.source_version)));
-    TRY(insert.bind(2, std::string_view(journal.target_version)));
-    TRY(insert.bind(3, status));
-    TRY(insert.bind(4, std::string_view(journal.backup_file)));
-    TRY(insert.bind(5, error_message));
+    TRY(insert.bind_all(journal.source_version, journal.target_version, status, journal.backup_file, error_message));
     TRY(insert.exec());
     TRY(tx.commit());
     return {};

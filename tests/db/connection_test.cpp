@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <future>
+#include <optional>
+#include <string>
 #include <thread>
 
 TEST(Connection, OpensInWalModeWithForeignKeysOn)
@@ -127,4 +131,70 @@ TEST(Connection, ASecondCommitOrOneOnAMovedFromGuardIsAnError)
     WriteTransaction moved(std::move(first));
     EXPECT_TRUE(first.commit().is_error());  // NOLINT(bugprone-use-after-move): the point of the test
     must(moved.commit());
+}
+
+// Each value type the folded binds take, and what SQLite then holds.
+template<typename T>
+concept BindsAll = requires(Statement& s, T const& value) { s.bind_all(value); };
+static_assert(BindsAll<int> && BindsAll<uint32_t> && BindsAll<bool> && BindsAll<std::optional<std::string>>);
+static_assert(!BindsAll<size_t> && !BindsAll<double> && !BindsAll<char> && !BindsAll<std::optional<size_t>>);
+
+TEST(Connection, BindAllBindsEachValueToTheNextParameter)
+{
+    struct Case {
+        char const* what;
+        std::function<Result<void>(Statement&)> bind;
+        char const* held;  // quote(?1), quote(?2), quote(?3)
+    };
+    std::string const text = "phở";
+    std::optional<std::string> const no_text;
+    Case const cases[] = {
+        {"integers", [](Statement& s) { return s.bind_all(int64_t{-5}, 7, uint32_t{4000000000}); }, "-5 7 4000000000"},
+        {"extremes", [](Statement& s) { return s.bind_all(INT64_MIN, INT64_MAX, true); },
+            "-9223372036854775808 9223372036854775807 1"},
+        {"texts", [&](Statement& s) { return s.bind_all(text, std::string_view("bún"), "chả"); }, "'phở' 'bún' 'chả'"},
+        {"text pointer", [](Statement& s) { char const* name = "gạo"; return s.bind_all(name, "", std::string()); },
+            "'gạo' '' ''"},
+        {"optionals", [&](Statement& s) { return s.bind_all(std::optional<int64_t>(3), std::optional<int64_t>(), no_text); },
+            "3 NULL NULL"},
+        {"optional text", [](Statement& s) { return s.bind_all(std::optional<std::string>("x"), std::optional<std::string_view>("y")); },
+            "'x' 'y' NULL"},
+        {"from the second on", [](Statement& s) -> Result<void> {
+             TRY(s.bind_all(1, 2, 3));
+             return s.bind_from(2, 8, "y");
+         }, "1 8 'y'"},
+        {"nothing", [](Statement& s) { return s.bind_all(); }, "NULL NULL NULL"},
+    };
+    TempDataFolder folder;
+    Connection conn = must(open_connection(folder.path() / "t.sqlite3"));
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Statement s = must(Statement::prepare(conn.get(), "SELECT quote(?1) || ' ' || quote(?2) || ' ' || quote(?3)"));
+        must(c.bind(s));
+        ASSERT_TRUE(must(s.step()));
+        EXPECT_EQ(must(s.text(0)), c.held);
+    }
+}
+
+TEST(Connection, BindAllStopsAtTheFirstFailureWithTheSingleBindsError)
+{
+    TempDataFolder folder;
+    Connection conn = must(open_connection(folder.path() / "t.sqlite3"));
+    Statement s = must(Statement::prepare(conn.get(), "SELECT quote(?1) || ' ' || quote(?2)"));
+    AppError const past_the_end = s.bind(3, int64_t{0}).error();
+    EXPECT_EQ(past_the_end, internal("column index out of range"));
+
+    auto too_many = s.bind_all(1, "b", 3, 4);
+    ASSERT_TRUE(too_many.is_error());
+    EXPECT_EQ(too_many.error(), past_the_end);
+    ASSERT_TRUE(must(s.step()));
+    EXPECT_EQ(must(s.text(0)), "1 'b'");
+
+    // A failure at ?0 leaves ?1 and ?2 as they were: nothing after it is bound.
+    s.reset();
+    auto at_zero = s.bind_from(0, 10, 20, 30);
+    ASSERT_TRUE(at_zero.is_error());
+    EXPECT_EQ(at_zero.error(), past_the_end);
+    ASSERT_TRUE(must(s.step()));
+    EXPECT_EQ(must(s.text(0)), "1 'b'");
 }
