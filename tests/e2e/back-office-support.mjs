@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { startProgram } from "./harness.mjs";
+import { resizeView, startProgram } from "./harness.mjs";
 import { chord, velmCmd, waitFor } from "./sales-support.mjs";
 
 export const SIZES = [[1366, 820], [1024, 768]];
@@ -41,18 +41,14 @@ export async function startOnPage(dataHome, digit, readyId) {
 /** Screenshots at both window sizes; fails when the page grows wider than the window. */
 export async function atBothSizes(app, name) {
   for (const [width, height] of SIZES) {
-    await app.driver.manage().window().setRect({ width, height });
-    await app.driver.wait(async () => (await app.driver.executeScript("return window.innerWidth")) === width, 3000);
+    await resizeView(app, width, height);
     const wide = await app.driver.executeScript(`
       const main = document.querySelector("main");
       return document.documentElement.scrollWidth > window.innerWidth || (main && main.scrollWidth > main.clientWidth + 1);`);
     assert.equal(wide, false, `${name} at ${width}x${height} is wider than the window`);
     await app.screenshot(`${name}-${width}x${height}`);
   }
-  await app.driver.manage().window().setRect({ width: 1366, height: 820 });
-  // Clicks that follow must not land while the window is still growing back.
-  await app.driver.wait(async () => (await app.driver.executeScript("return window.innerWidth")) === 1366, 3000);
-  await new Promise((r) => setTimeout(r, 100));
+  await resizeView(app, 1366, 820);
 }
 
 /** Clicks the first element matching the selector whose text contains `label`. */

@@ -139,10 +139,32 @@ export async function waitForToast(app, expected, timeout = 5000) {
       if (at < 0) return { seen: [...seen] };
       return { found: seen.splice(0, at + 1)[at] };`, typeof expected === "string" ? expected : null, pattern);
     return "found" in seen;
-  }, timeout).catch(() => {
-    throw new Error(`no toast showed ${expected}; seen: ${JSON.stringify(seen.seen)}`);
+  }, timeout).catch(async () => {
+    // What the page shows instead tells a lost click from a failed command.
+    const page = await app.driver.executeScript(`
+      const shown = (selector) => [...document.querySelectorAll(selector)].map((e) => e.textContent.trim().slice(0, 200));
+      return { dialogs: shown('[role="dialog"]'), alerts: shown('[role="alert"], .page-form-error, .notice--error') };`).catch(() => null);
+    throw new Error(`no toast showed ${expected}; seen: ${JSON.stringify(seen.seen)}; page: ${JSON.stringify(page)}`);
   });
   return seen.found;
+}
+
+/**
+ * Sets the window to width×height and waits until the page has that view and
+ * has laid it out: a click computed while the window is still growing back
+ * lands where the button used to be (on a dialog's backdrop, say).
+ */
+export async function resizeView(app, width, height) {
+  await app.driver.manage().window().setRect({ width, height });
+  let inner = [];
+  await app.driver.wait(async () => {
+    inner = await app.driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      requestAnimationFrame(() => requestAnimationFrame(() => done([window.innerWidth, window.innerHeight])));`);
+    return inner[0] === width && inner[1] === height;
+  }, 5000).catch(() => {
+    throw new Error(`the view stayed ${inner.join("×")} after asking for ${width}×${height}`);
+  });
 }
 
 export async function startProgram(options = {}) {

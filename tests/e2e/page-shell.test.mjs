@@ -3,7 +3,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { Key } from "selenium-webdriver";
-import { startProgram, waitForToast } from "./harness.mjs";
+import { resizeView, startProgram, waitForToast } from "./harness.mjs";
 
 const chord = (app, modifiers, key) => {
   let actions = app.driver.actions();
@@ -27,12 +27,11 @@ async function waitForText(app, selector, expected, timeout = 5000) {
 /** Checks the current view at both window sizes and keeps a screenshot of each. */
 async function checkAtBothSizes(app, name) {
   for (const [width, height] of [[1366, 820], [1024, 768]]) {
-    await app.driver.manage().window().setRect({ width, height });
-    await app.driver.wait(async () => (await app.driver.executeScript("return window.innerWidth")) === width, 3000);
+    await resizeView(app, width, height);
     assert.deepEqual(await clippedElements(app), [], `${name} at ${width}x${height}`);
     await app.screenshot(`${name}-${width}x${height}`);
   }
-  await app.driver.manage().window().setRect({ width: 1366, height: 820 });
+  await resizeView(app, 1366, 820);
 }
 
 /** Nothing in the frame is wider than its box or sticks out of the window. */
@@ -146,8 +145,7 @@ describe("page shell", () => {
     await app.driver.wait(() => app.driver.executeScript("return document.fonts.status === 'loaded'"), 5000);
     const titles = await app.driver.executeScript("return [...document.querySelectorAll('.nav-label')].map((l) => l.textContent)");
     for (const [width, height] of [[1366, 820], [1024, 768]]) {
-      await app.driver.manage().window().setRect({ width, height });
-      await app.driver.wait(async () => (await app.driver.executeScript("return window.innerWidth")) === width, 3000);
+      await resizeView(app, width, height);
       for (const [index, title] of titles.entries()) {
         await app.driver.executeScript("document.querySelectorAll('.nav-item')[arguments[0]].click()", index);
         await waitForText(app, ".page-heading h1", title);
@@ -155,7 +153,7 @@ describe("page shell", () => {
         if (["Cài đặt", "Bàn làm việc"].includes(title)) await app.screenshot(`page-shell-${index}-${width}x${height}`);
       }
     }
-    await app.driver.manage().window().setRect({ width: 1366, height: 820 });
+    await resizeView(app, 1366, 820);
     await app.driver.executeScript("document.querySelector('.nav-item').click()");
     await waitForText(app, ".page-heading h1", "Bán hàng");
   });

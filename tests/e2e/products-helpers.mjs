@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import path from "node:path";
 import { Key } from "selenium-webdriver";
-import { buildDir } from "./harness.mjs";
+import { buildDir, resizeView } from "./harness.mjs";
 
 export const chord = (app, modifiers, key) => {
   let actions = app.driver.actions();
@@ -68,8 +68,7 @@ export const imagesDir = (app) => path.join(app.dataHome, "data", "com.orvan.vel
 /** Takes the view at 1366×820 and 1024×768; fails on anything clipped or drawn outside the page's font. */
 export async function checkAtBothSizes(app, name, { scrolled = false } = {}) {
   for (const [width, height] of [[1366, 820], [1024, 768]]) {
-    await app.driver.manage().window().setRect({ width, height });
-    await app.driver.wait(async () => (await app.driver.executeScript("return window.innerWidth")) === width, 3000);
+    await resizeView(app, width, height);
     await app.driver.wait(() => app.driver.executeScript("return document.fonts.status === 'loaded'"), 5000);
     assert.deepEqual(await problems(app), [], `${name} at ${width}x${height}`);
     const place = async (where) => app.driver.executeScript(
@@ -81,7 +80,7 @@ export async function checkAtBothSizes(app, name, { scrolled = false } = {}) {
       await app.screenshot(`${name}-${width}x${height}-end`);
     }
   }
-  await app.driver.manage().window().setRect({ width: 1366, height: 820 });
+  await resizeView(app, 1366, 820);
 }
 
 function problems(app) {

@@ -7,7 +7,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { Key } from "selenium-webdriver";
-import { artifactsDir, waitForToast } from "./harness.mjs";
+import { artifactsDir, resizeView, waitForToast } from "./harness.mjs";
 import {
   blur, cartLines, chord, clickInView, count, focusSearch, leaveField, nextPrint, pdfPages, press, printedFiles, productInput, query, renderPage,
   scan, startSales, storedDrafts, text, texts, velmCmd, waitFor, waitForText, widestRuleMm,
@@ -26,8 +26,7 @@ function freshDataHome(products = []) {
 
 async function atBothSizes(app, name) {
   for (const [width, height] of SIZES) {
-    await app.driver.manage().window().setRect({ width, height });
-    await app.driver.wait(async () => (await app.driver.executeScript("return window.innerWidth")) === width, 3000);
+    await resizeView(app, width, height);
     const overflow = await app.driver.executeScript(`
       const out = [];
       if (document.documentElement.scrollWidth > window.innerWidth) out.push("page wider than the window");
@@ -39,7 +38,7 @@ async function atBothSizes(app, name) {
     await app.screenshot(`${name}-${width}x${height}`);
     assert.deepEqual(overflow, [], `${name} at ${width}x${height}`);
   }
-  await app.driver.manage().window().setRect({ width: 1366, height: 820 });
+  await resizeView(app, 1366, 820);
 }
 
 /** Completes the order shown in the open payment review by pressing its button. */

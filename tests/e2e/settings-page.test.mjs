@@ -9,7 +9,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { Key } from "selenium-webdriver";
-import { artifactsDir, startProgram, waitForToast } from "./harness.mjs";
+import { artifactsDir, resizeView, startProgram, waitForToast } from "./harness.mjs";
 import { chord, count, databaseFile, nextPrint, pdfPages, printedFiles, renderPage, text, velmCmd, waitFor, waitForText } from "./sales-support.mjs";
 
 const SIZES = [[1366, 820], [1024, 768]];
@@ -66,13 +66,12 @@ const handFile = (bytes, type, name, size = 0) =>
 
 async function atBothSizes(name) {
   for (const [width, height] of SIZES) {
-    await app.driver.manage().window().setRect({ width, height });
-    await app.driver.wait(async () => (await app.driver.executeScript("return window.innerWidth")) === width, 3000);
+    await resizeView(app, width, height);
     const wider = await app.driver.executeScript("return document.documentElement.scrollWidth > window.innerWidth");
     await app.screenshot(`${name}-${width}x${height}`);
     assert.equal(wider, false, `${name} wider than the window at ${width}x${height}`);
   }
-  await app.driver.manage().window().setRect({ width: 1366, height: 820 });
+  await resizeView(app, 1366, 820);
 }
 
 describe("Settings page", { concurrency: false }, () => {

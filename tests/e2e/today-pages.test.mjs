@@ -7,7 +7,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { Key } from "selenium-webdriver";
-import { artifactsDir, startProgram, waitForToast } from "./harness.mjs";
+import { artifactsDir, resizeView, startProgram, waitForToast } from "./harness.mjs";
 import {
   chord, count, databaseFile, dataDir, nextPrint, pdfPages, printedFiles, productInput, query, text, texts, velmCmd, waitFor, waitForText,
 } from "./sales-support.mjs";
@@ -67,13 +67,12 @@ async function go(app, key, selector) {
 
 async function atBothSizes(app, name) {
   for (const [width, height] of SIZES) {
-    await app.driver.manage().window().setRect({ width, height });
-    await app.driver.wait(async () => (await app.driver.executeScript("return window.innerWidth")) === width, 3000);
+    await resizeView(app, width, height);
     const wider = await app.driver.executeScript("return document.documentElement.scrollWidth > window.innerWidth");
     await app.screenshot(`${name}-${width}x${height}`);
     assert.equal(wider, false, `${name} wider than the window at ${width}x${height}`);
   }
-  await app.driver.manage().window().setRect({ width: 1366, height: 820 });
+  await resizeView(app, 1366, 820);
 }
 
 /** Picks an option of a select by its value, as a user's choice (React sees the change). */
@@ -91,7 +90,7 @@ describe("end-of-day pages", () => {
   before(async () => {
     data = fixture();
     app = await startProgram({ dataHome: data.dataHome, env: { DBUS_SESSION_BUS_ADDRESS: "" } });
-    await app.driver.manage().window().setRect({ width: 1366, height: 820 });
+    await resizeView(app, 1366, 820);
   });
   after(async () => {
     await app?.stop();
