@@ -13,7 +13,10 @@ export function useToast(ms = TOAST_MS): [string, (text: string) => void] {
   const [toast, setToast] = useState({ text: "", serial: 0 });
   useEffect(() => {
     if (toast.text === "") return;
-    const timer = window.setTimeout(() => setToast((t) => ({ ...t, text: "" })), ms);
+    // Clears only the toast it was set for: an expiry that fires after a newer
+    // toast was asked for, but before it was drawn, must not take it away.
+    const { serial } = toast;
+    const timer = window.setTimeout(() => setToast((t) => (t.serial === serial ? { ...t, text: "" } : t)), ms);
     return () => window.clearTimeout(timer);
   }, [toast, ms]);
   const show = useCallback((text: string) => setToast((t) => ({ text, serial: t.serial + 1 })), []);
