@@ -5,6 +5,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
+import fs from "node:fs";
 import { Key } from "selenium-webdriver";
 import { artifactsDir } from "./harness.mjs";
 import {
@@ -56,6 +57,7 @@ describe("debts page", () => {
   });
   after(async () => {
     await app?.stop();
+    fs.rmSync(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
   });
 
   test("the first owing account is selected; three quick keys make one list call", async () => {

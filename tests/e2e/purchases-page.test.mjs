@@ -49,6 +49,7 @@ describe("purchases page", () => {
   });
   after(async () => {
     await app?.stop();
+    fs.rmSync(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
   });
 
   test("a missing picture keeps its placeholder and the list loads", async () => {
