@@ -1,5 +1,5 @@
 import { act } from "react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useToast } from "./Notices";
 import { cleanup, render } from "../../test/render";
 
@@ -13,6 +13,11 @@ function Holder() {
 
 const shown = () => document.querySelector("output")?.textContent;
 
+beforeEach(() => {
+  vi.useFakeTimers();
+  render(<Holder />);
+});
+
 afterEach(() => {
   cleanup();
   vi.useRealTimers();
@@ -20,8 +25,6 @@ afterEach(() => {
 
 describe("useToast", () => {
   it("clears a toast after its time, and a newer toast restarts the time", () => {
-    vi.useFakeTimers();
-    render(<Holder />);
     act(() => show("Đã lưu."));
     act(() => vi.advanceTimersByTime(600));
     act(() => show("Đã in."));
@@ -32,8 +35,6 @@ describe("useToast", () => {
   });
 
   it("keeps a newer toast when the older one's time runs out before the newer is drawn", () => {
-    vi.useFakeTimers();
-    render(<Holder />);
     act(() => show("Đã lưu thay đổi hàng hóa."));
     act(() => vi.advanceTimersByTime(999));
     // A command's answer asks for the next toast; the old expiry fires in the
@@ -48,8 +49,6 @@ describe("useToast", () => {
   });
 
   it("shows the same text again as a new toast with its own time", () => {
-    vi.useFakeTimers();
-    render(<Holder />);
     act(() => show("Đã lưu."));
     act(() => vi.advanceTimersByTime(800));
     act(() => show("Đã lưu."));
