@@ -16,6 +16,10 @@
 
 struct sqlite3;
 
+#ifdef VELM_CORE_SHARED_OBJECT
+#error "a source of the core that includes lib/test_seam.h must be built in both core libraries: re-run cmake"
+#endif
+
 #ifdef VELM_TEST_SEAMS
 
 #include <functional>
