@@ -4,7 +4,7 @@
 // thousands suggestion taken by Tab, Shift+Tab in dialogs and Ctrl+Shift+Tab
 // between books and open orders, the scan field's focus after each counter
 // key, and the ring of the focus a dialog opened by the mouse gives.
-import { after, before, describe, test } from "node:test";
+import { after, afterEach, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import { atBothSizes, freshDataHome } from "./back-office-support.mjs";
@@ -18,10 +18,29 @@ const CANDY = "2000000000017";
 const candy = { input: { product: { name: "Kẹo gừng", barcode: CANDY, salePrice: 2000, latestCost: 0, stock: 50, unit: "Gói", lowStock: 0, status: "active", conversionUnits: [] }, images: [], coverImageIndex: 0 } };
 
 const activeId = (app) => app.driver.executeScript("return document.activeElement?.id ?? ''");
-const activeText = (app) =>
-  app.driver.executeScript("const e = document.activeElement; return e ? (e.getAttribute('aria-label') || e.textContent.trim()) : ''");
+const activeText = (app) => app.driver.executeScript(`const e = document.activeElement;
+  return !e || e === document.body ? "the page body" : e.getAttribute("aria-label") || e.textContent.trim().slice(0, 80)`);
 const fieldValue = (app, id) => app.driver.executeScript("return document.getElementById(arguments[0])?.value ?? null", id);
 const lastDebtEntry = (dataHome) => query(dataHome, "SELECT transaction_type AS type, amount, balance_after AS balance FROM debt_transactions ORDER BY id DESC LIMIT 1")[0];
+
+const DIALOG = '[role="dialog"][aria-modal="true"], [role="alertdialog"][aria-modal="true"]';
+
+/** Leaves no dialog open, so that a failed test does not take the next ones with it. */
+async function closeDialogs(app) {
+  for (let i = 0; i < 3 && (await count(app, DIALOG)) > 0; i++) {
+    xkey(app, "Escape");
+    await new Promise((r) => setTimeout(r, 300));
+  }
+}
+
+/** Waits until the dialog `selector` has closed; names what it shows when it stays. */
+async function waitForClosed(app, selector) {
+  const started = Date.now();
+  await waitFor(async () => (await count(app, selector)) === 0, 8000, "the dialog to close").catch(async (error) => {
+    const shown = await text(app, selector);
+    throw new Error(`${error.message} after ${Date.now() - started} ms; it shows: ${shown}; the focus is on ${await activeText(app)}`);
+  });
+}
 
 async function waitForFocus(app, id) {
   await waitFor(async () => (await activeId(app)) === id, 5000, `the focus on #${id} (it is on ${await activeText(app)})`);
@@ -46,6 +65,7 @@ describe("real keys", () => {
     app = await startProgram({ dataHome });
     await waitFor(() => count(app, ".sales-tab"), 15000, "the counter");
   });
+  afterEach(() => closeDialogs(app));
   after(async () => {
     await app?.stop();
     if (dataHome) fs.rmSync(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
@@ -92,7 +112,7 @@ describe("real keys", () => {
 
     test("after closing an order (Ctrl+W, Enter) the scan lands in the order before it", async () => {
       await fromBody("ctrl+w");
-      await waitFor(() => count(app, '[role="alertdialog"], [role="dialog"]'), 5000, "the close confirmation");
+      await waitFor(() => count(app, DIALOG), 5000, "the close confirmation");
       xkey(app, "Return");
       await waitFor(async () => (await count(app, ".sales-tab")) === 2, 5000, "two open orders left");
       assert.equal(await activeLabel(), "Đơn 01");
@@ -109,15 +129,13 @@ describe("real keys", () => {
 
     test("a dialog opened with the mouse shows the ring of the button it focuses", async () => {
       await app.driver.findElement(app.By.css(".sales-tab.active .sales-tab-close")).click();
-      await waitFor(() => count(app, '[role="alertdialog"], [role="dialog"]'), 5000, "the close confirmation");
+      await waitFor(() => count(app, DIALOG), 5000, "the close confirmation");
       const ring = await app.driver.executeScript(`
         const e = document.activeElement;
         return { tag: e.tagName, text: e.textContent.trim(), shadow: getComputedStyle(e).boxShadow };`);
       assert.equal(ring.tag, "BUTTON", JSON.stringify(ring));
       assert.notEqual(ring.shadow, "none", `no ring on "${ring.text}"`);
       await atBothSizes(app, "keys-close-order-ring");
-      xkey(app, "Escape");
-      await waitFor(async () => (await count(app, '[role="alertdialog"], [role="dialog"]')) === 0, 5000, "the confirmation closed");
     });
   });
 
@@ -138,7 +156,7 @@ describe("real keys", () => {
       await waitFor(async () => (await fieldValue(app, "debt-amount")) === "20.000", 3000, "20.000 in the field");
       assert.equal(await activeId(app), "debt-amount");
       xkey(app, "Return");
-      await waitFor(async () => (await count(app, "#debt-dialog")) === 0, 5000, "the dialog to close");
+      await waitForClosed(app, "#debt-dialog");
       assert.deepEqual(lastDebtEntry(dataHome), { type: "payment", amount: 20000, balance: 100500 });
     });
 
@@ -150,7 +168,7 @@ describe("real keys", () => {
       xkey(app, "Tab");
       await waitFor(async () => (await fieldValue(app, "debt-amount")) === "30.000", 3000, "30.000 in the field");
       xkey(app, "Return");
-      await waitFor(async () => (await count(app, "#debt-dialog")) === 0, 5000, "the dialog to close");
+      await waitForClosed(app, "#debt-dialog");
       assert.deepEqual(lastDebtEntry(dataHome), { type: "manual_debt", amount: 30000, balance: 130500 });
     });
 
@@ -169,7 +187,7 @@ describe("real keys", () => {
       xkey(app, "Return");
       await waitForText(app, ".debt-dialog-submit", /Xác nhận điều chỉnh/);
       await app.driver.findElement(app.By.css(".debt-dialog-submit")).click();
-      await waitFor(async () => (await count(app, "#debt-dialog")) === 0, 5000, "the dialog to close");
+      await waitForClosed(app, "#debt-dialog");
       assert.deepEqual(lastDebtEntry(dataHome), { type: "adjustment_decrease", amount: 80500, balance: 50000 });
     });
 
@@ -185,8 +203,6 @@ describe("real keys", () => {
       }
       // From the amount: the header's close button, then round to the last button, then "Hủy".
       assert.deepEqual(seen, ["Đóng", "Ghi giao dịchEnter", "Hủy"]);
-      xkey(app, "Escape");
-      await waitFor(async () => (await count(app, "#debt-dialog")) === 0, 5000, "the dialog to close");
     });
 
     test("Ctrl+Tab goes to the supplier book and Ctrl+Shift+Tab back", async () => {
@@ -216,8 +232,39 @@ describe("real keys", () => {
       xkey(app, "Tab", "Tab");
       await waitFor(async () => (await activeText(app)) === "Ghi khoản chi", 3000, "the save button focused");
       xkey(app, "Return");
-      await waitFor(async () => (await count(app, '[data-testid="expense-dialog"]')) === 0, 5000, "the dialog to close");
+      await waitForClosed(app, '[data-testid="expense-dialog"]');
       assert.deepEqual(query(dataHome, "SELECT amount, description FROM expenses ORDER BY id DESC LIMIT 1")[0], { amount: 30000, description: "Tien giao hang" });
+    });
+  });
+  describe("the counter's dialogs", () => {
+    before(async () => {
+      xkey(app, "ctrl+1");
+      await waitFor(() => count(app, ".sales-tab"), 10000, "the counter");
+    });
+
+    test("quick add opened with the mouse: 15 and Tab give a price of 15.000 đ", async () => {
+      await app.driver.findElement(app.By.xpath("//button[normalize-space(.)='Thêm nhanh']")).click();
+      await waitForFocus(app, "sales-quick-name");
+      xtype(app, "Keo me");
+      xkey(app, "Tab");
+      await waitForFocus(app, "sales-quick-price");
+      await typeAmount(app, "15");
+      xkey(app, "Tab");
+      await waitFor(async () => (await fieldValue(app, "sales-quick-price")) === "15.000", 3000, "15.000 in the field");
+      assert.equal(await activeId(app), "sales-quick-price");
+      xkey(app, "Return");
+      await waitForClosed(app, "#sales-quick-add");
+      assert.deepEqual(query(dataHome, "SELECT sale_price FROM products WHERE name = 'Keo me'"), [{ sale_price: 15000 }]);
+    });
+
+    test("the cash review (F8): 50 and Tab give 50.000 đ received", async () => {
+      await blur(app);
+      xkey(app, "F8");
+      await waitForFocus(app, "sales-review-cash");
+      await typeAmount(app, "50");
+      xkey(app, "Tab");
+      await waitFor(async () => (await fieldValue(app, "sales-review-cash")) === "50.000", 3000, "50.000 in the field");
+      assert.equal(await activeId(app), "sales-review-cash");
     });
   });
 });
