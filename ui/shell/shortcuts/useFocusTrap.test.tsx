@@ -145,9 +145,14 @@ describe("the focus a dialog gives on opening", () => {
     expect(document.querySelector(`[${FOCUS_RING_ATTRIBUTE}]`)).toBeNull();
   });
 
-  it("marks the control a shared dialog focuses, not its frame", () => {
+  it("leaves text fields, which the browser always rings, and the frame unmarked", () => {
     render(<MoneyDialog reports={[]} />);
     expect(document.activeElement?.id).toBe("amount");
+    expect(ring()).toBe(false);
+    const frame = document.querySelector<HTMLElement>('[role="dialog"]')!;
+    act(() => frame.focus());
+    expect(document.querySelector(`[${FOCUS_RING_ATTRIBUTE}]`)).toBeNull();
+    act(() => document.querySelector<HTMLElement>(".dialog-close")!.focus());
     expect(ring()).toBe(true);
   });
 });

@@ -43,8 +43,12 @@ function onFocusIn(event: FocusEvent) {
   (focusablesIn(root)[0] ?? root).focus();
 }
 
+// A text field always shows its ring (and some draw it on their wrapper).
+const RINGED_BY_BROWSER = 'input:not([type="checkbox"]):not([type="radio"]), textarea, [contenteditable="true"]';
+
 function showRing(element: Element) {
   if (!(element instanceof HTMLElement) || element.hasAttribute(FOCUS_RING_ATTRIBUTE)) return;
+  if (element.matches(RINGED_BY_BROWSER)) return;
   element.setAttribute(FOCUS_RING_ATTRIBUTE, "");
   element.addEventListener("blur", () => element.removeAttribute(FOCUS_RING_ATTRIBUTE), { once: true });
 }
