@@ -23,7 +23,7 @@ export function cleanup() {
   container = null;
 }
 
-type Mods = Partial<Pick<KeyboardEventInit, "ctrlKey" | "altKey" | "shiftKey" | "metaKey" | "repeat">>;
+type Mods = Partial<Pick<KeyboardEventInit, "ctrlKey" | "altKey" | "shiftKey" | "metaKey" | "repeat" | "code">>;
 
 /** Dispatches a key press on the focused element (or the given one); returns the event. */
 export function press(key: string, mods: Mods = {}, target: Element | null = document.activeElement): KeyboardEvent {

@@ -27,6 +27,7 @@ import { useOpenOrders } from "./useOpenOrders";
 import { useSaleCatalogue } from "./useSaleCatalogue";
 import { PictureProvider } from "../../shell/pictures/pictures";
 import { useSalesHistory } from "./useSalesHistory";
+import { useScanFocus } from "./useScanFocus";
 import "./sales.css";
 import { useToast } from "../../shell/dialog/Notices";
 
@@ -128,6 +129,7 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   const overlayOpen = dialog !== null;
   const counter = view === "checkout" && !overlayOpen;
   const reviewMethod = dialog?.kind === "review" ? dialog.method : null;
+  useScanFocus(counter && !loading, active?.id);
 
   // ---- cart -------------------------------------------------------------
   function addProductToOrder(product: ShownProduct) {

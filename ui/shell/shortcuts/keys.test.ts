@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { normalizeShortcut, shortcutFromEvent, shortcutLabel } from "./keys";
+import { keyOfEvent, normalizeShortcut, shortcutFromEvent, shortcutLabel } from "./keys";
 
 describe("normalizeShortcut", () => {
   it.each([
@@ -11,7 +11,8 @@ describe("normalizeShortcut", () => {
   });
 });
 
-const press = (key: string, mods: Partial<Record<"ctrlKey" | "altKey" | "shiftKey" | "metaKey", boolean>> = {}) => ({
+type Mods = Partial<Record<"ctrlKey" | "altKey" | "shiftKey" | "metaKey", boolean>> & { code?: string };
+const press = (key: string, mods: Mods = {}) => ({
   key, ctrlKey: false, altKey: false, shiftKey: false, metaKey: false, ...mods,
 });
 
@@ -26,8 +27,24 @@ describe("shortcutFromEvent", () => {
     [press("F4", { altKey: true }), "alt+f4"],
     [press("Escape"), "escape"],
     [press(",", { ctrlKey: true }), "ctrl+,"],
+    // A real keyboard under X: Shift+Tab is ISO_Left_Tab, which the web view cannot name.
+    [press("Unidentified", { code: "Tab", shiftKey: true }), "shift+tab"],
+    [press("Unidentified", { code: "Tab", ctrlKey: true, shiftKey: true }), "ctrl+shift+tab"],
+    [press("Tab", { code: "Tab", ctrlKey: true }), "ctrl+tab"],
   ])("%j gives %j", (event, combination) => {
     expect(shortcutFromEvent(event)).toBe(combination);
+  });
+});
+
+describe("keyOfEvent", () => {
+  it.each([
+    ["Tab", "Tab", "Tab"], ["Unidentified", "Tab", "Tab"], ["", "Tab", "Tab"], ["Unidentified", "F5", "F5"],
+    ["Unidentified", "NumpadEnter", "Enter"], ["Unidentified", "KeyB", "b"], ["Unidentified", "Digit3", "3"],
+    ["Unidentified", "Space", " "], ["Unidentified", "ArrowUp", "ArrowUp"], ["Unidentified", "Escape", "Escape"],
+    // A value the browser did give wins over the physical key (another layout).
+    ["q", "KeyA", "q"], ["Unidentified", "IntlBackslash", "Unidentified"], ["Unidentified", undefined, "Unidentified"],
+  ])("key %j with code %j is %j", (key, code, expected) => {
+    expect(keyOfEvent({ key, code })).toBe(expected);
   });
 });
 

@@ -33,15 +33,42 @@ export function normalizeShortcut(text: string): string {
 
 export interface KeyPress {
   key: string;
+  /** The physical key; the fallback when the key value is not known. */
+  code?: string;
   ctrlKey: boolean;
   altKey: boolean;
   shiftKey: boolean;
   metaKey: boolean;
 }
 
+// Physical keys whose key value is their code. X sends Shift+Tab as
+// ISO_Left_Tab, which the web view reports as "Unidentified" with the code
+// "Tab"; the code is then the only word for what the user pressed.
+const NAMED_CODES = new Set([
+  "Tab", "Enter", "Escape", "Backspace", "Delete", "Insert", "Home", "End", "PageUp", "PageDown",
+  "ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight",
+]);
+
+/**
+ * The key value of a press as a page expects it: the browser's value, or,
+ * when the browser could not name the key, the one its physical key gives.
+ */
+export function keyOfEvent(event: Pick<KeyPress, "key" | "code">): string {
+  if (event.key !== "Unidentified" && event.key !== "") return event.key;
+  const code = event.code ?? "";
+  if (NAMED_CODES.has(code) || /^F\d{1,2}$/.test(code)) return code;
+  if (code === "NumpadEnter") return "Enter";
+  if (code === "Space") return " ";
+  const letter = /^Key([A-Z])$/.exec(code);
+  if (letter) return letter[1].toLowerCase();
+  const digit = /^(?:Digit|Numpad)(\d)$/.exec(code);
+  if (digit) return digit[1];
+  return event.key;
+}
+
 /** The combination of one key press, in canonical form. */
 export function shortcutFromEvent(event: KeyPress): string {
-  const key = normalizeKeyName(event.key);
+  const key = normalizeKeyName(keyOfEvent(event));
   const parts: string[] = [];
   if (event.ctrlKey) parts.push("ctrl");
   if (event.altKey) parts.push("alt");

@@ -1,7 +1,11 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { act, useEffect, useRef, useState } from "react";
-import { useFocusTrap } from "./useFocusTrap";
-import { cleanup, press, render } from "../../test/render";
+import { FOCUS_RING_ATTRIBUTE, useFocusTrap } from "./useFocusTrap";
+import { ShortcutProvider } from "./ShortcutProvider";
+import { Dialog as PageDialog } from "../dialog/Dialog";
+import { MoneyInput } from "../inputs/MoneyInput";
+import type { NumericValue } from "../inputs/amount";
+import { cleanup, press, render, typeInto } from "../../test/render";
 
 afterEach(cleanup);
 
@@ -60,5 +64,95 @@ describe("useFocusTrap", () => {
     act(() => showSecond(false));
     press("Tab");
     expect(focused()).toBe("help 1");
+  });
+});
+
+/** A page dialog with a money field, as the debt payment and the expense are written. */
+function MoneyDialog({ reports }: { reports: NumericValue[] }) {
+  const [value, setValue] = useState<NumericValue>("");
+  return (
+    <ShortcutProvider>
+      <PageDialog title="Khách trả tiền" onClose={() => undefined} initialFocus="#amount">
+        <MoneyInput
+          id="amount"
+          value={value}
+          onValueChange={(next) => {
+            reports.push(next);
+            setValue(next);
+          }}
+        />
+        <textarea id="note" />
+        <button type="submit">Ghi giao dịch</button>
+      </PageDialog>
+    </ShortcutProvider>
+  );
+}
+
+describe("keys inside a dialog", () => {
+  it("Tab applies a money field's suggestion first; the 000 button is never a Tab stop", async () => {
+    const reports: NumericValue[] = [];
+    render(<MoneyDialog reports={reports} />);
+    const amount = document.getElementById("amount") as HTMLInputElement;
+    expect(document.activeElement).toBe(amount);
+    typeInto(amount, "20");
+    expect(document.querySelector(".numeric-input__suggestion")?.textContent).toContain("20 → 20.000 ₫");
+    const tab = press("Tab");
+    expect(tab.defaultPrevented).toBe(true);
+    expect(reports.at(-1)).toBe(20000);
+    expect(amount.value).toBe("20.000");
+    expect(document.activeElement).toBe(amount);
+    // No suggestion now: Tab walks the Tab stops, past the "000" button.
+    press("Tab");
+    expect(document.activeElement?.id).toBe("note");
+    press("Tab");
+    expect(focused()).toBe("Ghi giao dịch");
+    press("Tab");
+    expect(document.activeElement?.getAttribute("aria-label")).toBe("Đóng");
+    press("Tab");
+    expect(document.activeElement).toBe(amount);
+  });
+
+  it.each([
+    ["as the browser names it", { key: "Tab", code: "Tab" }],
+    ["from a real keyboard under X (ISO_Left_Tab)", { key: "Unidentified", code: "Tab" }],
+  ])("Shift+Tab goes backwards and wraps, %s", (_name, { key, code }) => {
+    render(<MoneyDialog reports={[]} />);
+    press(key, { shiftKey: true, code });
+    expect(document.activeElement?.getAttribute("aria-label")).toBe("Đóng");
+    press(key, { shiftKey: true, code });
+    expect(focused()).toBe("Ghi giao dịch");
+    press(key, { shiftKey: true, code });
+    expect(document.activeElement?.id).toBe("note");
+  });
+});
+
+describe("the focus a dialog gives on opening", () => {
+  const ring = () => document.activeElement?.hasAttribute(FOCUS_RING_ATTRIBUTE);
+
+  it("shows its ring until it leaves, and a focus after a click inside does not", () => {
+    render(<Screen />);
+    expect(focused()).toBe("help 1");
+    expect(ring()).toBe(true);
+    act(() => (document.querySelectorAll("button")[2] as HTMLElement).focus());
+    expect(focused()).toBe("help 2");
+    expect(document.querySelector(`[${FOCUS_RING_ATTRIBUTE}]`)?.textContent).toBe("help 2");
+    const first = document.querySelectorAll("button")[1] as HTMLElement;
+    act(() => {
+      first.dispatchEvent(new MouseEvent("mousedown", { bubbles: true }));
+      first.focus();
+    });
+    expect(focused()).toBe("help 1");
+    expect(document.querySelector(`[${FOCUS_RING_ATTRIBUTE}]`)).toBeNull();
+  });
+
+  it("leaves text fields, which the browser always rings, and the frame unmarked", () => {
+    render(<MoneyDialog reports={[]} />);
+    expect(document.activeElement?.id).toBe("amount");
+    expect(ring()).toBe(false);
+    const frame = document.querySelector<HTMLElement>('[role="dialog"]')!;
+    act(() => frame.focus());
+    expect(document.querySelector(`[${FOCUS_RING_ATTRIBUTE}]`)).toBeNull();
+    act(() => document.querySelector<HTMLElement>(".dialog-close")!.focus());
+    expect(ring()).toBe(true);
   });
 });

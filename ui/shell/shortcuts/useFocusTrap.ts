@@ -2,19 +2,30 @@
 // Shift+Tab cycle through its own controls, and a focus that lands outside
 // (on the page underneath) is brought back. With two such dialogs open, only
 // the one opened last holds the focus, so they never pull it from each other.
+// The focus a dialog gives on opening always shows its ring.
 import { useEffect, type RefObject } from "react";
+import { keyOfEvent } from "./keys";
 
-const FOCUSABLE = 'button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), a[href], [tabindex]:not([tabindex="-1"])';
+// Tab stops only: a control taken out of the tab order (tabindex -1, like the
+// money field's "000" button) is never one.
+const FOCUSABLE = ["button:not([disabled])", "input:not([disabled])", "select:not([disabled])", "textarea:not([disabled])", "a[href]", "[tabindex]"]
+  .map((selector) => `${selector}:not([tabindex="-1"])`)
+  .join(", ");
+
+/** Marks an element whose focus shows its ring whatever moved it there. */
+export const FOCUS_RING_ATTRIBUTE = "data-focus-ring";
 
 const open: RefObject<HTMLElement | null>[] = [];
 
 function focusablesIn(root: HTMLElement): HTMLElement[] {
-  return Array.from(root.querySelectorAll<HTMLElement>(FOCUSABLE));
+  return Array.from(root.querySelectorAll<HTMLElement>(FOCUSABLE)).filter((element) => !element.closest("[hidden], [inert]"));
 }
 
+// Bubble phase: a control inside the dialog decides about Tab first (the
+// money field applies its suggestion on Tab and cancels the key).
 function onKeyDown(event: KeyboardEvent) {
   const root = open.at(-1)?.current;
-  if (event.key !== "Tab" || !root) return;
+  if (event.defaultPrevented || keyOfEvent(event) !== "Tab" || !root) return;
   event.preventDefault();
   const items = focusablesIn(root);
   if (items.length === 0) {
@@ -32,19 +43,52 @@ function onFocusIn(event: FocusEvent) {
   (focusablesIn(root)[0] ?? root).focus();
 }
 
+// A text field always shows its ring (and some draw it on their wrapper).
+const RINGED_BY_BROWSER = 'input:not([type="checkbox"]):not([type="radio"]), textarea, [contenteditable="true"]';
+
+function showRing(element: Element) {
+  if (!(element instanceof HTMLElement) || element.hasAttribute(FOCUS_RING_ATTRIBUTE)) return;
+  if (element.matches(RINGED_BY_BROWSER)) return;
+  element.setAttribute(FOCUS_RING_ATTRIBUTE, "");
+  element.addEventListener("blur", () => element.removeAttribute(FOCUS_RING_ATTRIBUTE), { once: true });
+}
+
+/**
+ * The browser shows no ring for a focus set by a script after a mouse action;
+ * a dialog opened by a click would hide where Enter goes. Until the user acts
+ * inside the dialog, each focus it gives itself is marked to show its ring.
+ */
+function markOpeningFocus(root: HTMLElement): () => void {
+  const mark = (element: EventTarget | null) => {
+    if (element instanceof Element && element !== root && root.contains(element)) showRing(element);
+  };
+  mark(document.activeElement);
+  const onFocus = (event: FocusEvent) => mark(event.target);
+  const stop = () => {
+    root.removeEventListener("focusin", onFocus);
+    root.removeEventListener("mousedown", stop, true);
+    root.removeEventListener("keydown", stop, true);
+  };
+  root.addEventListener("focusin", onFocus);
+  root.addEventListener("mousedown", stop, true);
+  root.addEventListener("keydown", stop, true);
+  return stop;
+}
+
 /** Keeps the focus inside `dialog` while the calling component is mounted. */
 export function useFocusTrap(dialog: RefObject<HTMLElement | null>): void {
   useEffect(() => {
     open.push(dialog);
     if (open.length === 1) {
-      // Capture: the dialog decides about Tab before any element does.
-      window.addEventListener("keydown", onKeyDown, true);
+      window.addEventListener("keydown", onKeyDown);
       document.addEventListener("focusin", onFocusIn);
     }
+    const stopMarking = dialog.current ? markOpeningFocus(dialog.current) : undefined;
     return () => {
+      stopMarking?.();
       open.splice(open.indexOf(dialog), 1);
       if (open.length === 0) {
-        window.removeEventListener("keydown", onKeyDown, true);
+        window.removeEventListener("keydown", onKeyDown);
         document.removeEventListener("focusin", onFocusIn);
       }
     };

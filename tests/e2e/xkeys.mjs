@@ -1,0 +1,46 @@
+// Real X key events for the end-to-end tests. WebDriver's key actions enter
+// the page without passing through X and GTK, so they never show what a real
+// keyboard sends (Shift+Tab arrives as ISO_Left_Tab, for one). These helpers
+// type through xdotool's XTEST keyboard into the program's window, under the
+// private X server the harness started for it.
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+
+/** The X display and the program's window of a started app. */
+export function xWindowOf(app) {
+  // The harness's launcher writes the program's pid beside the data folder's
+  // exit file; the program's own environment names its display.
+  const pidFile = fs.readdirSync(app.dataHome).find((name) => name.startsWith("exit-code-") && name.endsWith(".pid"));
+  if (!pidFile) throw new Error(`no pid file in ${app.dataHome}`);
+  const pid = fs.readFileSync(path.join(app.dataHome, pidFile), "utf8").trim();
+  const environ = fs.readFileSync(`/proc/${pid}/environ`, "utf8").split("\0");
+  const display = environ.find((entry) => entry.startsWith("DISPLAY="))?.slice("DISPLAY=".length);
+  if (!display) throw new Error(`the program ${pid} has no DISPLAY`);
+  const env = { ...process.env, DISPLAY: display };
+  const ids = execFileSync("xdotool", ["search", "--onlyvisible", "--pid", pid], { env, encoding: "utf8" }).trim().split("\n");
+  if (!ids[0]) throw new Error(`no window of ${pid} on ${display}`);
+  return { display, window: ids.at(-1), env };
+}
+
+function xdotool(app, args) {
+  const x = (app.__x ??= xWindowOf(app));
+  // The window takes the input focus first: XTEST keys go to the focused window.
+  execFileSync("xdotool", ["windowfocus", "--sync", x.window, ...args], { env: x.env, timeout: 20000 });
+}
+
+/** Presses key combinations in turn ("shift+Tab", "ctrl+shift+Tab", "F4"). */
+export function xkey(app, ...keys) {
+  xdotool(app, ["key", "--clearmodifiers", "--delay", "40", ...keys]);
+}
+
+/** Types a text, `delay` ms between characters (a barcode scanner: 10). */
+export function xtype(app, text, delay = 60) {
+  xdotool(app, ["type", "--delay", String(delay), text]);
+}
+
+/** Types a code at scanner speed followed by Enter, as a scanner does. */
+export function xscan(app, code, delay = 10) {
+  xtype(app, code, delay);
+  xkey(app, "Return");
+}
