@@ -1,4 +1,4 @@
-import { ShoppingBasket, Trash2 } from "lucide-react";
+import { ShoppingBasket, Trash2, TriangleAlert } from "lucide-react";
 import { MoneyInput } from "../../shell/inputs/MoneyInput";
 import { QuantityInput } from "../../shell/inputs/QuantityInput";
 import { formatMoney } from "./format";
@@ -7,6 +7,8 @@ import type { SaleLine, ShownProduct } from "./records";
 
 interface Props {
   lines: { line: SaleLine; product: ShownProduct }[];
+  /** Lines of the order whose product is no longer for sale: not listed, but in the total. */
+  unlistedCount: number;
   selectedId: number | null;
   onSelect: (productId: number) => void;
   onQuantity: (product: ShownProduct, quantity: number | "") => void;
@@ -16,7 +18,7 @@ interface Props {
   onClear: () => void;
 }
 
-export function CartTable({ lines, selectedId, onSelect, onQuantity, onPrice, onPriceBlur, onRemove, onClear }: Props) {
+export function CartTable({ lines, unlistedCount, selectedId, onSelect, onQuantity, onPrice, onPriceBlur, onRemove, onClear }: Props) {
   return (
     <section className="sales-cart" aria-label="Hàng trong đơn">
       <header className="sales-cart-heading">
@@ -24,12 +26,18 @@ export function CartTable({ lines, selectedId, onSelect, onQuantity, onPrice, on
           <h2>Hàng trong đơn</h2>
           <p>{lines.length} mặt hàng · Có thể sửa số lượng và giá bán</p>
         </div>
-        {lines.length > 0 && (
+        {lines.length + unlistedCount > 0 && (
           <button type="button" className="sales-text-button" onClick={onClear}>
             Xóa tất cả
           </button>
         )}
       </header>
+      {unlistedCount > 0 && (
+        <p className="sales-cart-unlisted">
+          <TriangleAlert size={16} aria-hidden="true" />
+          {unlistedCount} mặt hàng đã ngừng bán, bấm Xóa tất cả để bỏ
+        </p>
+      )}
       {lines.length === 0 ? (
         <div className="sales-cart-empty">
           <ShoppingBasket size={34} aria-hidden="true" />

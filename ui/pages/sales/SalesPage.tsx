@@ -12,6 +12,7 @@ import { CheckoutPanel } from "./CheckoutPanel";
 import { checkout, createQuickProduct, listOpenOrders, listUnits, returnSale } from "./commands";
 import { ConfirmDialog } from "./ConfirmDialog";
 import { formatMoney } from "./format";
+import { NO_NOTICE, afterSave, afterSaveFailure, lineNotice, pageNotice, type Notice } from "./notice";
 import { HISTORY_KEYWORD_ID, HISTORY_PERIOD_ID, HistoryView, focusHistoryRow } from "./HistoryView";
 import { returnInput } from "./history";
 import { OrderTabs } from "./OrderTabs";
@@ -61,7 +62,9 @@ export function SalesPage(props: SalesPageProps) {
 
 function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   const [view, setView] = useState(initialView);
-  const [error, setError] = useState("");
+  const [notice, setNotice] = useState<Notice>(NO_NOTICE);
+  const error = notice.text;
+  const setError = useCallback((text: string) => setNotice(pageNotice(text)), []);
   const [toast, setToast] = useToast(TOAST_MS);
   const [busy, setBusyState] = useState(false);
   const busyRef = useRef(false);
@@ -82,8 +85,14 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   const [returnReason, setReturnReason] = useState("");
   const running = useRef(false);
 
-  const showError = useCallback((failure: unknown) => setError(errorMessageOf(failure)), []);
-  const orders = useOpenOrders(showError);
+  const showError = useCallback((failure: unknown) => setError(errorMessageOf(failure)), [setError]);
+  const orders = useOpenOrders({
+    failed: (failure, order) => {
+      if (!order) showError(failure);
+      else setNotice((shown) => afterSaveFailure(shown, order, errorMessageOf(failure)));
+    },
+    saved: (order) => setNotice((shown) => afterSave(shown, order)),
+  });
   const catalogue = useSaleCatalogue();
   const history = useSalesHistory(showError, () => setError(""));
   useShortcutContext(view === "history" ? "Lịch sử bán hàng" : "Bán hàng");
@@ -140,8 +149,8 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
       setError(change.error);
       return;
     }
+    // The selected line stays selected: the cashier may be working on it.
     orders.updateActiveOrder({ items: change.items });
-    setSelectedLine(product.id);
     setQuery("");
     setResultsOpen(false);
     setError("");
@@ -435,6 +444,7 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
                 />
                 <CartTable
                   lines={lines}
+                  unlistedCount={active.items.length - lines.length}
                   selectedId={selectedId}
                   onSelect={setSelectedLine}
                   onQuantity={(product, value) => {
@@ -445,7 +455,7 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
                   onPriceBlur={(product) => {
                     const line = orders.active?.items.find((l) => l.productId === product.id);
                     if (!line) return;
-                    if (line.unitPrice <= 0) setError(`Vui lòng nhập giá bán hợp lệ cho ${product.name}.`);
+                    if (line.unitPrice <= 0) setNotice(lineNotice(`Vui lòng nhập giá bán hợp lệ cho ${product.name}.`, active.id));
                     else if (line.unitPrice !== product.salePrice)
                       setDialog({ kind: "price", productId: product.id, name: product.name, catalogue: product.salePrice, price: line.unitPrice });
                   }}

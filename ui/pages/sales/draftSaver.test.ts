@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { DraftSaver } from "./draftSaver";
+import { DraftSaver, type SaveReport } from "./draftSaver";
 import { newOpenOrder } from "./openOrders";
 import type { OpenOrder } from "./records";
 
@@ -37,6 +37,7 @@ function fakeStore(ms = 30) {
   };
 }
 
+const quiet: SaveReport = { failed: () => {}, saved: () => {} };
 const orderA = newOpenOrder(1, "a");
 const orderB = newOpenOrder(2, "b");
 
@@ -46,7 +47,7 @@ describe("automatic saving", () => {
 
   it("saves every order once, 450 ms after the last change", async () => {
     const db = fakeStore();
-    const saver = new DraftSaver(db.store, () => {});
+    const saver = new DraftSaver(db.store, quiet);
     for (let i = 0; i < 5; i++) {
       saver.schedule([{ ...orderA, customerName: "Lan".slice(0, i) }, orderB]);
       await vi.advanceTimersByTimeAsync(100);
@@ -58,21 +59,24 @@ describe("automatic saving", () => {
     expect(db.stored.get("a")?.customerName).toBe("Lan");
   });
 
-  it("a failed save is reported and the chain goes on", async () => {
+  it("each save is reported with its order, failed or not, and the chain goes on", async () => {
     const db = fakeStore();
-    const errors: unknown[] = [];
-    const saver = new DraftSaver(db.store, (e) => errors.push(e));
-    saver.schedule([{ ...orderA, customerPhone: "09x" }]);
+    const reports: string[] = [];
+    const saver = new DraftSaver(db.store, {
+      failed: (e, order) => reports.push(`${order.id} failed: ${(e as { message: string }).message}`),
+      saved: (order) => reports.push(`${order.id} saved ${order.customerPhone}`),
+    });
+    saver.schedule([{ ...orderA, customerPhone: "09x" }, orderB]);
     await vi.advanceTimersByTimeAsync(500);
-    saver.schedule([orderA]);
+    saver.schedule([{ ...orderA, customerPhone: "09" }]);
     await vi.advanceTimersByTimeAsync(500);
-    expect(errors).toEqual([{ message: "Số điện thoại chứa ký tự không hợp lệ." }]);
-    expect(db.log).toEqual(["save a"]);
+    expect(reports).toEqual(["a failed: Số điện thoại chứa ký tự không hợp lệ.", "b saved ", "a saved 09"]);
+    expect(db.log).toEqual(["save b", "save a"]);
   });
 
   it("no save started after a checkout began re-creates the order it deleted", async () => {
     const db = fakeStore(600);
-    const saver = new DraftSaver(db.store, () => {});
+    const saver = new DraftSaver(db.store, quiet);
     saver.schedule([orderA]);
     await vi.advanceTimersByTimeAsync(460);       // step 1 running
     saver.schedule([{ ...orderA, note: "x" }]);
@@ -91,7 +95,7 @@ describe("automatic saving", () => {
 
   it("a closed order is not saved again by a step that was already waiting", async () => {
     const db = fakeStore(200);
-    const saver = new DraftSaver(db.store, () => {});
+    const saver = new DraftSaver(db.store, quiet);
     saver.schedule([orderA, orderB]);
     await vi.advanceTimersByTimeAsync(460);
     saver.schedule([orderA, orderB]);
@@ -103,7 +107,7 @@ describe("automatic saving", () => {
 
   it("after an undo, what left the list is deleted and what came back is saved", async () => {
     const db = fakeStore();
-    const saver = new DraftSaver(db.store, () => {});
+    const saver = new DraftSaver(db.store, quiet);
     saver.schedule([orderA, orderB]);
     await vi.advanceTimersByTimeAsync(600);
     expect([...db.stored.keys()]).toEqual(["a", "b"]);
@@ -121,7 +125,7 @@ describe("automatic saving", () => {
 
   it("the flush cancels the timer, waits for the chain and rejects on the first failure", async () => {
     const db = fakeStore();
-    const saver = new DraftSaver(db.store, () => {});
+    const saver = new DraftSaver(db.store, quiet);
     saver.schedule([orderA]);
     const flushed = saver.flush(() => [orderA, { ...orderB, customerPhone: "x" }]);
     const outcome = flushed.then(() => "resolved", (e) => e.message);

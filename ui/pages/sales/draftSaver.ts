@@ -14,6 +14,12 @@ export interface DraftStore {
   remove: (id: string) => Promise<unknown>;
 }
 
+/** What the saver tells the page about each save, so a refusal's message can go once its cause has. */
+export interface SaveReport {
+  failed: (failure: unknown, order: OpenOrder) => void;
+  saved: (order: OpenOrder) => void;
+}
+
 export class DraftSaver {
   private timer: ReturnType<typeof setTimeout> | null = null;
   private chain: Promise<void> = Promise.resolve();
@@ -21,7 +27,7 @@ export class DraftSaver {
 
   constructor(
     private readonly store: DraftStore,
-    private readonly onError: (failure: unknown) => void,
+    private readonly report: SaveReport,
     private readonly delayMs = AUTOSAVE_DELAY_MS,
   ) {}
 
@@ -31,7 +37,7 @@ export class DraftSaver {
     const snapshot = [...orders];
     this.timer = setTimeout(() => {
       this.timer = null;
-      this.chain = this.chain.then(() => this.saveEach(snapshot, (failure) => this.onError(failure)));
+      this.chain = this.chain.then(() => this.saveEach(snapshot, (failure, order) => this.report.failed(failure, order)));
     }, this.delayMs);
   }
 
@@ -73,9 +79,16 @@ export class DraftSaver {
     });
   }
 
-  private async saveEach(orders: readonly OpenOrder[], onFailure: (failure: unknown) => void): Promise<void> {
+  private async saveEach(orders: readonly OpenOrder[], onFailure: (failure: unknown, order: OpenOrder) => void): Promise<void> {
     // Checked as the saves are posted, not when the step was queued.
     const live = orders.filter((order) => !this.retired.has(order.id));
-    await Promise.all(live.map((order) => this.store.save(order).catch(onFailure)));
+    await Promise.all(
+      live.map((order) =>
+        this.store.save(order).then(
+          () => this.report.saved(order),
+          (failure) => onFailure(failure, order),
+        ),
+      ),
+    );
   }
 }

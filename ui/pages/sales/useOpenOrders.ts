@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { registerOpenOrderFlush } from "../../shell/openOrderFlush";
 import { deleteOpenOrder, saveOpenOrder } from "./commands";
-import { DraftSaver } from "./draftSaver";
+import { DraftSaver, type SaveReport } from "./draftSaver";
 import {
   activeOrderOf,
   closeOrder,
@@ -47,18 +47,27 @@ export interface OpenOrdersApi {
   activeNow: () => OpenOrder | undefined;
 }
 
-export function useOpenOrders(onSaveError: (failure: unknown) => void): OpenOrdersApi {
+export interface SaveEvents {
+  /** A save was refused, or deleting departed orders failed (no order then). */
+  failed: (failure: unknown, order?: OpenOrder) => void;
+  saved: (order: OpenOrder) => void;
+}
+
+export function useOpenOrders(events: SaveEvents): OpenOrdersApi {
   const [state, setState] = useState<OrdersState>({ orders: [], activeId: null, undoStack: [] });
   const [loaded, setLoadedFlag] = useState(false);
   const latest = useRef(state);
   const loadedRef = useRef(false);
-  const reportError = useRef(onSaveError);
-  reportError.current = onSaveError;
+  const report = useRef(events);
+  report.current = events;
 
-  const saver = useMemo(
-    () => new DraftSaver({ save: saveOpenOrder, remove: deleteOpenOrder }, (failure) => reportError.current(failure)),
-    [],
-  );
+  const saver = useMemo(() => {
+    const toPage: SaveReport = {
+      failed: (failure, order) => report.current.failed(failure, order),
+      saved: (order) => report.current.saved(order),
+    };
+    return new DraftSaver({ save: saveOpenOrder, remove: deleteOpenOrder }, toPage);
+  }, []);
 
   // Every change of the list goes through here, so the timer always sees it.
   const commit = useCallback(
@@ -141,7 +150,7 @@ export function useOpenOrders(onSaveError: (failure: unknown) => void): OpenOrde
       for (const id of step.returned) saver.restore(id);
       // What the database holds must equal the tabs: orders created or
       // changed since that list was current go from the database too.
-      if (step.departed.length > 0) saver.discard(step.departed).catch((failure) => reportError.current(failure));
+      if (step.departed.length > 0) saver.discard(step.departed).catch((failure) => report.current.failed(failure));
       commit({ orders: step.orders, activeId: step.activeId, undoStack: step.stack });
       return true;
     },

@@ -1,0 +1,172 @@
+// The counter's cart against a fake program: which line stays selected, the
+// lines of products stopped meanwhile, and the error text while the open
+// orders are saved.
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { act } from "react";
+import { ShortcutProvider } from "../../shell/shortcuts/ShortcutProvider";
+import { byText, cleanup, render, settle, typeInto } from "../../test/render";
+import { SEARCH_FIELD_ID } from "./ProductSearch";
+import { SalesPage } from "./SalesPage";
+import type { OpenOrder } from "./records";
+
+const product = (id: number) => ({
+  id, name: `Hàng ${id}`, code: `MA${id}`, barcode: `89300000000${id}`, salePrice: 1000 * id, stock: 5,
+  unit: "Cái", emoji: "", coverImageId: null,
+});
+const LINES_REFUSED = "Danh sách sản phẩm trong đơn không hợp lệ.";
+const PHONE_REFUSED = "Số điện thoại chứa ký tự không hợp lệ.";
+
+let forSale: ReturnType<typeof product>[] = [];
+let stored: OpenOrder[] = [];
+let saves: { order: OpenOrder; ok: boolean }[] = [];
+
+/** The program's refusals of an open order, in the order it checks them. */
+function refusal(order: OpenOrder): string | null {
+  if (/[^\d +\-.]/.test(order.customerPhone)) return PHONE_REFUSED;
+  if (order.items.some((line) => line.quantity <= 0 || line.unitPrice <= 0)) return LINES_REFUSED;
+  return null;
+}
+
+beforeEach(() => {
+  forSale = [product(1), product(2), product(3)];
+  stored = [];
+  saves = [];
+  const answers: Record<string, (args: Record<string, unknown>) => unknown> = {
+    sales_products_list: () => forSale,
+    sale_drafts_list: () => stored,
+    units_list: () => ["Cái"],
+    sale_draft_save: (args) => {
+      const order = args.input as OpenOrder;
+      const refused = refusal(order);
+      saves.push({ order, ok: refused === null });
+      if (refused) throw { code: "VALIDATION_ERROR", message: refused };
+      return null;
+    },
+  };
+  const postMessage = async ({ name, args }: { name: string; args: string }) => {
+    const answer = answers[name];
+    if (!answer) return JSON.stringify({ ok: false, error: { code: "NOT_FOUND", message: name } });
+    try {
+      return JSON.stringify({ ok: true, value: answer(JSON.parse(args)) });
+    } catch (error) {
+      return JSON.stringify({ ok: false, error });
+    }
+  };
+  (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { velm: { postMessage } } };
+});
+
+afterEach(() => {
+  cleanup();
+  delete (window as unknown as { webkit?: unknown }).webkit;
+});
+
+/** Lets the page's reads and timers run until `check` holds (the autosave waits 450 ms). */
+async function until(check: () => boolean, what: string, timeoutMs = 4000) {
+  const deadline = Date.now() + timeoutMs;
+  while (!check()) {
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await act(async () => {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    });
+  }
+  await settle();
+}
+
+async function openCounter() {
+  render(
+    <ShortcutProvider>
+      <SalesPage />
+    </ShortcutProvider>,
+  );
+  await until(() => document.querySelector(".sales-cart") !== null, "the counter");
+}
+
+const searchField = () => document.getElementById(SEARCH_FIELD_ID) as HTMLInputElement;
+const errorText = () => document.querySelector(".sales-error span")?.textContent ?? "";
+const selectedName = () => document.querySelector(".sales-cart-table tr.is-selected strong")?.textContent;
+const listedNames = () => [...document.querySelectorAll(".sales-cart-table tbody strong")].map((e) => e.textContent);
+
+async function scan(code: string) {
+  typeInto(searchField(), code);
+  act(() => searchField().form!.requestSubmit());
+  await settle();
+}
+
+function leave(input: HTMLElement) {
+  act(() => {
+    input.focus();
+    input.blur();
+  });
+}
+
+describe("the selected cart line", () => {
+  it("stays where it is when a product is added, the first line until one is chosen", async () => {
+    await openCounter();
+    await scan("MA1");
+    await scan("MA2");
+    expect(listedNames()).toEqual(["Hàng 1", "Hàng 2"]);
+    expect(selectedName()).toBe("Hàng 1");
+
+    act(() => (document.querySelectorAll(".sales-cart-table tbody tr")[1] as HTMLElement).click());
+    expect(selectedName()).toBe("Hàng 2");
+    await scan("MA3");
+    await scan("MA1");
+    expect(listedNames()).toEqual(["Hàng 1", "Hàng 2", "Hàng 3"]);
+    expect(selectedName()).toBe("Hàng 2");
+  });
+});
+
+describe("lines of a product no longer for sale", () => {
+  it.each([
+    ["with no line listed", [{ productId: 9, quantity: 1, unitPrice: 15_000 }], []],
+    ["beside a listed line", [{ productId: 1, quantity: 2, unitPrice: 1000 }, { productId: 9, quantity: 1, unitPrice: 15_000 }, { productId: 8, quantity: 1, unitPrice: 1 }], ["Hàng 1"]],
+  ])("%s: the cart says how many, and Xóa tất cả removes them", async (_label, items, listed) => {
+    stored = [{ id: "11111111-1111-4111-8111-111111111111", label: "Đơn 01", customerName: "", customerPhone: "", note: "", paymentMethod: "cash", cashReceived: 0, items }];
+    await openCounter();
+    expect(listedNames()).toEqual(listed);
+    const unlisted = items.length - listed.length;
+    expect(document.querySelector(".sales-cart-unlisted")?.textContent).toBe(`${unlisted} mặt hàng đã ngừng bán, bấm Xóa tất cả để bỏ`);
+
+    act(() => byText("Xóa tất cả")!.click());
+    await until(() => saves.some((s) => s.ok && s.order.items.length === 0), "the emptied order saved");
+    expect(document.querySelector(".sales-cart-unlisted")).toBeNull();
+    expect(byText("Xóa tất cả")).toBeUndefined();
+    expect(document.querySelector(".sales-tab-count")).toBeNull();
+  });
+});
+
+describe("the error text while the order is saved", () => {
+  it("a price left empty keeps its own message, and the order saves once the price is valid", async () => {
+    await openCounter();
+    await scan("MA2");
+    await until(() => saves.some((s) => s.ok && s.order.items.length === 1), "the line saved");
+    const price = document.getElementById("sale-price-2") as HTMLInputElement;
+    typeInto(price, "");
+    leave(price);
+    expect(errorText()).toBe("Vui lòng nhập giá bán hợp lệ cho Hàng 2.");
+    await until(() => saves.some((s) => !s.ok), "the refused save");
+    await settle();
+    expect(errorText()).toBe("Vui lòng nhập giá bán hợp lệ cho Hàng 2.");
+
+    typeInto(price, "2500");
+    await until(() => saves.some((s) => s.ok && s.order.items[0]?.unitPrice === 2500), "the valid price saved");
+    expect(errorText()).toBe("");
+  });
+
+  it("a refused phone's message goes when the corrected phone is saved", async () => {
+    await openCounter();
+    const phone = document.getElementById("sales-customer-phone") as HTMLInputElement;
+    typeInto(phone, "09a");
+    await until(() => errorText() === PHONE_REFUSED, "the phone refused");
+    typeInto(phone, "09");
+    await until(() => saves.some((s) => s.ok && s.order.customerPhone === "09"), "the phone saved");
+    expect(errorText()).toBe("");
+  });
+
+  it("a refused save with nothing else shown says so", async () => {
+    await openCounter();
+    await scan("MA1");
+    typeInto(document.getElementById("sale-quantity-1") as HTMLInputElement, "");
+    await until(() => errorText() === LINES_REFUSED, "the lines refused");
+  });
+});
