@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "shell/channel.h"
 #include "shell/link_click_script.h"
+#include "shell/opener_message.h"
 #include "shell/print_service.h"
 
 #include <glib-unix.h>
@@ -485,8 +486,8 @@ void reveal_with_folder_handler(std::unique_ptr<RevealCall> call)
     if (g_app_info_launch_default_for_uri(folder_uri.c_str(), nullptr, &error)) {
         call->done(std::nullopt);
     } else {
-        call->done(std::string("Không thể mở thư mục chứa tệp: ") + error->message);
         g_error_free(error);
+        call->done(folder_open_failure(call->path));
     }
 }
 

@@ -18,3 +18,10 @@ export function runBackupOnce(): Promise<BackupRecord> {
   request.then(clear, clear);
   return request;
 }
+
+/** Sent after a restore replaced the database: whatever the shell read from it is read again. */
+export const BACKUP_RESTORED_EVENT = "backup:restored";
+
+export function announceRestore(): void {
+  window.dispatchEvent(new Event(BACKUP_RESTORED_EVENT));
+}

@@ -21,6 +21,7 @@ import {
 } from "./catalogue";
 import { adjustStock, createProduct, createUnit, listUnits, setProductsStatus, updateProduct } from "./commands";
 import { PictureProvider } from "../../shell/pictures/pictures";
+import { printPage } from "../../shell/print/printPage";
 import { ProductForm, type UnitDialogState } from "./ProductForm";
 import { ProductList } from "./ProductList";
 import { shownCode } from "./productCode";
@@ -321,7 +322,7 @@ function ProductsScreen() {
         resetPage();
       },
     },
-    { id: "products-print", keys: "Ctrl+P", label: "In tem / danh sách", section: LIST_SECTION, enabled: listReady, allowInEditable: true, handler: () => window.print() },
+    { id: "products-print", keys: "Ctrl+P", label: "In tem / danh sách", section: LIST_SECTION, enabled: listReady, allowInEditable: true, handler: () => void printPage({ paper: "a4-portrait" }).catch((failure) => setError(errorMessageOf(failure))) },
     {
       id: "products-stop",
       keys: "Delete",

@@ -15,7 +15,7 @@ import { errorMessageOf } from "../../shell/invoke";
 import { MoneyInput } from "../../shell/inputs/MoneyInput";
 import type { NumericValue } from "../../shell/inputs/amount";
 import type { ExpenseCategory } from "../../shell/records";
-import { runBackupOnce } from "../../shell/runBackupOnce";
+import { announceRestore, runBackupOnce } from "../../shell/runBackupOnce";
 import { useBusyGuard } from "../../shell/useBusyGuard";
 import { printPage } from "../../shell/print/printPage";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
@@ -133,6 +133,7 @@ export function TodayPage({ onOpenSalesHistory, onOpenProducts }: TodayPageProps
     if (!begin()) return;
     try {
       await restoreBackup({ backupId: selected, confirmation: typed });
+      announceRestore();
       setDialog("none");
       setToast("Phục hồi thành công. Dữ liệu trên màn hình đã được cập nhật.");
       void reloadDashboard();

@@ -5,7 +5,9 @@
 //   <PrintArea id="sale-receipt">…</PrintArea>          // hidden on screen
 //   await printPage({ paper: "receipt-80", elementId: "sale-receipt" });
 //
-// While a print area is printed, the print rules show that area alone.
+// While a print area is printed, the print rules show that area alone; a
+// print without one shows the current page whole, without the shell's frame
+// and notices.
 import { invokeCommand, isDesktopShell } from "../invoke";
 
 export type PaperSetup = "receipt-80" | "a5-portrait" | "a4-portrait";
@@ -22,12 +24,14 @@ export interface PrintOutcome {
   file: string | null;
 }
 
-const PRINTING_ATTRIBUTE = "data-printing-area";
+const PRINTING_AREA = "data-printing-area";
+const PRINTING_PAGE = "data-printing-page";
 
 /** Prints the current page on the given paper; resolves once printing ended or was cancelled. */
 export async function printPage(options: PrintOptions): Promise<PrintOutcome> {
   const root = document.documentElement;
-  if (options.elementId) root.setAttribute(PRINTING_ATTRIBUTE, options.elementId);
+  if (options.elementId) root.setAttribute(PRINTING_AREA, options.elementId);
+  else root.setAttribute(PRINTING_PAGE, "");
   try {
     if (!isDesktopShell()) {
       window.print();
@@ -38,6 +42,6 @@ export async function printPage(options: PrintOptions): Promise<PrintOutcome> {
       ...(options.elementId ? { elementId: options.elementId } : {}),
     });
   } finally {
-    if (options.elementId) root.removeAttribute(PRINTING_ATTRIBUTE);
+    root.removeAttribute(options.elementId ? PRINTING_AREA : PRINTING_PAGE);
   }
 }

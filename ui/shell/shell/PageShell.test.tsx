@@ -3,6 +3,7 @@ import { act, useState } from "react";
 import { ShortcutProvider, useShortcuts } from "../shortcuts/ShortcutProvider";
 import { PageShell } from "./PageShell";
 import { registerOpenOrderFlush } from "../openOrderFlush";
+import { announceRestore } from "../runBackupOnce";
 import { byText, cleanup, press, render, settle } from "../../test/render";
 
 afterEach(cleanup);
@@ -175,5 +176,31 @@ describe("close outside the program's window", () => {
     expect(document.querySelector('.app-global-toast[role="status"]')?.textContent).toContain(
       "Trình duyệt không cho phép ứng dụng tự đóng tab này.",
     );
+  });
+});
+
+describe("the store name in the sidebar", () => {
+  afterEach(() => {
+    delete (window as unknown as { webkit?: unknown }).webkit;
+  });
+
+  it("is read at start and again after a restore brought another database", async () => {
+    let stored = "Tạp hóa Cô Lan";
+    const postMessage = async ({ name }: { name: string }) =>
+      JSON.stringify(
+        name === "settings_get" ? { ok: true, value: { storeName: stored } } : { ok: false, error: { code: "unavailable", message: name } },
+      );
+    (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { velm: { postMessage } } };
+    const shown = () => document.querySelector(".store-copy strong")?.textContent;
+    renderShell();
+    await settle();
+    expect(shown()).toBe("Tạp hóa Cô Lan");
+
+    stored = "Cửa hàng Minh Phát";
+    await settle();
+    expect(shown()).toBe("Tạp hóa Cô Lan");
+    act(() => announceRestore());
+    await settle();
+    expect(shown()).toBe("Cửa hàng Minh Phát");
   });
 });

@@ -14,7 +14,7 @@ import {
   useUpdateFlow,
 } from "../update/updateStore";
 import { flushOpenOrders } from "../openOrderFlush";
-import { runBackupOnce } from "../runBackupOnce";
+import { BACKUP_RESTORED_EVENT, runBackupOnce } from "../runBackupOnce";
 import { backupTimeOfDay } from "./backupTime";
 import { CLOSE_DIALOG_OWNER, CloseDialog } from "./CloseDialog";
 import { getSettings, listBackups, revealBackupFile } from "./commands";
@@ -44,14 +44,19 @@ export function PageShell() {
 
   useEffect(() => {
     let mounted = true;
-    getSettings().then(
-      (settings) => mounted && setStoreName(settings.storeName),
-      () => undefined, // the start name stays
-    );
+    const readStoreName = () =>
+      getSettings().then(
+        (settings) => mounted && setStoreName(settings.storeName),
+        () => undefined, // the name shown stays
+      );
+    void readStoreName();
+    // A restored database brings its own store name.
+    window.addEventListener(BACKUP_RESTORED_EVENT, readStoreName);
     void initUpdateFlow();
     const timer = window.setTimeout(() => void autoCheckForUpdate(), AUTO_CHECK_DELAY_MS);
     return () => {
       mounted = false;
+      window.removeEventListener(BACKUP_RESTORED_EVENT, readStoreName);
       window.clearTimeout(timer);
     };
   }, []);

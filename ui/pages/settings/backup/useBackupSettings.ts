@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { errorMessageOf } from "../../../shell/invoke";
 import type { BackupRecord } from "../../../shell/records";
-import { runBackupOnce } from "../../../shell/runBackupOnce";
+import { announceRestore, runBackupOnce } from "../../../shell/runBackupOnce";
 import { useBusyGuard } from "../../../shell/useBusyGuard";
 import { formatDateTime } from "../../format";
 import type { StatusFilter } from "./backupList";
@@ -97,6 +97,7 @@ export function useBackupSettings({ onReloadSettings }: BackupSettingsOptions = 
     if (!begin()) return;
     try {
       await restoreBackup(target.id);
+      announceRestore();
       setTarget(null);
       setConfirmed(false);
       setToast("Phục hồi thành công. Dữ liệu đã được cập nhật.");

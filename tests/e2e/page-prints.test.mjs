@@ -1,0 +1,116 @@
+// Whole-page prints (Products, Purchases, Today, Reports) read back from the
+// PDF the print service writes under automation: the page alone, whole, over
+// as many sheets as it needs, never the sidebar or a notice over it.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+import { Key } from "selenium-webdriver";
+import { artifactsDir, resizeView, waitForToast } from "./harness.mjs";
+import { chord, count, nextPrint, pdfPages, printedFiles, scan, texts, waitFor } from "./sales-support.mjs";
+import { freshDataHome, productWith, startOnPage } from "./back-office-support.mjs";
+
+const CTRL = Key.CONTROL;
+const BACKUP_TOAST = /Sao lưu thành công lúc/;
+const LINES = 14;
+const code = (n) => `893000100${String(n).padStart(4, "0")}`;
+const name = (n) => `Hàng in thử số ${String(n).padStart(2, "0")}`;
+
+function lowStock(n) {
+  const call = productWith(name(n), { barcode: code(n), cost: 1000 + n, stock: 2 });
+  call.input.product.lowStock = 5;
+  return ["product_create", call];
+}
+
+/** The words of the newest print after `before`, with its page count; the pages are kept as pictures. */
+async function printed(app, dataHome, before, picture) {
+  const file = await nextPrint(dataHome, before, 8000);
+  fs.mkdirSync(artifactsDir, { recursive: true });
+  execFileSync("pdftoppm", ["-png", "-r", "50", file, path.join(artifactsDir, picture)]);
+  const words = execFileSync("pdftotext", ["-layout", file, "-"]).toString();
+  return { words, ...pdfPages(file) };
+}
+
+/** Whitespace-insensitive: the PDF's text breaks and spaces lines as laid out. */
+const flat = (s) => s.replace(/\s+/g, " ");
+
+function assertNoFrame(words) {
+  assert.doesNotMatch(words, BACKUP_TOAST, "the toast was printed");
+  // The sidebar's navigation and store block.
+  assert.doesNotMatch(words, /Bàn làm việc|Chủ cửa hàng/, "the sidebar was printed");
+}
+
+describe("page prints", () => {
+  let app;
+  let dataHome;
+  before(async () => {
+    ({ dataHome } = freshDataHome("velm-prints-", Array.from({ length: LINES }, (_, i) => lowStock(i + 1))));
+    app = await startOnPage(dataHome, "3", "purchase-product-search");
+    // A shell toast that stays until closed, over whatever prints next.
+    await chord(app, [CTRL, Key.SHIFT], "b");
+    await waitForToast(app, BACKUP_TOAST, 15000);
+  });
+  after(async () => {
+    await app?.stop();
+    if (dataHome) fs.rmSync(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+  });
+
+  test("Purchases' Ctrl+P holds every line of a receipt longer than the window", async () => {
+    await resizeView(app, 1366, 820);
+    await app.driver.executeScript("document.getElementById('purchase-product-search').focus()");
+    for (let n = 1; n <= LINES; n++) await scan(app, code(n));
+    await waitFor(async () => (await count(app, ".purchase-table tbody tr")) === LINES, 8000, `${LINES} lines`);
+    const cut = await app.driver.executeScript(
+      "const rows = document.querySelectorAll('.purchase-table tbody tr'); return rows[rows.length - 1].getBoundingClientRect().top > window.innerHeight;");
+    assert.equal(cut, true, "the last line should lie below the window");
+    const before = printedFiles(dataHome).length;
+    await chord(app, [CTRL], "p");
+    const { words } = await printed(app, dataHome, before, "print-purchases");
+    assertNoFrame(words);
+    for (let n = 1; n <= LINES; n++) assert.match(words, new RegExp(name(n)), `line ${n}`);
+  });
+
+  test("Products' Ctrl+P prints the page as shown", async () => {
+    await chord(app, [CTRL], "2");
+    await waitFor(async () => (await count(app, ".product-card")) > 0, 10000, "the product cards");
+    const shown = await texts(app, ".product-card__title strong");
+    const before = printedFiles(dataHome).length;
+    await chord(app, [CTRL], "p");
+    const { words } = await printed(app, dataHome, before, "print-products");
+    assertNoFrame(words);
+    assert.ok(shown.length > 0);
+    for (const card of shown.slice(0, 3)) assert.ok(flat(words).includes(flat(card).trim()), `${card} in the print`);
+  });
+
+  test("Today's F4 at 1024×768 holds the stock rows and the whole backup card", async () => {
+    await resizeView(app, 1024, 768);
+    await chord(app, [CTRL], "5");
+    await waitFor(async () => (await count(app, ".today-backup")) > 0, 10000, "the Today page");
+    const below = await app.driver.executeScript(
+      "return document.querySelector('.today-backup-actions').getBoundingClientRect().bottom > window.innerHeight");
+    assert.equal(below, true, "the backup card's buttons should lie below the window");
+    const stockRows = await app.driver.executeScript(
+      "return [...document.querySelectorAll('.today-stock .today-row-main strong')].map((e) => e.textContent.trim())");
+    assert.ok(stockRows.length >= 4, JSON.stringify(stockRows));
+    const before = printedFiles(dataHome).length;
+    await app.driver.executeScript("document.activeElement?.blur()");
+    await app.driver.actions().sendKeys(Key.F4).perform();
+    const { words } = await printed(app, dataHome, before, "print-today");
+    assertNoFrame(words);
+    const text = flat(words).toLowerCase();
+    for (const row of stockRows) assert.ok(text.includes(row.toLowerCase()), `${row} in the print`);
+    for (const part of ["an toàn dữ liệu", "danh sách & phục hồi"]) assert.ok(text.includes(part), `${part} in the print`);
+    await resizeView(app, 1366, 820);
+  });
+
+  test("Reports' print shows its whole table, never the toast over it", async () => {
+    await chord(app, [CTRL], "6");
+    await waitFor(async () => (await count(app, ".reports-cards")) > 0, 10000, "the Reports page");
+    const before = printedFiles(dataHome).length;
+    await app.driver.findElement(app.By.css(".reports-print")).click();
+    const { words } = await printed(app, dataHome, before, "print-reports");
+    assertNoFrame(words);
+    for (const heading of ["Ghi nợ", "Lãi ước tính"]) assert.match(words, new RegExp(heading));
+  });
+});
