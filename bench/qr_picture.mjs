@@ -4,9 +4,10 @@
 //   node bench/qr_picture.mjs
 import { startProgram } from "../tests/e2e/harness.mjs";
 
-const RUNS = 7;
+const RUNS = 5;
 const app = await startProgram();
 try {
+  await app.driver.manage().setTimeouts({ script: 300000 });
   const times = await app.driver.executeAsyncScript(`
     const [runs, done] = arguments;
     const call = async (name, args) => {
