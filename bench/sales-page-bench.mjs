@@ -100,6 +100,19 @@ try {
     opens.push(await measured(app));
   }
   report("open the page with five open orders", opens, 300);
+
+  // The catalogue's reply from the call to the parsed value in the page.
+  const crossings = [];
+  for (let i = 0; i < RUNS; i++) {
+    crossings.push(await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      const start = performance.now();
+      window.webkit.messageHandlers.velm.postMessage({ name: "sales_products_list", args: "{}" })
+        .then((text) => done(JSON.parse(text).value.length >= ${PRODUCTS} ? performance.now() - start : -1), () => done(-1));`));
+    if (crossings.at(-1) < 0) throw new Error("the catalogue did not cross");
+  }
+  const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+  console.log(`catalogue call to parsed value in the page: median ${median(crossings).toFixed(1)} ms, max ${Math.max(...crossings).toFixed(1)} ms`);
 } finally {
   await app.stop();
   fs.rmSync(dataHome, { recursive: true, force: true });

@@ -51,7 +51,15 @@ try {
   await sleep(10000);
   const idle = pssMb(pid);
   console.log(`idle by process: ${pssByProcess(pid)}`);
-  const created = await app.driver.executeAsyncScript(`
+  // Each call goes as the page's own calls go: the argument and the reply's
+  // envelope cross as JSON texts.
+  const CALL = `
+    const call = async (name, args) => {
+      const reply = JSON.parse(await window.webkit.messageHandlers.velm.postMessage({ name, args: JSON.stringify(args) }));
+      if (!reply.ok) throw reply.error;
+      return reply.value;
+    };`;
+  const created = await app.driver.executeAsyncScript(`${CALL}
     const done = arguments[arguments.length - 1];
     const picture = (seed) => {
       const bytes = new Array(5 * 1024 * 1024).fill(seed);
@@ -62,11 +70,14 @@ try {
       product: { name: "Hàng nhiều ảnh", barcode: "", salePrice: 10000, latestCost: 0, stock: 0, unit: "Chai",
                  lowStock: 0, status: "active", conversionUnits: [] },
       images: [picture(1), picture(2), picture(3), picture(4)], coverImageIndex: 0 };
-    window.webkit.messageHandlers.velm.postMessage({ name: "product_create", args: JSON.stringify({ input }) })
-      .then((r) => done(r.ok ? r.value.images.map((i) => i.id) : { error: r.error }), (e) => done({ thrown: String(e) }));`);
+    call("product_create", { input }).then((p) => done(p.images.map((i) => i.id)), (e) => done({ error: e ?? String(e) }));`);
   if (!Array.isArray(created)) throw new Error(`product_create failed: ${JSON.stringify(created)}`);
-  const read = await app.call("product_image_read", { imageId: created[0] });
-  if (!read.ok) throw new Error(`product_image_read failed: ${JSON.stringify(read.error)}`);
+  const read = await app.driver.executeAsyncScript(`${CALL}
+    const [imageId, done] = arguments;
+    // Only the size comes back: the bytes stay in the page, as a picture's do.
+    call("product_image_read", { imageId }).then((p) => done({ size: p.bytes.length }), (e) => done({ error: e ?? String(e) }));`,
+    created[0]);
+  if (read.size !== 5 * 1024 * 1024) throw new Error(`product_image_read failed: ${JSON.stringify(read)}`);
   const busy = pssMb(pid);
   const curve = [];
   for (let second = 1; second <= 20; second++) {

@@ -157,3 +157,46 @@ TEST_F(ChannelTest, RevealIsConfinedToTheBackupsFolder)
     EXPECT_EQ(call("shell.opener.reveal", absolute).json, "\"Đường dẫn tệp không hợp lệ.\"");
     EXPECT_EQ(platform.revealed.size(), 1u);
 }
+
+TEST(InlineEnvelopeTest, WritesTheSameJsonInAscii)
+{
+    struct Case { bool ok; char const* json; char const* envelope; };
+    Case const cases[] = {
+        {true, "null", R"({"ok":true,"value":null})"},
+        {false, R"({"code":"NOT_FOUND","message":"Không tìm thấy."})",
+            R"({"ok":false,"error":{"code":"NOT_FOUND","message":"Kh\u00f4ng t\u00ecm th\u1ea5y."}})"},
+        // Escapes the writer made stay as they are; a character past U+FFFF becomes a pair.
+        {true, R"(["a\"b\\c\u0001","đ€","🍜x"])", R"({"ok":true,"value":["a\"b\\c\u0001","\u0111\u20ac","\ud83c\udf5cx"]})"},
+    };
+    for (auto const& c : cases) {
+        std::string envelope = inline_envelope(c.ok, c.json);
+        EXPECT_EQ(envelope, c.envelope);
+        EXPECT_EQ(envelope.find_first_of(std::string(1, '\x80') + "\xff"), std::string::npos);
+        // The page parses the same value the command wrote.
+        auto parsed = nlohmann::json::parse(envelope);
+        EXPECT_EQ(parsed[c.ok ? "value" : "error"], nlohmann::json::parse(c.json)) << c.json;
+    }
+}
+
+TEST(InlineEnvelopeTest, EveryCharacterRoundTrips)
+{
+    // Each length of UTF-8 sequence at its edges, side by side with ASCII.
+    std::string text;
+    for (uint32_t code : {0x7Fu, 0x80u, 0x7FFu, 0x800u, 0x1EA1u, 0xFFFDu, 0xFFFFu, 0x10000u, 0x1F35Cu, 0x10FFFFu}) {
+        std::string utf8;
+        if (code < 0x80) {
+            utf8 = std::string(1, static_cast<char>(code));
+        } else if (code < 0x800) {
+            utf8 = {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
+        } else if (code < 0x10000) {
+            utf8 = {static_cast<char>(0xE0 | (code >> 12)), static_cast<char>(0x80 | ((code >> 6) & 0x3F)), static_cast<char>(0x80 | (code & 0x3F))};
+        } else {
+            utf8 = {static_cast<char>(0xF0 | (code >> 18)), static_cast<char>(0x80 | ((code >> 12) & 0x3F)),
+                static_cast<char>(0x80 | ((code >> 6) & 0x3F)), static_cast<char>(0x80 | (code & 0x3F))};
+        }
+        text += "a" + utf8;
+    }
+    nlohmann::json value = {{"name", text}};
+    auto parsed = nlohmann::json::parse(inline_envelope(true, value.dump()));
+    EXPECT_EQ(parsed["value"]["name"].get<std::string>(), text);
+}

@@ -1,6 +1,7 @@
 // The one door from the page to the program. Every command and every
 // service operation of the desktop shell goes through `invokeCommand`; no
 // other file may reach the bridge, which is why its type lives only here.
+import { noteCallEnded } from "./catalogueChanges";
 import type { CommandArgs, CommandName, CommandResult } from "./commandTypes";
 
 type Envelope = { ok: true; value: unknown } | { ok: false; error: unknown };
@@ -50,7 +51,13 @@ export async function invokeCommand<N extends CommandName>(name: N, ...rest: Arg
   if (!velm) throw OUTSIDE_SHELL_MESSAGE;
   const args: object = rest[0] ?? {};
   // The argument travels as text so its key order reaches the decoder intact.
-  const envelope = readEnvelope(await velm.postMessage({ name, args: JSON.stringify(args) }));
+  let reply: unknown;
+  try {
+    reply = await velm.postMessage({ name, args: JSON.stringify(args) });
+  } finally {
+    noteCallEnded(name);
+  }
+  const envelope = readEnvelope(reply);
   // A reply the program never sent resolves with nothing: a failure, not a success.
   if (!envelope) throw undefined;
   if (envelope.ok) return envelope.value as CommandResult<N>;

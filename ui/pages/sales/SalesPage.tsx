@@ -23,7 +23,7 @@ import { QuickAddDialog, type QuickAddFields } from "./QuickAddDialog";
 import type { PaymentMethod, SaleOrder, ShownProduct } from "./records";
 import { ReturnDialog } from "./ReturnDialog";
 import { RECEIPT_ID, SaleReceipt } from "./SaleReceipt";
-import { buildSearchIndex, createProductSearch, productForEnter } from "./search";
+import { createProductSearch, productForEnter } from "./search";
 import { useOpenOrders } from "./useOpenOrders";
 import { useSaleCatalogue } from "./useSaleCatalogue";
 import { PictureProvider } from "../../shell/pictures/pictures";
@@ -126,7 +126,7 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
 
   const products = catalogue.products;
   const productsById = useMemo(() => new Map(products.map((p) => [p.id, p])), [products]);
-  const searchIndex = useMemo(() => buildSearchIndex(products), [products]);
+  const searchIndex = catalogue.searchIndex;
   const search = useMemo(() => createProductSearch(searchIndex), [searchIndex]);
   const result = useMemo(() => search(query), [search, query]);
 

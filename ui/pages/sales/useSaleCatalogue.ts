@@ -1,22 +1,30 @@
-// The products for sale, the units and the shop's settings, as loaded when
-// the page mounts. Product pictures are not read here: a tile or a row reads
-// its own through the page's picture cache while it is on screen.
-import { useCallback, useEffect, useRef, useState } from "react";
+// The products for sale, the units and the shop's settings. The products and
+// their search index are kept for the life of the window (see
+// useSaleCatalogueCache); settings are read on every visit. Product pictures
+// are not read here: a tile or a row reads its own through the page's
+// picture cache while it is on screen.
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { AppSettings } from "../../shell/records";
 import { listSaleProducts, readSettings } from "./commands";
 import type { ShownProduct } from "./records";
+import { SaleCatalogueCache } from "./useSaleCatalogueCache";
+
+const kept = new SaleCatalogueCache(listSaleProducts);
 
 export function useSaleCatalogue() {
-  const [products, setProducts] = useState<ShownProduct[]>([]);
+  // A visit with nothing changed starts with the kept list: no wait, no new index.
+  const [products, setProducts] = useState<ShownProduct[]>(() => kept.current() ?? []);
   const [settings, setSettings] = useState<AppSettings | null>(null);
   const [qrUrl, setQrUrl] = useState<string | null>(null);
   const mounted = useRef(true);
 
   const loadProducts = useCallback(async () => {
-    const list = await listSaleProducts();
+    const list = await kept.products();
     if (mounted.current) setProducts(list);
     return list;
   }, []);
+
+  const searchIndex = useMemo(() => kept.searchIndex(products), [products]);
 
   useEffect(() => {
     mounted.current = true;
@@ -38,5 +46,5 @@ export function useSaleCatalogue() {
     };
   }, []);
 
-  return { products, settings, qrUrl, loadProducts };
+  return { products, settings, qrUrl, loadProducts, searchIndex };
 }
