@@ -127,16 +127,21 @@ describe("real keys", () => {
       await scanLands(CANDY);
     });
 
-    test("a dialog opened with the mouse shows the ring of the button it focuses", async () => {
-      await app.driver.findElement(app.By.css(".sales-tab.active .sales-tab-close")).click();
-      await waitFor(() => count(app, DIALOG), 5000, "the close confirmation");
-      const ring = await app.driver.executeScript(`
-        const e = document.activeElement;
-        return { tag: e.tagName, text: e.textContent.trim(), shadow: getComputedStyle(e).boxShadow };`);
-      assert.equal(ring.tag, "BUTTON", JSON.stringify(ring));
-      assert.notEqual(ring.shadow, "none", `no ring on "${ring.text}"`);
-      await atBothSizes(app, "keys-close-order-ring");
-    });
+    for (const [name, opener, shot] of [
+      ["the close confirmation (a tab's close button)", ".sales-tab.active .sales-tab-close", "keys-close-order-ring"],
+      ["the shortcut help (\"Hướng dẫn\")", 'button[title="Mở hướng dẫn"]', "keys-help-ring"],
+    ]) {
+      test(`${name} opened with the mouse shows the ring of the button it focuses`, async () => {
+        await app.driver.findElement(app.By.css(opener)).click();
+        await waitFor(() => count(app, DIALOG), 5000, name);
+        const ring = await app.driver.executeScript(`
+          const e = document.activeElement;
+          return { tag: e.tagName, text: e.getAttribute("aria-label") || e.textContent.trim(), shadow: getComputedStyle(e).boxShadow };`);
+        assert.equal(ring.tag, "BUTTON", JSON.stringify(ring));
+        assert.notEqual(ring.shadow, "none", `no ring on "${ring.text}"`);
+        await atBothSizes(app, shot);
+      });
+    }
   });
 
   describe("debt books", () => {
