@@ -35,7 +35,15 @@ export const LinesTable = memo(function LinesTable(props: Props) {
         </div>
       ) : (
         <div className="purchase-table-wrap">
-          <table className="purchase-table">
+          <table className="purchase-table purchase-lines-table">
+            <colgroup>
+              <col />
+              <col className="purchase-col-stock" />
+              <col className="purchase-col-quantity" />
+              <col className="purchase-col-cost" />
+              <col className="purchase-col-total" />
+              <col className="purchase-col-remove" />
+            </colgroup>
             <thead>
               <tr>
                 <th>Hàng hóa</th>
