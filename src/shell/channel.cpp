@@ -7,7 +7,6 @@
 
 #include <unistd.h>
 
-
 namespace {
 
 std::optional<nlohmann::json> parse_args(std::optional<std::string_view> args_json)
@@ -55,66 +54,6 @@ std::string json_string(std::string_view text)
     JsonWriter writer;
     writer.text(text);  // a byte that is not UTF-8 becomes U+FFFD
     return writer.release();
-}
-
-namespace {
-
-// Outside its strings JSON is ASCII, so every byte past 0x7F starts a
-// character inside a string, where a \u escape stands for it. The text is
-// the JSON writer's: valid UTF-8.
-void append_ascii(std::string& out, std::string_view json)
-{
-    static constexpr char digits[] = "0123456789abcdef";
-    auto escape = [&](uint32_t unit) {
-        char e[6] = {'\\', 'u', digits[(unit >> 12) & 15], digits[(unit >> 8) & 15], digits[(unit >> 4) & 15], digits[unit & 15]};
-        out.append(e, 6);
-    };
-    size_t i = 0;
-    while (i < json.size()) {
-        size_t plain = i;
-        while (plain < json.size() && static_cast<unsigned char>(json[plain]) < 0x80)
-            ++plain;
-        out.append(json.data() + i, plain - i);
-        i = plain;
-        if (i == json.size())
-            break;
-        auto byte = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(json[k])); };
-        uint32_t lead = byte(i);
-        uint32_t code = 0;
-        size_t length = 1;
-        if (lead >= 0xF0 && i + 3 < json.size()) {
-            code = ((lead & 0x07) << 18) | ((byte(i + 1) & 0x3F) << 12) | ((byte(i + 2) & 0x3F) << 6) | (byte(i + 3) & 0x3F);
-            length = 4;
-        } else if (lead >= 0xE0 && i + 2 < json.size()) {
-            code = ((lead & 0x0F) << 12) | ((byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F);
-            length = 3;
-        } else if (lead >= 0xC0 && i + 1 < json.size()) {
-            code = ((lead & 0x1F) << 6) | (byte(i + 1) & 0x3F);
-            length = 2;
-        } else {
-            code = 0xFFFD;  // not UTF-8: cannot come from the writer
-        }
-        if (code > 0xFFFF) {
-            code -= 0x10000;
-            escape(0xD800 + (code >> 10));
-            escape(0xDC00 + (code & 0x3FF));
-        } else {
-            escape(code);
-        }
-        i += length;
-    }
-}
-
-}  // namespace
-
-std::string inline_envelope(bool ok, std::string_view json)
-{
-    std::string envelope;
-    envelope.reserve(json.size() + json.size() / 8 + 24);
-    envelope += ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":";
-    append_ascii(envelope, json);
-    envelope += '}';
-    return envelope;
 }
 
 CommandChannel::CommandChannel(AppDescription const& description, AppState const& state, AppHandle app, ShellPlatform& platform)

@@ -78,9 +78,3 @@ private:
 };
 
 std::string json_string(std::string_view text);
-
-// The envelope of a reply whose JSON travels inline, in ASCII: every
-// character past U+007F written as a \u escape (a pair past U+FFFF). The
-// page's JSON.parse reads the same text, and an ASCII string crosses to the
-// web process in one byte a character instead of two.
-std::string inline_envelope(bool ok, std::string_view json);

@@ -72,22 +72,25 @@ public:
     PendingReply(PendingReply const&) = delete;
     PendingReply& operator=(PendingReply const&) = delete;
 
-    // The envelope crosses as one JSON text that the page parses: a reply
+    // The envelope travels as one JSON text that the page parses: a reply
     // handed over as a structured value is copied element by element on its
-    // way to the web process, which takes seconds for a catalogue; a string
-    // crosses in one piece. The encoder escapes every control character, so
-    // the text holds no NUL.
-    void send(std::string const& envelope)
+    // way to the web process, which takes seconds for a catalogue or a
+    // picture's bytes; a string crosses in one piece.
+    void send(bool ok, std::string const& json)
     {
         if (!m_reply)
             return;
+        std::string envelope = std::string(ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":") + json + "}";
+        // The envelope crosses as its JSON text, parsed by the page: one
+        // string goes to the web process far faster than the object graph
+        // it stands for (50,000 products: milliseconds instead of seconds).
+        // The encoder escapes every control character, so the text holds no NUL.
         JSCValue* value = jsc_value_new_string(m_context, envelope.c_str());
         webkit_script_message_reply_return_value(m_reply, value);
         g_object_unref(value);
         webkit_script_message_reply_unref(m_reply);
         m_reply = nullptr;
     }
-    void send(bool ok, std::string const& json) { send(inline_envelope(ok, json)); }
 
 private:
     WebKitScriptMessageReply* m_reply;
