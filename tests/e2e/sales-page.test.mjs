@@ -541,3 +541,64 @@ describe("the counter's layout at both window sizes", () => {
     assert.deepEqual(faults, []);
   });
 });
+
+describe("the cart's messages against the real database", () => {
+  let app;
+  let dataHome;
+  before(async () => {
+    dataHome = freshDataHome([productInput("Kẹo gừng", { barcode: "8930000000017", price: 15000 })]);
+    app = await startSales({ dataHome });
+  });
+  after(async () => {
+    await app?.stop();
+    fs.rmSync(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+  });
+  const storedItems = async () => (await storedDrafts(app))[0]?.items ?? [];
+
+  test("a price left empty keeps its message until it is valid, then the order is stored; a corrected phone's refusal goes", { timeout: 60000 }, async () => {
+    await focusSearch(app);
+    await scan(app, WATER);
+    await waitFor(async () => (await storedItems()).length === 1, 3000, "the line stored");
+    const id = query(dataHome, `SELECT id FROM products WHERE barcode = '${WATER}'`)[0].id;
+    const price = await app.driver.findElement(app.By.id(`sale-price-${id}`));
+    await price.sendKeys(Key.chord(Key.CONTROL, "a"));
+    await price.sendKeys(Key.BACK_SPACE);
+    await blur(app);
+    await waitForText(app, ".sales-error span", "Vui lòng nhập giá bán hợp lệ cho Nước suối chai 500ml.");
+    // Past the autosave, which the database refuses: the message stays.
+    await new Promise((r) => setTimeout(r, 1200));
+    assert.equal(await text(app, ".sales-error span"), "Vui lòng nhập giá bán hợp lệ cho Nước suối chai 500ml.");
+    await price.sendKeys("7000");
+    await waitFor(async () => (await storedItems())[0]?.unitPrice === 7000, 3000, "the new price stored");
+    assert.equal(await count(app, ".sales-error"), 0);
+    await blur(app);
+    await waitForText(app, "#sales-price-confirm-title", "Xác nhận đổi giá bán?");
+    await app.driver.findElement(app.By.xpath("//button[normalize-space() = 'Dùng giá mới']")).click();
+    await waitForToast(app, "Đã áp dụng giá bán riêng cho dòng hàng.");
+
+    const phone = await app.driver.findElement(app.By.id("sales-customer-phone"));
+    await phone.sendKeys("09a");
+    await waitForText(app, ".sales-error span", "Số điện thoại chứa ký tự không hợp lệ.", 3000);
+    await phone.sendKeys(Key.BACK_SPACE, "1");
+    await waitFor(async () => (await storedDrafts(app))[0]?.customerPhone === "091", 3000, "the phone stored");
+    await waitFor(async () => (await count(app, ".sales-error")) === 0, 3000, "the refusal to go");
+  });
+
+  test("a product stopped meanwhile: the cart counts its line and Xóa tất cả removes it", { timeout: 60000 }, async () => {
+    await focusSearch(app);
+    await scan(app, "8930000000017");
+    await waitFor(async () => (await storedItems()).length === 2, 3000, "two lines stored");
+    const [candy] = query(dataHome, "SELECT id FROM products WHERE barcode = '8930000000017'");
+    const stopped = await app.call("products_set_status", { input: { productIds: [candy.id], status: "inactive" } });
+    assert.equal(stopped.ok, true, JSON.stringify(stopped));
+    await chord(app, [Key.CONTROL], "2");
+    await waitForText(app, ".page-heading h1", "Hàng hóa");
+    await chord(app, [Key.CONTROL], "1");
+    await waitForText(app, ".sales-cart-unlisted", "1 mặt hàng đã ngừng bán, bấm Xóa tất cả để bỏ");
+    assert.deepEqual((await cartLines(app)).map(([name]) => name), ["Nước suối chai 500ml"]);
+    await app.driver.findElement(app.By.xpath("//button[normalize-space() = 'Xóa tất cả']")).click();
+    await waitFor(async () => (await storedItems()).length === 0, 3000, "no line stored");
+    assert.equal(await count(app, ".sales-cart-unlisted"), 0);
+    assert.equal(await count(app, ".sales-tab-count"), 0);
+  });
+});
