@@ -9,8 +9,8 @@ import path from "node:path";
 import { Key } from "selenium-webdriver";
 import { artifactsDir, resizeView, waitForToast } from "./harness.mjs";
 import {
-  blur, cartLines, chord, clickInView, count, focusSearch, leaveField, nextPrint, pdfPages, press, printedFiles, productInput, query, renderPage,
-  scan, startSales, storedDrafts, text, texts, velmCmd, waitFor, waitForText, widestRuleMm,
+  blur, cartLines, chord, clickInView, count, cutOff, focusSearch, leaveField, nextPrint, pdfPages, press, printedFiles, productInput, query, renderPage,
+  scan, startSales, storedDrafts, text, texts, velmCmd, waitFor, waitForText, widestRuleMm, wrapped,
 } from "./sales-support.mjs";
 
 // The first-run catalogue has "Nước suối chai 500ml" (barcode 8935049501555,
@@ -424,5 +424,181 @@ describe("open orders across a restart", () => {
       await app.stop();
       fs.rmSync(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
     }
+  });
+});
+
+describe("the counter's layout at both window sizes", () => {
+  let app;
+  let dataHome;
+  before(async () => {
+    dataHome = freshDataHome();
+    app = await startSales({ dataHome });
+  });
+  after(async () => {
+    await app?.stop();
+    fs.rmSync(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+  });
+
+  /** What of the counter a cashier could not see or reach, at the current size. */
+  const counterFaults = (app) => app.driver.executeScript(`
+    const faults = [];
+    const panel = document.querySelector(".checkout-panel");
+    if (panel.scrollHeight > panel.clientHeight + 1) faults.push("the checkout panel scrolls");
+    for (const box of panel.querySelectorAll("*"))
+      if (box.scrollHeight > box.clientHeight + 1 && getComputedStyle(box).overflowY !== "visible") faults.push(box.className + " scrolls inside the panel");
+    const search = document.getElementById("sales-product-search");
+    const style = getComputedStyle(search);
+    const context = document.createElement("canvas").getContext("2d");
+    context.font = style.fontWeight + " " + style.fontSize + " " + style.fontFamily;
+    const room = search.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    if (context.measureText(search.placeholder).width > room) faults.push("the search placeholder is cut");
+    return faults;`);
+
+  test("five open orders, each payment method and an error: every control in sight, nothing cut", { timeout: 180000 }, async () => {
+    const bank = await app.call("settings_qr_update", { input: {
+      bankName: "Ngân hàng Thương mại Cổ phần Thử", accountNumber: "0123456789012", accountHolder: "CỬA HÀNG TẠP HÓA THỬ NGHIỆM",
+      qrImageMimeType: "", qrImageBytes: [], removeImage: false,
+    } });
+    assert.equal(bank.ok, true, JSON.stringify(bank));
+    // The settings are read when the counter mounts.
+    await chord(app, [Key.CONTROL], "2");
+    await waitForText(app, ".page-heading h1", "Hàng hóa");
+    await chord(app, [Key.CONTROL], "1");
+    await waitFor(async () => (await count(app, ".sales-tab")) > 0, 5000, "the counter");
+    for (let i = 0; i < 5; i++) {
+      if (i > 0) await chord(app, [Key.CONTROL], "n");
+      await focusSearch(app);
+      await scan(app, WATER);
+      await waitFor(async () => (await count(app, ".sales-cart-table tbody tr")) === 1, 3000, "a line");
+    }
+    await focusSearch(app);
+    await scan(app, "8934567890123");
+    await waitFor(async () => (await count(app, ".sales-tab")) === 5 && (await count(app, ".sales-cart-table tbody tr")) === 2, 3000, "five tabs");
+    const faults = [];
+    for (const [width, height] of SIZES) {
+      await resizeView(app, width, height);
+      const at = `${width}x${height}`;
+      for (const [method, key] of [["transfer", Key.F9], ["debt", Key.F10], ["cash", Key.F8]]) {
+        await blur(app);
+        await press(app, key);
+        await waitFor(async () => (await count(app, "#sales-payment-review")) === 1, 3000, `the ${method} review`);
+        await press(app, Key.ESCAPE);
+        await waitFor(async () => (await count(app, "#sales-payment-review")) === 0, 3000, "the review to close");
+        await app.screenshot(`sales-layout-${method}-${at}`);
+        for (const fault of await counterFaults(app)) faults.push(`${method} at ${at}: ${fault}`);
+        for (const fault of await cutOff(app, ".sales-toolbar button, .sales-tab, .checkout-panel button, .checkout-panel input, .checkout-panel textarea, .checkout-transfer, .checkout-totals, .sales-balance"))
+          faults.push(`${method} at ${at}: ${fault}`);
+      }
+      for (const head of await wrapped(app, ".sales-cart-table th")) faults.push(`at ${at}: the heading ${head} wraps`);
+      // A message floats where it hides no button of the checkout panel.
+      await focusSearch(app);
+      await scan(app, "không-có-mã-này");
+      await waitForText(app, ".sales-error span", "Không tìm thấy hàng hóa. Bạn có thể thêm nhanh để bán ngay.");
+      await app.screenshot(`sales-layout-error-${at}`);
+      const covered = await app.driver.executeScript(`
+        const banner = document.querySelector(".sales-error").getBoundingClientRect();
+        return [...document.querySelectorAll(".checkout-panel button, .checkout-panel input")].filter((el) => {
+          const r = el.getBoundingClientRect();
+          return r.left < banner.right && banner.left < r.right && r.top < banner.bottom && banner.top < r.bottom;
+        }).map((el) => el.textContent.trim() || el.id);`);
+      for (const name of covered) faults.push(`at ${at}: the error covers ${name}`);
+      await app.driver.findElement(app.By.css(".sales-error button")).click();
+    }
+    await resizeView(app, 1366, 820);
+    assert.deepEqual(faults, []);
+  });
+
+  test("the history with a partial return: one line per order, the detail's buttons in sight", { timeout: 120000 }, async () => {
+    const [water] = query(dataHome, `SELECT id, sale_price FROM products WHERE barcode = '${WATER}'`);
+    for (const [method, customer] of [["cash", "Nguyễn Thị Hoa"], ["transfer", ""], ["debt", "Cô Ba bán tạp hóa đầu hẻm"]]) {
+      const sold = await app.call("sale_checkout", { input: {
+        draftId: null, customerName: customer, customerPhone: "0901234567", note: "Giao buổi chiều", paymentMethod: method,
+        cashReceived: method === "cash" ? 1_000_000 : 0, items: [{ productId: water.id, quantity: 3, unitPrice: 123_000 }],
+      } });
+      assert.equal(sold.ok, true, JSON.stringify(sold));
+      if (method === "cash") {
+        const back = await app.call("sale_return", { input: { saleOrderId: sold.value.id, note: "Khách đổi ý", items: [{ saleOrderItemId: sold.value.items[0].id, quantity: 1 }] } });
+        assert.equal(back.ok, true, JSON.stringify(back));
+      }
+    }
+    await blur(app);
+    await press(app, Key.F3);
+    await waitFor(async () => (await count(app, ".sales-history-table tbody tr")) >= 3, 5000, "the orders");
+    await app.driver.findElement(app.By.xpath("//tr[contains(., 'Nguyễn Thị Hoa')]/td[1]")).click();
+    await waitForText(app, ".sales-history-detail .sales-status", "Đã trả một phần");
+    const faults = [];
+    for (const [width, height] of SIZES) {
+      await resizeView(app, width, height);
+      const at = `${width}x${height}`;
+      await app.screenshot(`sales-layout-history-${at}`);
+      // Only a customer name too long for its column may wrap; the partly returned order's is short.
+      const cells = ".sales-history-table th, .sales-history-table td:not(:nth-child(2)):not(:nth-child(3)), .sales-history-table td strong, .sales-history-table td small, .sales-history-table tr.is-selected td:nth-child(3)";
+      for (const cell of await wrapped(app, cells)) faults.push(`at ${at}: ${cell} wraps`);
+      for (const fault of await cutOff(app, ".sales-detail-actions button, .sales-history-filter button, .sales-history-heading button")) faults.push(`at ${at}: ${fault}`);
+    }
+    await resizeView(app, 1366, 820);
+    await press(app, Key.ESCAPE);
+    assert.deepEqual(faults, []);
+  });
+});
+
+describe("the cart's messages against the real database", () => {
+  let app;
+  let dataHome;
+  before(async () => {
+    dataHome = freshDataHome([productInput("Kẹo gừng", { barcode: "8930000000017", price: 15000 })]);
+    app = await startSales({ dataHome });
+  });
+  after(async () => {
+    await app?.stop();
+    fs.rmSync(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+  });
+  const storedItems = async () => (await storedDrafts(app))[0]?.items ?? [];
+
+  test("a price left empty keeps its message until it is valid, then the order is stored; a corrected phone's refusal goes", { timeout: 60000 }, async () => {
+    await focusSearch(app);
+    await scan(app, WATER);
+    await waitFor(async () => (await storedItems()).length === 1, 3000, "the line stored");
+    const id = query(dataHome, `SELECT id FROM products WHERE barcode = '${WATER}'`)[0].id;
+    const price = await app.driver.findElement(app.By.id(`sale-price-${id}`));
+    await price.sendKeys(Key.chord(Key.CONTROL, "a"));
+    await price.sendKeys(Key.BACK_SPACE);
+    await blur(app);
+    await waitForText(app, ".sales-error span", "Vui lòng nhập giá bán hợp lệ cho Nước suối chai 500ml.");
+    // Past the autosave, which the database refuses: the message stays.
+    await new Promise((r) => setTimeout(r, 1200));
+    assert.equal(await text(app, ".sales-error span"), "Vui lòng nhập giá bán hợp lệ cho Nước suối chai 500ml.");
+    await price.sendKeys("7000");
+    await waitFor(async () => (await storedItems())[0]?.unitPrice === 7000, 3000, "the new price stored");
+    assert.equal(await count(app, ".sales-error"), 0);
+    await blur(app);
+    await waitForText(app, "#sales-price-confirm-title", "Xác nhận đổi giá bán?");
+    await app.driver.findElement(app.By.xpath("//button[normalize-space() = 'Dùng giá mới']")).click();
+    await waitForToast(app, "Đã áp dụng giá bán riêng cho dòng hàng.");
+
+    const phone = await app.driver.findElement(app.By.id("sales-customer-phone"));
+    await phone.sendKeys("09a");
+    await waitForText(app, ".sales-error span", "Số điện thoại chứa ký tự không hợp lệ.", 3000);
+    await phone.sendKeys(Key.BACK_SPACE, "1");
+    await waitFor(async () => (await storedDrafts(app))[0]?.customerPhone === "091", 3000, "the phone stored");
+    await waitFor(async () => (await count(app, ".sales-error")) === 0, 3000, "the refusal to go");
+  });
+
+  test("a product stopped meanwhile: the cart counts its line and Xóa tất cả removes it", { timeout: 60000 }, async () => {
+    await focusSearch(app);
+    await scan(app, "8930000000017");
+    await waitFor(async () => (await storedItems()).length === 2, 3000, "two lines stored");
+    const [candy] = query(dataHome, "SELECT id FROM products WHERE barcode = '8930000000017'");
+    const stopped = await app.call("products_set_status", { input: { productIds: [candy.id], status: "inactive" } });
+    assert.equal(stopped.ok, true, JSON.stringify(stopped));
+    await chord(app, [Key.CONTROL], "2");
+    await waitForText(app, ".page-heading h1", "Hàng hóa");
+    await chord(app, [Key.CONTROL], "1");
+    await waitForText(app, ".sales-cart-unlisted", "1 mặt hàng đã ngừng bán, bấm Xóa tất cả để bỏ");
+    assert.deepEqual((await cartLines(app)).map(([name]) => name), ["Nước suối chai 500ml"]);
+    await app.driver.findElement(app.By.xpath("//button[normalize-space() = 'Xóa tất cả']")).click();
+    await waitFor(async () => (await storedItems()).length === 0, 3000, "no line stored");
+    assert.equal(await count(app, ".sales-cart-unlisted"), 0);
+    assert.equal(await count(app, ".sales-tab-count"), 0);
   });
 });

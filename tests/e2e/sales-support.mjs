@@ -191,3 +191,44 @@ export function widestRuleMm(file, dpi = 254) {
   }
   return ((widest + 1) * 25.4) / dpi;
 }
+
+/**
+ * What of the elements matching `selector` cannot be seen whole: cut by the
+ * window or by a scrolling or clipping box around them, or a text wider than
+ * its own box. Answers one description per fault.
+ */
+export const cutOff = (app, selector) =>
+  app.driver.executeScript(`
+    const faults = [];
+    const name = (e) => (e.getAttribute("aria-label") || e.textContent || e.className).trim().slice(0, 40);
+    for (const el of document.querySelectorAll(arguments[0])) {
+      const r = el.getBoundingClientRect();
+      if (r.width === 0 && r.height === 0) continue;
+      if (r.left < -0.5 || r.top < -0.5 || r.right > innerWidth + 0.5 || r.bottom > innerHeight + 0.5) faults.push(name(el) + ": outside the window");
+      for (let box = el.parentElement; box && box !== document.body; box = box.parentElement) {
+        const style = getComputedStyle(box);
+        if (style.overflowX === "visible" && style.overflowY === "visible") continue;
+        const b = box.getBoundingClientRect();
+        if (r.left < b.left - 0.5 || r.top < b.top - 0.5 || r.right > b.right + 0.5 || r.bottom > b.bottom + 0.5)
+          faults.push(name(el) + ": cut by " + box.className);
+      }
+      if (el.scrollWidth > el.clientWidth + 1) faults.push(name(el) + ": text wider than its box");
+    }
+    return faults;`, selector);
+
+/** The elements matching `selector` whose text runs over more than one line. */
+export const wrapped = (app, selector) =>
+  app.driver.executeScript(`
+    return [...document.querySelectorAll(arguments[0])].filter((el) => {
+      const tops = [];
+      const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        if (node.textContent.trim() === "") continue;
+        const range = document.createRange();
+        range.selectNodeContents(node);
+        for (const r of range.getClientRects()) if (r.width > 0) tops.push(r.top);
+      }
+      tops.sort((a, b) => a - b);
+      // A new line starts well below the one before; texts of another size on one line differ by a few pixels.
+      return tops.some((top, i) => i > 0 && top - tops[i - 1] > 8);
+    }).map((el) => el.textContent.trim());`, selector);

@@ -72,7 +72,7 @@ export function CheckoutPanel(props: Props) {
             onChange={(event) => props.onChange({ customerPhone: event.target.value })}
           />
         </label>
-        <label className="checkout-field">
+        <label className="checkout-field checkout-note-field">
           <span>Ghi chú</span>
           <textarea
             id="sales-note"
@@ -94,7 +94,7 @@ export function CheckoutPanel(props: Props) {
                 onClick={() => props.onReview(method)}
               >
                 {order.paymentMethod === method && <Check size={14} aria-hidden="true" />}
-                {METHOD_LABELS[method]} <ShortcutKey shortcut={METHOD_KEYS[method]} />
+                <span className="checkout-method-label">{METHOD_LABELS[method]}</span> <ShortcutKey shortcut={METHOD_KEYS[method]} />
               </button>
             ))}
           </div>

@@ -1,3 +1,4 @@
+import { useEffect, useRef } from "react";
 import { History, Plus, ShoppingCart, X } from "lucide-react";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
 import type { OpenOrder } from "./records";
@@ -12,9 +13,14 @@ interface Props {
 }
 
 export function OrderTabs({ orders, activeId, onSelect, onClose, onNew, onHistory }: Props) {
+  const strip = useRef<HTMLDivElement>(null);
+  // Should the strip ever be narrower than its tabs, the active one stays in sight.
+  useEffect(() => {
+    strip.current?.querySelector(".sales-tab.active")?.scrollIntoView?.({ block: "nearest", inline: "nearest" });
+  }, [activeId, orders.length]);
   return (
     <div className="sales-toolbar">
-      <div className="sales-tabs" role="tablist" aria-label="Các đơn đang giữ">
+      <div ref={strip} className="sales-tabs" role="tablist" aria-label="Các đơn đang giữ" data-count={orders.length}>
         {orders.map((order) => (
           <div key={order.id} className={order.id === activeId ? "sales-tab active" : "sales-tab"}>
             <button
@@ -39,12 +45,13 @@ export function OrderTabs({ orders, activeId, onSelect, onClose, onNew, onHistor
             </button>
           </div>
         ))}
-        <button type="button" className="sales-new-order" onClick={onNew}>
-          <Plus size={15} aria-hidden="true" /> Đơn mới <ShortcutKey shortcut="Ctrl+N" />
-        </button>
       </div>
-      <button type="button" className="sales-history-button" onClick={onHistory}>
-        <History size={16} aria-hidden="true" /> Lịch sử bán hàng <ShortcutKey shortcut="F3" />
+      {/* Outside the strip, so that no number of tabs can hide it. */}
+      <button type="button" className="sales-new-order" onClick={onNew}>
+        <Plus size={15} aria-hidden="true" /> Đơn mới <ShortcutKey shortcut="Ctrl+N" />
+      </button>
+      <button type="button" className="sales-history-button" aria-label="Lịch sử bán hàng" title="Lịch sử bán hàng" onClick={onHistory}>
+        <History size={16} aria-hidden="true" /> <span className="sales-history-text">Lịch sử bán hàng</span> <ShortcutKey shortcut="F3" />
       </button>
     </div>
   );

@@ -85,8 +85,8 @@ export function ProductSearch({ query, open, result, onQueryChange, onOpenChange
           />
           <ShortcutKey shortcut="F2" />
         </label>
-        <button type="button" className="sales-secondary-button" onClick={onQuickAdd}>
-          <PackagePlus size={16} aria-hidden="true" /> Thêm nhanh
+        <button type="button" className="sales-secondary-button sales-quick-add" aria-label="Thêm nhanh" title="Thêm nhanh" onClick={onQuickAdd}>
+          <PackagePlus size={16} aria-hidden="true" /> <span className="sales-quick-text">Thêm nhanh</span>
         </button>
       </div>
       {shownOpen && (
