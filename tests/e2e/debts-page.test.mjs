@@ -70,7 +70,8 @@ describe("debts page", () => {
     assert.ok(patched);
     await app.driver.executeScript("document.getElementById('debt-account-search').focus()");
     await app.driver.actions().sendKeys("l").pause(40).sendKeys("a").pause(40).sendKeys("n").perform();
-    await new Promise((r) => setTimeout(r, 600));
+    // The keys are all sent by now: one call per key would already show.
+    await waitFor(async () => (await app.driver.executeScript("return window.__listCalls")) > 0, 5000, "the list call");
     await waitForListIdle(app);
     assert.equal(await app.driver.executeScript("return window.__listCalls"), 1);
     assert.deepEqual(await rowNames(app), ["Chị Lan"]);
