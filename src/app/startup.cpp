@@ -4,9 +4,11 @@
 
 #include "lib/error.h"
 #include "lib/paths.h"
+#include "today/backup_adoption.h"
 #include "today/restore_leftovers.h"
 #include "products/product_images.h"
 #include "update/completion.h"
+#include "update/updater.h"
 
 #include <malloc.h>
 #include <cstdio>
@@ -29,6 +31,11 @@ SetupOutcome setup_core(AppHandle const& app)
     if (auto marked = mark_update_migrating(data_dir, app.version); marked.is_error())
         return SetupFailure{startup_messages::setup_journal_read_failed + debug_form(marked.error())};
 
+    // Packages of updates that finished (this start may be the restart into
+    // the new version), failed or were abandoned; one a process still holds
+    // stays.
+    (void)remove_abandoned_update_packages(data_dir / "updates");
+
     bool const had_database = std::filesystem::exists(database_file_path(data_dir));
     auto db = init_database(data_dir);
     if (db.is_error()) {
@@ -43,6 +50,12 @@ SetupOutcome setup_core(AppHandle const& app)
     // passed the checks; beside a database created just now it stays.
     if (had_database)
         remove_interrupted_leftovers(db.value().database_path.parent_path(), db.value().backups_dir);
+
+    // Verified copies whose history row was never written, also beside a
+    // database created just now (an emptied or deleted file): the shop's
+    // backups must stay restorable. A failure only delays them to the next
+    // start, so it does not stop this one.
+    (void)adopt_unlisted_backups(db.value());
 
     // A failure here drops the Database: it is never registered.
     if (auto finished = finish_pending_update(data_dir, app.version, db.value()); finished.is_error())

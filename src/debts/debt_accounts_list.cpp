@@ -8,10 +8,18 @@
 // The accounts of one book whose name, phone or note contains the keyword
 // (ASCII letters in any case): those still owing first, then by latest
 // activity, newest first. Settled accounts stay in the list.
+//
+// The keyword is cut, as the histories cut theirs, to the longest field it
+// is matched against (the note): SQLite refuses a LIKE pattern of 50,000
+// bytes or more.
+namespace {
+constexpr size_t keyword_chars = limits::debt_note_chars;
+}
+
 Result<std::vector<DebtAccount>> debt_accounts_list(Database const& db, DebtAccountFilter const& filter)
 {
     DebtBook const& book = debt_book(TRY(parse_party_kind(filter.party_kind)));
-    std::string pattern = like_contains_pattern(trim_white_space(filter.keyword));
+    std::string pattern = like_contains_pattern(take_chars(trim_white_space(without_nul(filter.keyword)), keyword_chars));
 
     Connection conn = TRY(open_connection(db.database_path));
     Statement query = TRY(Statement::prepare(conn.get(), debt_account_selection(book)

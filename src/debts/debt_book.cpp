@@ -31,7 +31,7 @@ Result<PartyKind> parse_party_kind(std::string_view text)
 
 Result<std::string> check_max_chars(std::string_view text, std::string_view label, size_t limit)
 {
-    std::string trimmed = trim_white_space(text);
+    std::string trimmed = trim_white_space(without_nul(text));
     if (count_chars(trimmed) > limit)
         return validation(fill_template(debt_messages::too_long_template, {label, std::to_string(limit)}));
     return trimmed;

@@ -46,8 +46,8 @@ inline constexpr size_t debt_note_chars = 500;
 // Trimmed (Unicode white space), then exactly "customer" or "supplier".
 Result<PartyKind> parse_party_kind(std::string_view text);
 
-// The trimmed text when it has at most `limit` characters; control
-// characters are neither dropped nor refused.
+// The text without U+0000, trimmed, when it has at most `limit` characters;
+// other control characters are neither dropped nor refused.
 Result<std::string> check_max_chars(std::string_view text, std::string_view label, size_t limit);
 // The same, and an empty trimmed text is refused.
 Result<std::string> check_required_text(std::string_view text, std::string_view label, size_t limit);

@@ -90,18 +90,6 @@ std::string well_formed(std::string_view text)
     return out;
 }
 
-std::string take_chars(std::string_view text, std::size_t max_chars)
-{
-    std::string out;
-    std::size_t taken = 0;
-    if (max_chars == 0)
-        return out;
-    for_each_char(text, [&](char32_t, std::string_view bytes) {
-        out += bytes;
-        return ++taken < max_chars;
-    });
-    return out;
-}
 
 // Split at runs of white space, drop empty pieces, join with one blank.
 std::string collapse_white_space(std::string_view text)
@@ -170,6 +158,29 @@ std::string trim_white_space(std::string_view text)
     return out;
 }
 
+std::string take_chars(std::string_view text, std::size_t max_chars)
+{
+    std::string out;
+    std::size_t taken = 0;
+    if (max_chars == 0)
+        return out;
+    for_each_char(text, [&](char32_t, std::string_view bytes) {
+        out += bytes;
+        return ++taken < max_chars;
+    });
+    return out;
+}
+
+std::string without_nul(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        if (c != '\0')
+            out += c;
+    return out;
+}
+
 std::size_t count_chars(std::string_view text)
 {
     std::size_t count = 0;
@@ -226,7 +237,7 @@ std::string fold_diacritics(std::string_view text, Decomposition form)
     return out;
 }
 
-CleanTextLines::CleanTextLines(std::string_view text) : m_text(well_formed(text)) {}
+CleanTextLines::CleanTextLines(std::string_view text) : m_text(well_formed(without_nul(text))) {}
 
 std::optional<std::string> CleanTextLines::next()
 {
@@ -266,7 +277,7 @@ std::string clean_text(std::string_view text, std::size_t max_chars)
 
 std::string normalize_text(std::string_view text, std::size_t max_chars)
 {
-    return take_chars(collapse_white_space(text), max_chars);
+    return take_chars(collapse_white_space(without_nul(text)), max_chars);
 }
 
 std::string normalize_name(std::string_view text)

@@ -68,8 +68,8 @@ enum class Decomposition { Canonical, Compatibility };  // NFD, NFKD
 // category Mark (Mn, Mc, Me).
 std::string fold_diacritics(std::string_view text, Decomposition form);
 
-// The non-empty lines of a text, one at a time: split at line feeds (a
-// carriage return before one goes with it), each line's white-space runs
+// The non-empty lines of a text, one at a time: U+0000 dropped, split at
+// line feeds (a carriage return before one goes with it), each line's white-space runs
 // collapsed to one blank and its ends trimmed, empty lines skipped.
 class CleanTextLines {
 public:
@@ -85,6 +85,12 @@ std::vector<std::string> normalize_text_lines(std::string_view text);
 
 // White space (is_white_space) removed at both ends; nothing else changes.
 std::string trim_white_space(std::string_view text);
+// The first max_chars characters; nothing else changes.
+std::string take_chars(std::string_view text, std::size_t max_chars);
+// The text without its U+0000 characters. Fields that keep other control
+// characters still drop this one: SQLite's length() stops at it, so a
+// stored text would break its column's length check or count short.
+std::string without_nul(std::string_view text);
 // Characters, not bytes; each ill-formed sequence counts as one.
 std::size_t count_chars(std::string_view text);
 
@@ -92,8 +98,8 @@ std::size_t count_chars(std::string_view text);
 // blank that stood behind a control character or in front of the cut. A
 // result of white space only (blanks between control characters) is empty.
 std::string clean_text(std::string_view text, std::size_t max_chars);
-// White-space runs collapsed to one blank, ends trimmed, then the first
-// max_chars characters; other control characters stay.
+// U+0000 dropped, white-space runs collapsed to one blank, ends trimmed,
+// then the first max_chars characters; other control characters stay.
 std::string normalize_text(std::string_view text, std::size_t max_chars);
 
 // The key of units, product-code prefixes, customers at checkout and

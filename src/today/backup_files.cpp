@@ -209,6 +209,7 @@ Result<BackupRecord> create_backup(Database const& db, std::string_view operatio
         written = publish(temporary, file);
     }
     if (!written.is_error()) {
+        test_seam("backup.published");  // named and verified, no row yet
         if (operation != "before_update" && db.update_preparing->load())
             return conflict(db_messages::update_in_progress);  // the verified copy stays
         return record_backup_success(db.database_path, file_name, location, operation);

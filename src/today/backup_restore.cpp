@@ -26,6 +26,7 @@
 #include "lib/uuid.h"
 #include "today/backup_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iostream>
 
@@ -47,10 +48,20 @@ void remove_with_side_files(fs::path const& path)
     remove_quietly(side_file(path, "-shm"));
 }
 
-Result<std::vector<BackupRecord>> list_backup_history_for_restore(fs::path const& database_path)
+// The newest rows, always with the safety copy's: rows stamped later than
+// now (a clock that once ran ahead) must not push it out of the carried
+// history, or the data the restore replaces could never be restored.
+Result<std::vector<BackupRecord>> list_backup_history_for_restore(fs::path const& database_path, BackupRecord const& safety)
 {
     Connection conn = TRY(open_connection(database_path));
-    return list_backups(conn, carried_history_rows);
+    std::vector<BackupRecord> history = TRY(list_backups(conn, carried_history_rows));
+    bool const carried = std::any_of(history.begin(), history.end(), [&](BackupRecord const& row) { return row.id == safety.id; });
+    if (!carried) {
+        if (history.size() >= size_t(carried_history_rows))
+            history.pop_back();
+        history.push_back(safety);  // the oldest stamp of the list, so it goes last
+    }
+    return history;
 }
 
 Result<void> checkpoint_wal(fs::path const& database_path)
@@ -216,9 +227,9 @@ Result<BackupRecord> backup_restore(Database const& db, RestoreBackupInput const
     TRY(verify_backup_file(source));
 
     // The guard is met here, before any file is moved.
-    TRY(create_backup(db, "safety_backup", std::nullopt));
+    BackupRecord safety = TRY(create_backup(db, "safety_backup", std::nullopt));
     test_seam("restore.safety_copied");
-    std::vector<BackupRecord> history = TRY(list_backup_history_for_restore(db.database_path));
+    std::vector<BackupRecord> history = TRY(list_backup_history_for_restore(db.database_path, safety));
     TRY(checkpoint_wal(db.database_path));
 
     fs::path const folder = db.database_path.parent_path();

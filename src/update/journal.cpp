@@ -126,6 +126,12 @@ fs::path update_journal_path(fs::path const& data_dir)
 
 std::optional<UpdateJournal> parse_update_journal(std::string_view bytes)
 {
+    // Only white space may stand around the one value. The JSON reader
+    // takes a NUL byte for the end of its input and skips a byte-order mark,
+    // so "{...}\0junk" and a marked file would pass it; a NUL can stand
+    // nowhere in a JSON text (inside a string it must be escaped).
+    if (bytes.find('\0') != std::string_view::npos || bytes.starts_with("\xEF\xBB\xBF"))
+        return std::nullopt;
     // The reader keeps the last of repeated keys; a repeated key must make
     // the file unreadable, so the top level's keys are watched as they pass.
     bool repeated_key = false;

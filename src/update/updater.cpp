@@ -6,6 +6,7 @@
 #include "update/updater_minisign.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,13 +119,20 @@ Result<DownloadedPackage> download_update(UpdaterSettings const& settings, Relea
     FileDescriptor out(::open(package.file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (out.get() < 0)
         return internal("Không thể tạo tệp tải bản cập nhật: " + errno_text());
+    // Held from the file's first moment, so no start-up takes it for
+    // abandoned; the duplicate keeps the lock once `out` is closed.
+    if (::flock(out.get(), LOCK_EX | LOCK_NB) == 0)
+        package.in_use = std::make_shared<FileDescriptor>(::fcntl(out.get(), F_DUPFD_CLOEXEC, 0));
 
     auto fail = [&](AppError failure) -> Result<DownloadedPackage> {
         discard_download(package);
         return failure;
     };
     FetchOptions options;
+    // A package of tens of megabytes on a slow line takes longer than the
+    // time-out: only connecting and a server gone silent are bounded.
     options.timeout_ms = timeout_ms;
+    options.timeout_scope = TimeoutScope::ConnectAndSilence;
     // The manifest's size is the cap: a body longer than announced is refused
     // while it arrives, not after it has filled the disk.
     options.max_bytes = std::min(release.package_size, limits::update_package_max_bytes);
@@ -182,4 +190,34 @@ Result<std::filesystem::path> install_update(UpdaterSettings const& settings, Re
 void discard_download(DownloadedPackage const& package)
 {
     remove_quietly(package.file);
+}
+
+bool is_update_package_name(std::string_view name)
+{
+    constexpr std::string_view prefix = "velm-update-", suffix = ".part";
+    return name.size() > prefix.size() + suffix.size() && name.starts_with(prefix) && name.ends_with(suffix);
+}
+
+std::vector<std::string> remove_abandoned_update_packages(std::filesystem::path const& folder)
+{
+    std::vector<std::string> removed;
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder, error);
+    if (error)
+        return removed;
+    for (std::filesystem::directory_iterator end; entries != end; entries.increment(error)) {
+        if (error)
+            break;
+        std::string name = entries->path().filename().string();
+        std::error_code status;
+        if (!is_update_package_name(name) || !entries->is_regular_file(status) || entries->is_symlink(status))
+            continue;
+        FileDescriptor file(::open(entries->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        // Held by a process: a download still running, or waiting for its install.
+        if (file.get() < 0 || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        if (::unlink(entries->path().c_str()) == 0)
+            removed.push_back(std::move(name));
+    }
+    return removed;
 }

@@ -21,8 +21,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 struct UpdaterSettings {
     std::string endpoint;  // https address of the release manifest
@@ -39,10 +42,27 @@ struct UpdaterSettings {
 Result<std::optional<ReleaseManifest>> check_for_update(UpdaterSettings const& settings, long timeout_ms,
     std::atomic<bool> const* cancel = nullptr);
 
+class FileDescriptor;
+
+// A package file is in use while some process holds an exclusive flock(2)
+// on it: taken when the file is made, held by every copy of its
+// DownloadedPackage until the last one goes (close-on-exec, so the restart
+// into the new version lets go of it). A package nobody holds belongs to a
+// finished, failed or abandoned update; start-up removes it.
 struct DownloadedPackage {
     std::filesystem::path file;  // in the download folder, removed by discard_download
     uint64_t size = 0;
+    std::shared_ptr<FileDescriptor> in_use;  // the locked descriptor
 };
+
+// "velm-update-{uuid}.part", the name form of a package file.
+bool is_update_package_name(std::string_view file_name);
+
+// Removes each package file of `folder` that no process holds (see
+// DownloadedPackage); a download in progress, or one waiting for its
+// install, is held and stays. Nothing else in the folder is touched.
+// Answers the names removed.
+std::vector<std::string> remove_abandoned_update_packages(std::filesystem::path const& folder);
 
 // Downloads into a new file of `folder` and verifies it; on any failure the
 // file is gone. progress.chunk sees every byte written, so the chunks add

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -34,6 +35,12 @@ struct Sink {
     int fd = -1;
     FetchProgress const* progress = nullptr;
     bool started = false;
+    // The program is closing when it turns true.
+    std::atomic<bool> const* cancel = nullptr;
+    // Set: a stretch this long without a byte stops the transfer.
+    std::optional<std::chrono::milliseconds> silence_limit;
+    std::chrono::steady_clock::time_point last_byte = std::chrono::steady_clock::now();
+    bool silent_too_long = false;
 
     void announce()
     {
@@ -52,6 +59,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user)
 {
     auto* sink = static_cast<Sink*>(user);
     size_t const bytes = size * count;
+    sink->last_byte = std::chrono::steady_clock::now();
     sink->announce();
     if (bytes > sink->max_bytes - sink->received) {
         sink->over_cap = true;
@@ -77,10 +85,24 @@ size_t on_body(char* data, size_t size, size_t count, void* user)
     return bytes;
 }
 
+size_t on_header(char*, size_t size, size_t count, void* user)
+{
+    static_cast<Sink*>(user)->last_byte = std::chrono::steady_clock::now();
+    return size * count;
+}
+
+// libcurl calls it often while bytes flow and about once a second while
+// none do; answering 1 stops the transfer.
 int on_transfer_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    auto const* cancel = static_cast<std::atomic<bool> const*>(user);
-    return cancel && cancel->load() ? 1 : 0;
+    auto* sink = static_cast<Sink*>(user);
+    if (sink->cancel && sink->cancel->load())
+        return 1;
+    if (sink->silence_limit && std::chrono::steady_clock::now() - sink->last_byte > *sink->silence_limit) {
+        sink->silent_too_long = true;
+        return 1;
+    }
+    return 0;
 }
 
 std::string host_of(std::string const& url)
@@ -102,6 +124,11 @@ AppError transfer_error(CURLcode code, char const* detail_buffer, Sink const& si
     switch (code) {
     case CURLE_OPERATION_TIMEDOUT:
         return internal("network: the update server " + host + " timed out after " + std::to_string(options.timeout_ms) + " ms");
+    case CURLE_ABORTED_BY_CALLBACK:
+        if (sink.silent_too_long)
+            return internal("network: the update server " + host + " timed out: nothing arrived for " + std::to_string(options.timeout_ms)
+                + " ms");
+        return internal("network: the transfer from " + host + " was stopped because the program is closing");
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_CONNECT:
@@ -117,8 +144,6 @@ AppError transfer_error(CURLcode code, char const* detail_buffer, Sink const& si
     case CURLE_PARTIAL_FILE:
         return internal("network: the download from " + host + " ended early after " + std::to_string(sink.received) + " bytes ("
             + detail + ")");
-    case CURLE_ABORTED_BY_CALLBACK:
-        return internal("network: the transfer from " + host + " was stopped because the program is closing");
     case CURLE_HTTP_RETURNED_ERROR: {
         long status = 0;
         curl_easy_getinfo(sink.handle, CURLINFO_RESPONSE_CODE, &status);
@@ -154,16 +179,23 @@ Result<uint64_t> perform(std::string const& url, FetchOptions const& options, Si
         curl_easy_setopt(h, CURLOPT_CAINFO, options.test_ca_file->c_str());
         curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
     }
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, options.timeout_ms);
+    if (options.timeout_scope == TimeoutScope::WholeTransfer)
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, options.timeout_ms);
+    else
+        sink.silence_limit = std::chrono::milliseconds(options.timeout_ms);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, options.timeout_ms);
     curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(h, CURLOPT_USERAGENT, options.user_agent.c_str());
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_bytes));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
-    if (options.cancel) {
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &sink);
+    sink.cancel = options.cancel;
+    sink.last_byte = std::chrono::steady_clock::now();
+    if (sink.cancel || sink.silence_limit) {
         curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_transfer_progress);
-        curl_easy_setopt(h, CURLOPT_XFERINFODATA, options.cancel);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &sink);
         curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     }
     CURLcode code = curl_easy_perform(h);

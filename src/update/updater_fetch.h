@@ -4,6 +4,9 @@
 //     system's CA store (or, in test builds only, a test CA);
 //   - uses TLS 1.2 or newer;
 //   - ends at its time-out and at its byte cap, whatever the server says.
+//     The time-out bounds either the whole transfer or, for a package that
+//     may take long on a slow line, connecting and each silence: a transfer
+//     still moving is never cut, one that stops is.
 // Failures are texts with the words the page sorts them by: "network",
 // "connect" or "timed out" for the transport, "endpoint" for an address
 // that may not be used.
@@ -18,8 +21,14 @@
 #include <optional>
 #include <string>
 
+enum class TimeoutScope {
+    WholeTransfer,      // from the start to the last byte
+    ConnectAndSilence,  // connecting, and any stretch with no byte received
+};
+
 struct FetchOptions {
     long timeout_ms = 12'000;
+    TimeoutScope timeout_scope = TimeoutScope::WholeTransfer;
     uint64_t max_bytes = 0;
     // None: the system's CA store. Set only by test builds and tests.
     std::optional<std::filesystem::path> test_ca_file;

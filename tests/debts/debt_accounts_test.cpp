@@ -28,6 +28,7 @@ TEST(DebtBookTest, TextChecksCountCharactersAndKeepControls)
     EXPECT_EQ(must(check_required_text("  " + accented + " ", "Tên người nợ", 200)), accented);
     EXPECT_EQ(must(check_max_chars("a\x01" "b", "Ghi chú", 3)), "a\x01" "b");  // controls neither dropped nor refused
     EXPECT_EQ(must(check_max_chars("   ", "Ghi chú", 500)), "");
+    EXPECT_EQ(must(check_max_chars(std::string("\0 a\0b", 5), "Ghi chú", 2)), "ab");  // but NUL goes, before the trim and the count
 
     auto too_long = check_required_text(accented + "ữ", "Tên người nợ", 200);
     ASSERT_TRUE(too_long.is_error());
@@ -171,4 +172,25 @@ TEST_F(DebtAccountsListTest, KeywordMatchesLiterallyInNamePhoneOrNote)
     auto bad = debt_accounts_list(db, {"both", ""});
     ASSERT_TRUE(bad.is_error());
     EXPECT_EQ(bad.error(), validation(msg::party_kind_invalid));
+}
+
+TEST_F(DebtAccountsListTest, AKeywordLongerThanAnyFieldIsCutNotAnInternalError)
+{
+    std::string const note(500, 'g');
+    must(debt_account_create(db, {"customer", "Lan", "", note}));
+    struct Case {
+        char const* label;
+        std::string keyword;
+        size_t found;
+    } const cases[] = {
+        {"49,999 letters", std::string(49'999, 'x'), 0},
+        {"50,000 percent signs, each escaped", std::string(50'000, '%'), 0},
+        {"the note's 500 letters and more: cut to them", note + std::string(60'000, 'y'), 1},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto listed = debt_accounts_list(db, {"customer", c.keyword});
+        ASSERT_FALSE(listed.is_error()) << listed.error().message;
+        EXPECT_EQ(listed.value().size(), c.found);
+    }
 }

@@ -111,4 +111,7 @@ test("the older build installs the newer one and restarts into it", { timeout: 9
   const rows = execFileSync("sqlite3", [path.join(app.dataHome, "data", "com.orvan.velm", "velm.sqlite3"),
     "SELECT source_version, target_version, status, error_message FROM software_update_history"], { encoding: "utf8" });
   assert.equal(rows, `${runtime.appVersion}|${found.version}|successful|\n`);
+  // The downloaded package went once the new version had started.
+  const updates = fs.readdirSync(path.dirname(journalPath));
+  assert.deepEqual(updates.filter((name) => name.endsWith(".part")), [], updates.join(", "));
 });

@@ -150,6 +150,27 @@ TEST_F(RestoreTest, RestoresTheChosenDataAndCarriesTheHistory)
     EXPECT_FALSE(fs::exists(db.database_path.string() + "-wal") && fs::file_size(db.database_path.string() + "-wal") > 0);
 }
 
+TEST_F(RestoreTest, TheSafetyCopysRowIsCarriedBesideTheNewestOthersWhenTheClockRanAhead)
+{
+    set_marker("trước");
+    BackupRecord chosen = must(create_backup(db, "backup", std::nullopt));
+    set_marker("sau");
+    // 500 rows stamped after today: each would outrank the safety copy's.
+    exec_sql(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                 "INSERT INTO backup_history(file_name, location, status, operation, created_at) "
+                 "SELECT 'velm-sao-luu-20990101-000000-' || printf('%08x', i) || '.sqlite3', 'future-' || i, 'success', 'backup', "
+                 "strftime('%Y-%m-%dT%H:%M:%f', '2099-01-01', '+' || i || ' seconds') FROM n");
+
+    must(restore(chosen.id));
+    EXPECT_EQ(marker(), "trước");
+    EXPECT_EQ(query_int(db, "SELECT COUNT(*) FROM backup_history WHERE location LIKE 'future-%'"), 499);
+    EXPECT_EQ(query_int(db, "SELECT COUNT(*) FROM backup_history WHERE location = 'future-1'"), 0);  // the oldest of them gave way
+    int64_t safety = query_int(db, "SELECT COUNT(*) FROM backup_history WHERE operation = 'safety_backup'");
+    ASSERT_EQ(safety, 1);
+    must(restore(query_int(db, "SELECT id FROM backup_history WHERE operation = 'safety_backup'")));
+    EXPECT_EQ(marker(), "sau");
+}
+
 TEST_F(RestoreTest, AnOlderBackupIsMigratedAndItsStoredLocationIgnored)
 {
     fs::path old = db.backups_dir / "velm-sao-luu-cu.sqlite3";

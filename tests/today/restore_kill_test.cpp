@@ -25,6 +25,18 @@ std::vector<std::string> leftovers(fs::path const& data, fs::path const& backups
     return found;
 }
 
+// The copies of the backups folder that no history row names.
+std::vector<std::string> unlisted(Database const& db)
+{
+    std::vector<std::string> found;
+    for (auto const& entry : fs::directory_iterator(db.backups_dir)) {
+        std::string name = entry.path().filename().string();
+        if (query_int(db, "SELECT COUNT(*) FROM backup_history WHERE status = 'success' AND operation <> 'restore' AND file_name = '" + name + "'") == 0)
+            found.push_back(name);
+    }
+    return found;
+}
+
 }
 
 class RestoreKillTest : public ::testing::Test {
@@ -60,6 +72,7 @@ TEST_F(RestoreKillTest, EveryStepLeavesTheOldOrTheRestoredData)
         char const* step;
         char const* data_after;
     } const cases[] = {
+        {"backup.published", "hiện tại"},
         {"restore.safety_copied", "hiện tại"}, {"restore.copied", "hiện tại"},   {"restore.migrated", "hiện tại"},
         {"restore.recorded", "hiện tại"},      {"restore.set_aside", "hiện tại"}, {"restore.swapped", "đã sao lưu"},
     };
@@ -77,6 +90,7 @@ TEST_F(RestoreKillTest, EveryStepLeavesTheOldOrTheRestoredData)
         EXPECT_EQ(query_int(db, "SELECT COUNT(*) FROM backup_history WHERE operation = 'safety_backup'"), safety_rows + 1);
         EXPECT_NE(restarted.out.find("velm-truoc-phuc-hoi-"), std::string::npos);
         EXPECT_EQ(leftovers(data, db.backups_dir), std::vector<std::string> {});
+        EXPECT_EQ(unlisted(db), std::vector<std::string> {});
         // The chosen backup stays restorable from either data.
         chosen = query_int(db, "SELECT id FROM backup_history WHERE operation = 'backup' ORDER BY id LIMIT 1");
     }
@@ -94,4 +108,21 @@ TEST_F(RestoreKillTest, ABackupKilledBeforeItIsVerifiedLeavesNoFileThatLooksLike
     ASSERT_EQ(restarted.exit_code, 0) << restarted.err;
     EXPECT_EQ(leftovers(data, db.backups_dir), before);
     EXPECT_EQ(size_t(std::distance(fs::directory_iterator(db.backups_dir), fs::directory_iterator())), files_before);
+    EXPECT_EQ(unlisted(db), std::vector<std::string> {});
+}
+
+TEST_F(RestoreKillTest, ABackupKilledBeforeItsRowIsListedAtTheNextStart)
+{
+    int64_t rows = count_rows(db, "backup_history");
+    DriverRun run = killed_at("backup.published", "backup_create");
+    ASSERT_EQ(run.exit_code, 137) << run.out << run.err;
+    EXPECT_EQ(count_rows(db, "backup_history"), rows);
+    ASSERT_EQ(unlisted(db).size(), 1u);  // verified and named, with no row
+    std::string const copy = unlisted(db).front();
+
+    DriverRun restarted = run_velm_cmd(environment, "backups_list\n");
+    ASSERT_EQ(restarted.exit_code, 0) << restarted.err;
+    EXPECT_NE(restarted.out.find(copy), std::string::npos) << restarted.out;
+    EXPECT_EQ(unlisted(db), std::vector<std::string> {});
+    EXPECT_EQ(leftovers(data, db.backups_dir), std::vector<std::string> {});
 }

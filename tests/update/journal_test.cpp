@@ -92,6 +92,23 @@ TEST_F(JournalTest, DamagedJournalFallsBackAndTheNextWriteKeepsTheBackupCopy)
     EXPECT_EQ(must(read_update_journal(folder.path())), third);
 }
 
+TEST_F(JournalTest, JunkAfterTheValueMakesTheJournalUnreadable)
+{
+    UpdateJournal previous = sample_journal();
+    previous.phase = "backup_verified";
+    must(write_update_journal(folder.path(), previous));
+    must(write_update_journal(folder.path(), sample_journal()));
+    std::string const whole = read_file_bytes(journal_path());
+    // Read to its last byte: what follows a NUL counts too.
+    write_file_bytes(journal_path(), whole + std::string(1, '\0') + "garbage");
+    EXPECT_EQ(must(read_update_journal(folder.path())), previous);  // the backup copy answers
+
+    write_file_bytes(backup_path(), "\xEF\xBB\xBF" + read_file_bytes(backup_path()));
+    auto neither = read_update_journal(folder.path());
+    ASSERT_TRUE(neither.is_error());
+    EXPECT_EQ(neither.error().message, "Không thể đọc update journal " + journal_path().string() + " và bản dự phòng.");
+}
+
 // Each row is the state a crash can leave between the steps of a write.
 TEST_F(JournalTest, EveryCrashPointLeavesOldOrNewReadable)
 {
@@ -159,6 +176,12 @@ TEST(ParseUpdateJournal, AcceptsAndRefuses)
         {"unknown key skipped", "{\"extra\":{\"deep\":[1,null]}," + fields + "}", true},
         {"array form", array, true},
         {"trailing text", "{" + fields + "} x", false},
+        {"a NUL byte and junk after the value", "{" + fields + "}" + std::string(1, '\0') + "garbage", false},
+        {"a NUL byte alone after the value", "{" + fields + "}\n" + std::string(1, '\0'), false},
+        {"a raw NUL inside a text", "[\"a\",\"0.1.5\",\"0.1.6\",\"we" + std::string(1, '\0') + "ird\",\"b\",-3,1,1,\"\"]", false},
+        {"a byte-order mark before the value", "\xEF\xBB\xBF{" + fields + "}", false},
+        {"a form feed is no JSON white space", "\f{" + fields + "}", false},
+        {"a second value", "{" + fields + "}[]", false},
         {"repeated key", "{" + fields + ",\"phase\":\"weird\"}", false},
         {"missing key", "{\"operationId\":\"a\"}", false},
         {"null text", "{" + fields.substr(0, fields.size() - 2) + "null}", false},

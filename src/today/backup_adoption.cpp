@@ -1,0 +1,168 @@
+#include "today/backup_adoption.h"
+
+#include "db/connection.h"
+#include "lib/text.h"
+#include "today/backup_files.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::string> read_file_prefix(fs::path const& file, size_t size)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string bytes(size, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
+}
+
+bool all_of_class(std::string_view text, bool (*member)(char))
+{
+    return std::all_of(text.begin(), text.end(), member);
+}
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_lower_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f'); }
+
+struct Candidate {
+    fs::path file;
+    std::string file_name;
+    std::string operation;
+    int64_t modified_ms = 0;
+};
+
+int64_t modified_ms(fs::file_time_type time)
+{
+    auto since = std::chrono::file_clock::to_sys(time).time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+}
+
+// The folder's files of our name form, oldest first; links and folders are
+// left alone.
+std::vector<Candidate> candidates_in(fs::path const& folder)
+{
+    std::vector<Candidate> found;
+    std::error_code error;
+    fs::directory_iterator entries(folder, error);
+    if (error)
+        return found;
+    for (fs::directory_iterator end; entries != end; entries.increment(error)) {
+        if (error)
+            break;
+        std::string name = entries->path().filename().string();
+        auto operation = backup_operation_of(name);
+        std::error_code status_error;
+        if (!operation || !entries->is_regular_file(status_error) || entries->is_symlink(status_error))
+            continue;
+        auto time = entries->last_write_time(status_error);
+        if (status_error)
+            continue;
+        found.push_back({entries->path(), std::move(name), std::move(*operation), modified_ms(time)});
+    }
+    std::sort(found.begin(), found.end(), [](Candidate const& a, Candidate const& b) {
+        return a.modified_ms != b.modified_ms ? a.modified_ms < b.modified_ms : a.file_name < b.file_name;
+    });
+    return found;
+}
+
+// The copies VACUUM INTO writes are SQLite files in rollback-journal mode
+// with no side file. Anything else is not looked into: opening a WAL file,
+// even read-only, would create its "-wal" and "-shm" beside it.
+bool looks_like_our_copy(fs::path const& file)
+{
+    std::error_code error;
+    for (char const* side : {"-wal", "-shm", "-journal"})
+        if (fs::exists(fs::path(file.native() + side), error) || error)
+            return false;
+    auto header = read_file_prefix(file, 100);
+    return header && header->size() == 100 && header->starts_with(std::string_view("SQLite format 3\0", 16)) && (*header)[18] == 1
+        && (*header)[19] == 1;
+}
+
+Result<bool> has_restorable_row(Connection const& conn, std::string_view file_name)
+{
+    Statement query = TRY(Statement::prepare(conn.get(),
+        "SELECT 1 FROM backup_history WHERE file_name = ?1 AND status = 'success' "
+        "AND operation IN ('backup', 'safety_backup', 'before_update') LIMIT 1"));
+    TRY(query.bind(1, file_name));
+    return query.step();
+}
+
+// One statement, so the check and the insert cannot be split by another writer.
+Result<std::optional<BackupRecord>> insert_adopted_row(Connection const& conn, Candidate const& candidate)
+{
+    Statement insert = TRY(Statement::prepare(conn.get(),
+        "INSERT INTO backup_history(file_name, location, status, operation, error_message, created_at) "
+        "SELECT ?1, ?2, 'success', ?3, '', strftime('%Y-%m-%dT%H:%M:%f', ?4 / 1000.0, 'unixepoch', 'localtime') "
+        "WHERE NOT EXISTS (SELECT 1 FROM backup_history WHERE file_name = ?1 AND status = 'success' "
+        "AND operation IN ('backup', 'safety_backup', 'before_update'))"));
+    TRY(insert.bind_all(candidate.file_name, to_valid_utf8(candidate.file.native()), candidate.operation, candidate.modified_ms));
+    TRY(insert.exec());
+    if (conn.changes() == 0)
+        return std::optional<BackupRecord>{};
+    return std::optional<BackupRecord>{TRY(query_backup_by_id(conn, backup_by_id_select, conn.last_insert_rowid()))};
+}
+
+}  // namespace
+
+std::optional<std::string> backup_operation_of(std::string_view name)
+{
+    constexpr std::string_view extension = ".sqlite3";
+    // "-YYYYMMDD-HHMMSS-xxxxxxxx" before the extension.
+    constexpr size_t tail = 1 + 8 + 1 + 6 + 1 + 8;
+    if (name.size() <= extension.size() + tail || !name.ends_with(extension))
+        return std::nullopt;
+    std::string_view stem = name.substr(0, name.size() - extension.size());
+    std::string_view end = stem.substr(stem.size() - tail);
+    if (end[0] != '-' || end[9] != '-' || end[16] != '-' || !all_of_class(end.substr(1, 8), is_digit)
+        || !all_of_class(end.substr(10, 6), is_digit) || !all_of_class(end.substr(17, 8), is_lower_hex))
+        return std::nullopt;
+    std::string_view prefix = stem.substr(0, stem.size() - tail);
+    if (prefix == "velm-sao-luu")
+        return "backup";
+    if (prefix == "velm-truoc-phuc-hoi")
+        return "safety_backup";
+    constexpr std::string_view update_prefix = "velm-truoc-cap-nhat-";
+    if (prefix.starts_with(update_prefix)) {
+        std::string_view versions = prefix.substr(update_prefix.size());
+        size_t between = versions.find("-sang-");
+        if (between != std::string_view::npos && between > 0 && between + 6 < versions.size())
+            return "before_update";
+    }
+    return std::nullopt;
+}
+
+Result<std::vector<BackupRecord>> adopt_unlisted_backups(Database const& db)
+{
+    std::vector<BackupRecord> adopted;
+    std::vector<Candidate> candidates = candidates_in(db.backups_dir);
+    if (candidates.empty())
+        return adopted;
+    Connection conn = TRY(open_connection(db.database_path));
+    std::optional<AppError> first_failure;
+    for (Candidate const& candidate : candidates) {
+        auto listed = has_restorable_row(conn, candidate.file_name);
+        if (listed.is_error()) {
+            first_failure = first_failure.value_or(listed.error());
+            continue;
+        }
+        // The check a new copy gets; a file that fails it is not ours to judge further.
+        if (listed.value() || !looks_like_our_copy(candidate.file) || verify_backup_file(candidate.file).is_error())
+            continue;
+        auto row = insert_adopted_row(conn, candidate);
+        if (row.is_error())
+            first_failure = first_failure.value_or(row.error());
+        else if (row.value())
+            adopted.push_back(std::move(*row.value()));
+    }
+    if (first_failure)
+        return internal(first_failure->message);
+    return adopted;
+}
