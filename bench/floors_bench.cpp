@@ -76,14 +76,24 @@ int main(int argc, char** argv)
     }
     if ((argc != 7 && argc != 8) || std::string_view(argv[1]) != "compare")
         fail("usage: floors_bench fill <XDG_DATA_HOME> <n> | floors_bench compare <velm-cmd> <floor> <XDG_DATA_HOME> <label> <line> [<runs>]");
-    std::string const program = argv[2], floor_program = argv[3], xdg = argv[4], label = argv[5], line = argv[6];
+    // A relative XDG_DATA_HOME counts as unset for velm-cmd: the path goes absolute.
+    std::string const program = argv[2], floor_program = argv[3], label = argv[5], line = argv[6];
+    std::string const xdg = std::filesystem::absolute(argv[4]).string();
     int const runs = argc == 8 ? std::atoi(argv[7]) : 15;
 
+    // The floor starts once velm-cmd has answered, so that it never reads
+    // the file while velm-cmd's start-up may still be writing it.
     Driver driver(program, xdg);
+    std::string const ours = call_ok(driver, line);
     Driver floor(floor_program, xdg);
-    std::string const ours = call_ok(driver, line), theirs = call_ok(floor, line);
-    if (comparable(ours) != comparable(theirs))
-        fail(label + ": the floor's answer differs from velm-cmd's");
+    std::string const theirs = call_ok(floor, line);
+    if (comparable(ours) != comparable(theirs)) {
+        size_t at = 0;
+        while (at < ours.size() && at < theirs.size() && ours[at] == theirs[at])
+            ++at;
+        fail(label + ": the floor's answer differs from velm-cmd's at byte " + std::to_string(at) + ": velm-cmd \""
+            + ours.substr(at > 80 ? at - 80 : 0, 160) + "\", floor \"" + theirs.substr(at > 80 ? at - 80 : 0, 160) + "\"");
+    }
     std::vector<double> program_times, floor_times;
     auto timed = [&](Driver& which, std::vector<double>& times) {
         auto start = Clock::now();
