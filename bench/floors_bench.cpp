@@ -104,8 +104,9 @@ int main(int argc, char** argv)
         timed(driver, program_times);
         timed(floor, floor_times);
     }
-    driver.finish();
+    // The floor first: it holds copies of velm-cmd's pipe ends.
     floor.finish();
+    driver.finish();
     double const p = median(program_times), f = median(floor_times);
     std::printf("%s: velm-cmd median %.1f ms, floor median %.1f ms, velm-cmd / floor = %.2f (reply %.1f MB)\n", label.c_str(), p, f,
         p / f, static_cast<double>(ours.size()) / 1e6);
