@@ -2,7 +2,25 @@
 # Today, report and backup figures: backup_create and backup_restore of a
 # 200 MB database beside the floor of a bare VACUUM INTO with the same
 # verification, report_summary over one and ten years at 300,000 orders,
-# and today_dashboard.
+# and today_dashboard. Then report_summary through velm-cmd beside its floor
+# (bench/report_summary_floor.c) on a kept copy of that shop, target
+# velm-cmd / floor <= 1.1 over ten years.
 set -euo pipefail
 build=${VELM_BUILD:-build}
+here=$(cd "$(dirname "$0")" && pwd)
 "$build/today_bench"
+
+key=$(sha1sum "$here/today_bench.cpp" | cut -c1-12)
+filled="$build/bench-data/today-$key"
+if [ ! -d "$filled" ]; then
+  rm -rf "$build/bench-data"/today-*
+  mkdir -p "$filled.tmp"
+  "$build/today_bench" "$filled.tmp/com.orvan.velm" reads >/dev/null
+  mv "$filled.tmp" "$filled"
+fi
+to=$(date +%F)
+for years in 1 10; do
+  from=$(date -d "$to -$years years +1 day" +%F)
+  "$build/floors_bench" compare "$build/velm-cmd" "$build/report_summary_floor" "$filled" "report_summary $years year(s) of 300,000 orders" \
+    "report_summary {\"filter\":{\"fromDate\":\"$from\",\"toDate\":\"$to\"}}" 9
+done

@@ -78,8 +78,18 @@ template<typename T>
 void write_value(std::vector<T> const& list, JsonWriter& out)
 {
     out.begin_array();
-    for (auto const& element : list)
-        write_value(element, out);
+    if (!list.empty()) {
+        size_t const before = out.buffer().size();
+        write_value(list.front(), out);
+        // A long list reserves room for the rest after its first element,
+        // as long again for each one and an eighth more.
+        if (list.size() > 16) {
+            size_t const one = out.buffer().size() - before;
+            out.reserve_more(one * (list.size() - 1) / 8 * 9 + 16);
+        }
+        for (size_t i = 1; i < list.size(); ++i)
+            write_value(list[i], out);
+    }
     out.end_array();
 }
 

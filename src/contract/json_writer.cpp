@@ -4,6 +4,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -28,10 +29,25 @@ ByteTexts const byte_texts;
 void JsonWriter::key(std::string_view name)
 {
     // Keys are the records' own camelCase names: nothing to escape or check.
-    separate();
-    m_out += '"';
-    m_out += name;
-    m_out += "\":";
+    // Comma, quotes and colon go in with the name, in one append.
+    char text[64];
+    if (name.size() + 4 > sizeof text) {
+        separate();
+        m_out += '"';
+        m_out += name;
+        m_out += "\":";
+        m_needs_comma = false;
+        return;
+    }
+    char* at = text;
+    if (m_needs_comma)
+        *at++ = ',';
+    *at++ = '"';
+    std::memcpy(at, name.data(), name.size());
+    at += name.size();
+    *at++ = '"';
+    *at++ = ':';
+    m_out.append(text, size_t(at - text));
     m_needs_comma = false;
 }
 
@@ -49,34 +65,36 @@ void JsonWriter::boolean(bool value)
 
 namespace {
 
-// Shortest round-trip digits, in the C locale's form whatever the process's.
+// Shortest round-trip digits, in the C locale's form whatever the process's,
+// after the comma when one is due: one append.
 template<typename Number>
-void append_number(std::string& out, Number value)
+void append_number(std::string& out, bool comma, Number value)
 {
-    char buffer[32];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    char buffer[40];
+    buffer[0] = ',';
+    auto [end, error] = std::to_chars(buffer + 1, buffer + sizeof buffer, value);
     (void)error;
-    out.append(buffer, end);
+    out.append(comma ? buffer : buffer + 1, end);
 }
 
 }
 
 void JsonWriter::integer(int64_t value)
 {
-    separate();
-    append_number(m_out, value);
+    append_number(m_out, m_needs_comma, value);
+    m_needs_comma = true;
 }
 
 void JsonWriter::unsigned_integer(uint64_t value)
 {
-    separate();
-    append_number(m_out, value);
+    append_number(m_out, m_needs_comma, value);
+    m_needs_comma = true;
 }
 
 void JsonWriter::floating(double value)
 {
-    separate();
-    append_number(m_out, value);
+    append_number(m_out, m_needs_comma, value);
+    m_needs_comma = true;
 }
 
 void JsonWriter::optional_integer(std::optional<int64_t> const& value)
@@ -102,42 +120,65 @@ struct StopBytes {
 
 StopBytes const escapes_and_multi_byte;
 
+constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+
+// Whether any of the eight bytes is a stop byte: below 0x20, a quote, a
+// backslash or 0x80 and above.
+inline bool has_stop_byte(uint64_t word)
+{
+    auto zero_byte = [](uint64_t v) { return (v - ones) & ~v & highs; };
+    return ((word | ((word - 0x20 * ones) & ~word)) & highs) | zero_byte(word ^ ('"' * ones)) | zero_byte(word ^ ('\\' * ones));
+}
+
 }
 
 void JsonWriter::text(std::string_view value)
 {
-    separate();
     static constexpr char hex[] = "0123456789abcdef";
-    // One reservation for the common case of nothing to escape.
-    m_out.reserve(m_out.size() + value.size() + 2);
-    m_out += '"';
     char const* const data = value.data();
     size_t const size = value.size();
+    // One reservation for the common case of nothing to escape.
+    m_out.reserve(m_out.size() + size + 3);
+    if (m_needs_comma)
+        m_out += ',';
+    m_needs_comma = true;
+    m_out += '"';
     auto const& stops = escapes_and_multi_byte.stop;
     size_t i = 0;
     while (i < size) {
+        // Plain bytes eight at a time, then one by one; a well-formed
+        // multi-byte character stays in the run.
         size_t run = i;
-        while (run < size && !stops[static_cast<unsigned char>(data[run])])
-            ++run;
+        for (;;) {
+            while (run + 8 <= size) {
+                uint64_t word;
+                std::memcpy(&word, data + run, 8);
+                if (has_stop_byte(word))
+                    break;
+                run += 8;
+            }
+            while (run < size && !stops[static_cast<unsigned char>(data[run])])
+                ++run;
+            if (run < size && static_cast<unsigned char>(data[run]) >= 0x80) {
+                if (size_t length = utf8_sequence_length(reinterpret_cast<uint8_t const*>(data + run), size - run)) {
+                    run += length;
+                    continue;
+                }
+            }
+            break;
+        }
         m_out.append(data + i, run - i);
         i = run;
         if (i >= size)
             break;
         unsigned char c = static_cast<unsigned char>(data[i]);
+        ++i;
         if (c >= 0x80) {
-            size_t length = utf8_sequence_length(value.substr(i));
-            if (length == 0) {
-                if (!m_failure)
-                    m_failure = "invalid UTF-8 in a text at byte " + std::to_string(i);
-                m_out += "\xEF\xBF\xBD";
-                ++i;
-                continue;
-            }
-            m_out.append(data + i, length);
-            i += length;
+            if (!m_failure)
+                m_failure = "invalid UTF-8 in a text at byte " + std::to_string(i - 1);
+            m_out += "\xEF\xBF\xBD";
             continue;
         }
-        ++i;
         switch (c) {
         case '"': m_out += "\\\""; break;
         case '\\': m_out += "\\\\"; break;

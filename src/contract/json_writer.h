@@ -3,6 +3,7 @@
 // the process locale (which may use "," as the decimal mark) never matters.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -40,6 +41,10 @@ public:
     void raw(std::string_view json) { separate(); m_out += json; }
     // One decimal integer 0..255 per byte.
     void bytes(std::span<uint8_t const> value);
+
+    // Room for `more` bytes beyond what is written, so that a long list
+    // grows its buffer once instead of doubling it again and again.
+    void reserve_more(size_t more) { m_out.reserve(m_out.size() + more); }
 
     // The first failure met while writing (a text that is not UTF-8), if any.
     std::optional<std::string> const& failure() const { return m_failure; }

@@ -273,6 +273,15 @@ Result<std::string> Statement::text(int column) const
     return std::string(text);
 }
 
+Result<std::string_view> Statement::text_view(int column) const
+{
+    if (!has_column(column) || column_type(column) != ColumnType::Text)
+        return column_type_error(column);
+    auto const* data = reinterpret_cast<char const*>(sqlite3_column_text(m_stmt.get(), column));
+    int size = sqlite3_column_bytes(m_stmt.get(), column);
+    return std::string_view(data ? data : "", static_cast<size_t>(size));
+}
+
 Result<std::optional<std::string>> Statement::optional_text(int column) const
 {
     if (has_column(column) && column_type(column) == ColumnType::Null)

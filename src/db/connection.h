@@ -111,6 +111,9 @@ public:
     Result<std::optional<int64_t>> optional_integer(int column) const;
     Result<double> real(int column) const;
     Result<std::string> text(int column) const;                   // copies out; refuses NULL
+    // The bytes of a TEXT column as they stand, valid until the next step;
+    // refuses NULL and other types. For texts compared, never sent on.
+    Result<std::string_view> text_view(int column) const;
     Result<std::optional<std::string>> optional_text(int column) const;
     Result<std::vector<uint8_t>> blob(int column) const;          // copies out; NULL gives empty
     Result<bool> boolean(int column) const;                       // an integer column, 0 or other

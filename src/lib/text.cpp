@@ -24,7 +24,11 @@ bool is_valid_utf8(std::string_view text)
                 continue;
             }
         }
-        size_t const length = utf8_sequence_length(text.substr(i));
+        if (bytes[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t const length = utf8_sequence_length(bytes + i, size - i);
         if (length == 0)
             return false;
         i += length;

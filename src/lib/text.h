@@ -14,31 +14,38 @@
 #include <string_view>
 #include <vector>
 
-// Length of the well-formed UTF-8 sequence at the start of the text (1 for
-// an ASCII byte), 0 when none starts there: a stray, overlong or surrogate
-// sequence, one above U+10FFFF, or one cut short.
-inline std::size_t utf8_sequence_length(std::string_view text)
+// Length of the well-formed UTF-8 sequence at `bytes` (1 for an ASCII
+// byte), `size` bytes being readable there; 0 when none starts there: a
+// stray, overlong or surrogate sequence, one above U+10FFFF, or one cut short.
+inline std::size_t utf8_sequence_length(uint8_t const* bytes, std::size_t size)
 {
-    auto byte = [&](std::size_t i) { return i < text.size() ? uint8_t(text[i]) : uint8_t(0); };
-    auto continuation = [&](std::size_t i) { return (byte(i) & 0xC0) == 0x80; };
-    uint8_t const b0 = byte(0);
+    if (size == 0)
+        return 0;
+    uint8_t const b0 = bytes[0];
     if (b0 < 0x80)
-        return text.empty() ? 0 : 1;
+        return 1;
+    auto continuation = [&](std::size_t i) { return i < size && (bytes[i] & 0xC0) == 0x80; };
     if (b0 >= 0xC2 && b0 <= 0xDF)
         return continuation(1) ? 2 : 0;
     if (b0 >= 0xE0 && b0 <= 0xEF) {
-        uint8_t const b1 = byte(1);
-        if ((b0 == 0xE0 && b1 < 0xA0) || (b0 == 0xED && b1 > 0x9F))
+        if (!continuation(1) || !continuation(2))
             return 0;
-        return continuation(1) && continuation(2) ? 3 : 0;
+        uint8_t const b1 = bytes[1];
+        return (b0 == 0xE0 && b1 < 0xA0) || (b0 == 0xED && b1 > 0x9F) ? 0 : 3;
     }
     if (b0 >= 0xF0 && b0 <= 0xF4) {
-        uint8_t const b1 = byte(1);
-        if ((b0 == 0xF0 && b1 < 0x90) || (b0 == 0xF4 && b1 > 0x8F))
+        if (!continuation(1) || !continuation(2) || !continuation(3))
             return 0;
-        return continuation(1) && continuation(2) && continuation(3) ? 4 : 0;
+        uint8_t const b1 = bytes[1];
+        return (b0 == 0xF0 && b1 < 0x90) || (b0 == 0xF4 && b1 > 0x8F) ? 0 : 4;
     }
     return 0;
+}
+
+// The same at the start of a text.
+inline std::size_t utf8_sequence_length(std::string_view text)
+{
+    return utf8_sequence_length(reinterpret_cast<uint8_t const*>(text.data()), text.size());
 }
 
 // Well-formed UTF-8: no stray, overlong or surrogate sequence, nothing above U+10FFFF.

@@ -89,15 +89,29 @@ int64_t saturating_multiply(int64_t a, int64_t b)
     return product;
 }
 
+enum class Method : uint8_t { cash, transfer, debt, other };
+
+Method method_of(std::string_view text)
+{
+    if (text == "cash")
+        return Method::cash;
+    if (text == "transfer")
+        return Method::transfer;
+    if (text == "debt")
+        return Method::debt;
+    return Method::other;
+}
+
 // One order sold in the range, with the sums over its lines' kept units.
+// No texts: its day and payment method are read once, as it streams by.
 struct OrderValue {
     int64_t id = 0;
-    int64_t day = -1;  // index into the range's days; -1 for a date that is no calendar day
-    std::string payment_method;
-    bool has_lines = false;
     int64_t revenue = 0;
     int64_t cost = 0;
     int64_t missing_cost = 0;  // lines with units kept and no cost
+    int32_t day = -1;  // index into the range's days; -1 for a date that is no calendar day
+    Method method = Method::other;
+    bool has_lines = false;
 };
 
 // Per day and over the range alike.
@@ -114,70 +128,116 @@ struct Figures {
     {
         revenue = saturating_add(revenue, order.revenue);
         orders += 1;
-        if (order.payment_method == "cash")
+        if (order.method == Method::cash)
             cash = saturating_add(cash, order.revenue);
-        else if (order.payment_method == "transfer")
+        else if (order.method == Method::transfer)
             transfer = saturating_add(transfer, order.revenue);
-        else if (order.payment_method == "debt")
+        else if (order.method == Method::debt)
             debt = saturating_add(debt, order.revenue);
         profit = saturating_add(profit, order.revenue - order.cost);  // revenue > 0 and cost >= 0: no overflow
         missing_cost += order.missing_cost;
     }
 };
 
-// Sorted by id.
-using OrderValues = std::vector<OrderValue>;
-
-// Lines come in order id order, or close to it: the order of the previous
-// line or the next one is tried before a search.
-OrderValue* find_order(OrderValues& orders, int64_t id, size_t& hint)
-{
-    for (size_t probe : {hint, hint + 1}) {
-        if (probe < orders.size() && orders[probe].id == id) {
-            hint = probe;
-            return &orders[probe];
-        }
-    }
-    auto found = std::lower_bound(orders.begin(), orders.end(), id, [](OrderValue const& order, int64_t key) { return order.id < key; });
-    if (found == orders.end() || found->id != id)
-        return nullptr;
-    hint = size_t(found - orders.begin());
-    return &*found;
-}
-
-// The orders sold in the range by their local sale date. The bounds on
-// created_at follow from the date condition and let the index serve it.
-Result<OrderValues> read_orders(Connection const& conn, ReportFilter const& filter, int64_t first_day, int64_t day_count)
+// The orders sold in the range by their local sale date, in the order the
+// index gives. The bounds on created_at follow from the date condition and
+// let the index serve it. Orders of one day come together, so a date is
+// turned into its day once.
+Result<std::vector<OrderValue>> read_orders(Connection const& conn, ReportFilter const& filter, int64_t first_day, int64_t day_count)
 {
     Statement query = TRY(Statement::prepare(conn.get(),
         "SELECT id, substr(created_at, 1, 10), payment_method FROM sales_orders\n"
         "         WHERE substr(created_at, 1, 10) BETWEEN ?1 AND ?2\n"
         "           AND created_at >= ?1 AND created_at < ?2 || char(1114111)"));
     TRY(query.bind_all(filter.from_date, filter.to_date));
-    OrderValues orders;
+    std::vector<OrderValue> orders;
+    std::string last_date;
+    int32_t last_day = -1;
     while (TRY(query.step())) {
-        OrderValue order;
-        std::string date = TRY(query.text(1));
-        if (is_valid_date(date)) {
-            int64_t day = day_number(date) - first_day;
-            if (day >= 0 && day < day_count)
-                order.day = day;
-        }
-        order.payment_method = TRY(query.text(2));
+        OrderValue& order = orders.emplace_back();
         order.id = TRY(query.integer(0));
-        orders.push_back(std::move(order));
+        std::string_view date = TRY(query.text_view(1));
+        if (date != last_date) {
+            last_date.assign(date);
+            last_day = -1;
+            if (is_valid_date(date)) {
+                int64_t day = day_number(date) - first_day;
+                if (day >= 0 && day < day_count)
+                    last_day = int32_t(day);
+            }
+        }
+        order.day = last_day;
+        order.method = method_of(TRY(query.text_view(2)));
     }
-    std::sort(orders.begin(), orders.end(), [](OrderValue const& a, OrderValue const& b) { return a.id < b.id; });
     return orders;
 }
 
+// Finds the order of each line: through a table indexed by id when the
+// orders' ids lie close together (they are handed out one after another),
+// else by a search in the orders sorted by id.
+class OrderIndex {
+public:
+    explicit OrderIndex(std::vector<OrderValue>& orders) : m_orders(orders)
+    {
+        if (orders.empty())
+            return;
+        auto [low, high] = std::minmax_element(orders.begin(), orders.end(), [](OrderValue const& a, OrderValue const& b) { return a.id < b.id; });
+        m_low = low->id;
+        m_high = high->id;
+        uint64_t const span = uint64_t(m_high) - uint64_t(m_low) + 1;
+        if (span <= uint64_t(orders.size()) * 4 + 64) {
+            m_slots.assign(size_t(span), -1);
+            for (size_t i = 0; i < orders.size(); ++i)
+                m_slots[size_t(orders[i].id - m_low)] = int32_t(i);
+        } else {
+            std::sort(orders.begin(), orders.end(), [](OrderValue const& a, OrderValue const& b) { return a.id < b.id; });
+        }
+    }
+
+    int64_t low() const { return m_low; }
+    int64_t high() const { return m_high; }
+
+    // Each order in id order: the sums saturate in the same order whatever
+    // order the index gave the rows in.
+    template<typename Visit>
+    void for_each_by_id(Visit&& visit) const
+    {
+        if (m_slots.empty()) {
+            for (OrderValue const& order : m_orders)
+                visit(order);
+            return;
+        }
+        for (int32_t slot : m_slots)
+            if (slot >= 0)
+                visit(m_orders[size_t(slot)]);
+    }
+
+    OrderValue* find(int64_t id)
+    {
+        if (id < m_low || id > m_high)
+            return nullptr;
+        if (!m_slots.empty()) {
+            int32_t slot = m_slots[size_t(id - m_low)];
+            return slot < 0 ? nullptr : &m_orders[size_t(slot)];
+        }
+        auto found = std::lower_bound(m_orders.begin(), m_orders.end(), id, [](OrderValue const& order, int64_t key) { return order.id < key; });
+        return found == m_orders.end() || found->id != id ? nullptr : &*found;
+    }
+
+private:
+    std::vector<OrderValue>& m_orders;
+    std::vector<int32_t> m_slots;
+    int64_t m_low = 0, m_high = -1;
+};
+
 // The lines of those orders in one pass over the order ids they span: by
-// the index for a short span, over the whole table for a long one.
-Result<void> add_lines(Connection const& conn, OrderValues& orders)
+// the index for a short span, over the whole table for a long one. Each
+// line is added to its order as it streams by.
+Result<void> add_lines(Connection const& conn, std::vector<OrderValue> const& orders, OrderIndex& index)
 {
     if (orders.empty())
         return {};
-    int64_t const low = orders.front().id, high = orders.back().id;
+    int64_t const low = index.low(), high = index.high();
     int64_t id_span = TRY(query_integer(conn.get(), "SELECT COALESCE((SELECT MAX(id) FROM sales_orders) - (SELECT MIN(id) FROM sales_orders) + 1, 0)"));
     bool most_orders = (high - low + 1) * 4 > id_span;
     Statement query = TRY(Statement::prepare(conn.get(), most_orders
@@ -186,9 +246,8 @@ Result<void> add_lines(Connection const& conn, OrderValues& orders)
         : "SELECT sale_order_id, quantity, returned_quantity, unit_price, unit_cost FROM sales_order_items\n"
           "         WHERE sale_order_id BETWEEN ?1 AND ?2"));
     TRY(query.bind_all(low, high));
-    size_t hint = 0;
     while (TRY(query.step())) {
-        OrderValue* found = find_order(orders, TRY(query.integer(0)), hint);
+        OrderValue* found = index.find(TRY(query.integer(0)));
         if (!found)
             continue;
         OrderValue& order = *found;
@@ -226,19 +285,20 @@ Result<ReportSummary> compute(Connection const& conn, ReportFilter const& filter
     int64_t const first_day = day_number(filter.from_date);
     int64_t const day_count = day_number(filter.to_date) - first_day + 1;
     std::string updated_at = TRY(query_text(conn.get(), "SELECT strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime')"));
-    OrderValues orders = TRY(read_orders(conn, filter, first_day, day_count));
-    TRY(add_lines(conn, orders));
+    std::vector<OrderValue> orders = TRY(read_orders(conn, filter, first_day, day_count));
+    OrderIndex index(orders);
+    TRY(add_lines(conn, orders, index));
 
     Figures total;
     std::vector<Figures> days(static_cast<size_t>(day_count));
-    for (OrderValue const& order : orders) {
+    index.for_each_by_id([&](OrderValue const& order) {
         // An order without lines, or returned in full, counts nowhere.
         if (!order.has_lines || order.revenue <= 0)
-            continue;
+            return;
         total.add(order);
         if (order.day >= 0)
             days[size_t(order.day)].add(order);
-    }
+    });
 
     ReportSummary summary;
     summary.from_date = filter.from_date;

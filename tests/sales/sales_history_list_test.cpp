@@ -147,11 +147,16 @@ TEST_F(SalesProductsListTest, OrderIsSqliteNocaseThenId)
 {
     // Case in ASCII only, prefixes, marks, equal names: the list's order is
     // the one SQLite's NOCASE collation gives.
-    for (char const* name : {"banh", "Banh", "BANH x", "bánh", "Bánh", "Ánh", "a", "A", "Ab", "aB", "Z", "_x", "[y", "Đá", "đá", "a"})
+    for (char const* name : {"banh", "Banh", "BANH x", "bánh", "Bánh", "Ánh", "a", "A", "Ab", "aB", "Z", "_x", "[y", "Đá", "đá", "a",
+                             // past the first eight bytes, where the names share a long start
+                             "abcdefgh", "ABCDEFGH", "abcdefghi", "ABCDEFGH", "Sản phẩm thử 10", "SẢN PHẨM thử 9",
+                             "sản phẩm thử 9", "Sản phẩm THỬ 1", "sản phẩm thử 1 "})
         exec_sql(db, std::string("INSERT INTO products(name, code, sale_price, unit_name) VALUES ('") + name + "', 'T-"
                 + std::to_string(count_rows(db, "products") + 1) + "', 1000, 'Gói')");
     // A NUL byte ends NOCASE's byte comparison; the lengths then decide.
-    for (char const* name : {"'a' || char(0) || 'c'", "'a' || char(0) || 'b'", "'A' || char(0)", "'a' || char(0) || 'bb'"})
+    for (char const* name : {"'a' || char(0) || 'c'", "'a' || char(0) || 'b'", "'A' || char(0)", "'a' || char(0) || 'bb'",
+                             "'abcdefgh' || char(0) || 'x'", "'ABCDEFGH' || char(0) || 'a'", "'abcdefg' || char(0)",
+                             "'abcdefghijk' || char(0) || 'z'", "'ABCDEFGHIJK' || char(0)"})
         exec_sql(db, std::string("INSERT INTO products(name, code, sale_price, unit_name) VALUES (") + name + ", 'T-"
                 + std::to_string(count_rows(db, "products") + 1) + "', 1000, 'Gói')");
     std::vector<std::string> listed;
