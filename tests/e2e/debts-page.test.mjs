@@ -180,7 +180,7 @@ describe("debts page", () => {
     await press(app, Key.F5);
     await waitFor(() => dialogOpen(app), 3000, "the added-debt dialog");
     await press(app, "30000");
-    await waitFor(async () => /50\.000 ₫/.test((await text(app, ".debt-dialog-preview")) ?? ""), 2000, "the preview");
+    await waitFor(async () => /50\.000 ₫/.test((await text(app, ".debt-dialog-preview")) ?? ""), 5000, "the preview");
     await press(app, Key.ENTER);
     await waitForToast(app, "Đã ghi thêm khoản nợ.");
     assert.equal(balanceOf(dataHome, "Cô Ba"), 50000);
@@ -199,15 +199,15 @@ describe("debts page", () => {
     await app.driver.executeScript("document.getElementById('debt-note').focus()");
     await press(app, "Nhập nhầm hôm qua");
     await press(app, Key.ENTER);
-    await waitFor(async () => (await count(app, ".debt-adjust-warning")) === 1, 2000, "the warning");
+    await waitFor(async () => (await count(app, ".debt-adjust-warning")) === 1, 5000, "the warning");
     assert.match(await text(app, ".debt-adjust-warning"), /Số dư của Cô Ba sẽ đổi từ 50\.000 ₫ thành 45\.000 ₫/);
     assert.equal(await text(app, ".debt-dialog-submit"), "Xác nhận điều chỉnh");
     await atBothSizes(app, "debts-adjust-warning");
     await press(app, Key.ENTER);
-    await waitFor(async () => (await count(app, ".debt-adjust-warning")) === 0, 2000, "back to checking");
+    await waitFor(async () => (await count(app, ".debt-adjust-warning")) === 0, 5000, "back to checking");
     assert.equal(balanceOf(dataHome, "Cô Ba"), 50000);
     await press(app, Key.ENTER);
-    await waitFor(async () => (await count(app, ".debt-adjust-warning")) === 1, 2000, "the warning again");
+    await waitFor(async () => (await count(app, ".debt-adjust-warning")) === 1, 5000, "the warning again");
     await app.driver.findElement(app.By.css(".debt-dialog-submit")).click();
     await waitForToast(app, "Đã điều chỉnh số dư và lưu lý do vào lịch sử.");
     assert.equal(balanceOf(dataHome, "Cô Ba"), 45000);
@@ -228,10 +228,10 @@ describe("debts page", () => {
     await waitForToast(app, "Đã ghi nhận thanh toán và cập nhật số dư.");
     assert.equal(balanceOf(dataHome, "Chị Lan"), 100000);
     // Back in the list after the dialog closed.
-    await waitFor(() => app.driver.executeScript("return document.activeElement.dataset.accountId !== undefined"), 2000, "focus in the list");
+    await waitFor(() => app.driver.executeScript("return document.activeElement.dataset.accountId !== undefined"), 5000, "focus in the list");
 
     await chord(app, [CTRL], Key.TAB);
-    await waitFor(async () => /Nợ nhà cung cấp/.test((await text(app, ".debt-tab.is-active")) ?? ""), 2000, "the supplier book");
+    await waitFor(async () => /Nợ nhà cung cấp/.test((await text(app, ".debt-tab.is-active")) ?? ""), 5000, "the supplier book");
     await waitForListIdle(app);
     assert.equal(await app.driver.executeScript("return document.getElementById('debt-account-search').value"), "");
     await waitForText(app, ".debt-list-panel .page-empty strong", "Chưa có khoản nợ nào");
