@@ -23,5 +23,8 @@ export default defineConfig({
     environment: "jsdom",
     include: ["**/*.test.{ts,tsx}"],
     exclude: ["node_modules/**", "dist/**"],
+    // A limit for hung tests, not a speed check: page tests take seconds on a small machine
+    // that also runs end-to-end files.
+    testTimeout: 15_000,
   },
 });

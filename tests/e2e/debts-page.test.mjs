@@ -14,6 +14,8 @@ import {
 import { activeId, atBothSizes, clickText, freshDataHome, startOnPage } from "./back-office-support.mjs";
 
 const CTRL = Key.CONTROL;
+// The page's pause between the last change of keyword and the list call.
+const LIST_DELAY_MS = 180;
 
 const account = (name, phone = "") => ["debt_account_create", { input: { partyKind: "customer", name, phone, note: "" } }];
 const addDebt = (accountId, amount) =>
@@ -60,7 +62,7 @@ describe("debts page", () => {
     fs.rmSync(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
   });
 
-  test("the first owing account is selected; three quick keys make one list call", async () => {
+  test("the first owing account is selected; three quick changes make one list call", async () => {
     assert.deepEqual(await rowNames(app), ["Chị Lan", "Anh Minh", "Cô Ba"]);
     assert.equal(await selectedName(app), "Chị Lan");
     assert.deepEqual((await texts(app, ".debt-figures strong")).slice(0, 2), ["190.500 ₫", "3 khách"]);
@@ -68,33 +70,63 @@ describe("debts page", () => {
     await atBothSizes(app, "debts-book");
     const patched = await app.driver.executeScript("return typeof window.__listCalls === 'number'");
     assert.ok(patched);
-    await app.driver.executeScript("document.getElementById('debt-account-search').focus()");
-    await app.driver.actions().sendKeys("l").pause(40).sendKeys("a").pause(40).sendKeys("n").perform();
-    // The keys are all sent by now: one call per key would already show.
-    await waitFor(async () => (await app.driver.executeScript("return window.__listCalls")) > 0, 5000, "the list call");
-    await waitForListIdle(app);
-    assert.equal(await app.driver.executeScript("return window.__listCalls"), 1);
-    assert.deepEqual(await rowNames(app), ["Chị Lan"]);
-    await clickText(app, ".debt-search button", "");
-    await waitFor(async () => (await rowNames(app)).length === 3, 3000, "all rows back");
+    try {
+      // "l", "la", "lan" typed within one task of the page: each change is rendered and re-arms the
+      // list delay (awaiting microtasks only), and no timer can fire between them however slow the machine.
+      const armed = await app.driver.executeAsyncScript(`
+        const done = arguments[arguments.length - 1];
+        const field = document.getElementById("debt-account-search");
+        const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
+        const arm = window.setTimeout;
+        let delays = 0;
+        window.setTimeout = (handler, delay, ...rest) => {
+          if (delay === ${LIST_DELAY_MS}) delays++;
+          return arm(handler, delay, ...rest);
+        };
+        (async () => {
+          const seen = [];
+          field.focus();
+          for (const typed of ["l", "la", "lan"]) {
+            const before = delays;
+            setValue.call(field, typed);
+            field.dispatchEvent(new Event("input", { bubbles: true }));
+            for (let turn = 0; turn < 1000 && delays === before; turn++) await Promise.resolve();
+            seen.push(delays - before);
+          }
+          window.setTimeout = arm;
+          done(seen);
+        })();`);
+      assert.deepEqual(armed, [1, 1, 1], "each change re-armed the list delay within the one task");
+      await waitFor(async () => JSON.stringify(await rowNames(app)) === '["Chị Lan"]', 5000, "the list for \"lan\"");
+      await waitForListIdle(app);
+      assert.equal(await app.driver.executeScript("return window.__listCalls"), 1);
+    } finally {
+      // Later tests start from the whole list whatever failed here.
+      await app.driver.executeScript(`document.querySelector(".debt-search button[aria-label='Xóa từ khóa']")?.click()`);
+      await waitFor(async () => (await rowNames(app)).length === 3, 3000, "all rows back");
+    }
   });
 
   test("Ctrl+N opens an account; the new one is selected", async () => {
     // With settled accounts shown, the new account (balance 0) has a row to be selected in.
     await app.driver.findElement(app.By.css(".debt-settled-toggle input")).click();
-    await app.driver.executeScript("document.activeElement?.blur()");
-    await chord(app, [CTRL], "n");
-    await waitFor(() => dialogOpen(app), 3000, "the create dialog");
-    assert.equal(await activeId(app), "debt-name");
-    await press(app, Key.ENTER);
-    await waitForText(app, "#debt-dialog .page-form-error", "Vui lòng nhập tên khách.");
-    await press(app, "Bác Tư");
-    await press(app, Key.ENTER);
-    await waitForToast(app, "Đã thêm Bác Tư vào sổ nợ.");
-    assert.equal(await dialogOpen(app), false);
-    await waitFor(async () => (await selectedName(app)) === "Bác Tư", 3000, "the new row selected");
-    assert.equal(await text(app, ".debt-profile h2"), "Bác Tư");
-    await app.driver.findElement(app.By.css(".debt-settled-toggle input")).click();
+    try {
+      await app.driver.executeScript("document.activeElement?.blur()");
+      await chord(app, [CTRL], "n");
+      await waitFor(() => dialogOpen(app), 3000, "the create dialog");
+      assert.equal(await activeId(app), "debt-name");
+      await press(app, Key.ENTER);
+      await waitForText(app, "#debt-dialog .page-form-error", "Vui lòng nhập tên khách.");
+      await press(app, "Bác Tư");
+      await press(app, Key.ENTER);
+      await waitForToast(app, "Đã thêm Bác Tư vào sổ nợ.");
+      assert.equal(await dialogOpen(app), false);
+      await waitFor(async () => (await selectedName(app)) === "Bác Tư", 3000, "the new row selected");
+      assert.equal(await text(app, ".debt-profile h2"), "Bác Tư");
+    } finally {
+      // Settled accounts hidden again for the later tests, whatever failed here.
+      await app.driver.executeScript(`const box = document.querySelector(".debt-settled-toggle input"); if (box?.checked) box.click();`);
+    }
   });
 
   test("a payment above the balance is refused with the page's text; nothing is sent", async () => {
@@ -148,7 +180,7 @@ describe("debts page", () => {
     await press(app, Key.F5);
     await waitFor(() => dialogOpen(app), 3000, "the added-debt dialog");
     await press(app, "30000");
-    await waitFor(async () => /50\.000 ₫/.test((await text(app, ".debt-dialog-preview")) ?? ""), 2000, "the preview");
+    await waitFor(async () => /50\.000 ₫/.test((await text(app, ".debt-dialog-preview")) ?? ""), 5000, "the preview");
     await press(app, Key.ENTER);
     await waitForToast(app, "Đã ghi thêm khoản nợ.");
     assert.equal(balanceOf(dataHome, "Cô Ba"), 50000);
@@ -167,15 +199,15 @@ describe("debts page", () => {
     await app.driver.executeScript("document.getElementById('debt-note').focus()");
     await press(app, "Nhập nhầm hôm qua");
     await press(app, Key.ENTER);
-    await waitFor(async () => (await count(app, ".debt-adjust-warning")) === 1, 2000, "the warning");
+    await waitFor(async () => (await count(app, ".debt-adjust-warning")) === 1, 5000, "the warning");
     assert.match(await text(app, ".debt-adjust-warning"), /Số dư của Cô Ba sẽ đổi từ 50\.000 ₫ thành 45\.000 ₫/);
     assert.equal(await text(app, ".debt-dialog-submit"), "Xác nhận điều chỉnh");
     await atBothSizes(app, "debts-adjust-warning");
     await press(app, Key.ENTER);
-    await waitFor(async () => (await count(app, ".debt-adjust-warning")) === 0, 2000, "back to checking");
+    await waitFor(async () => (await count(app, ".debt-adjust-warning")) === 0, 5000, "back to checking");
     assert.equal(balanceOf(dataHome, "Cô Ba"), 50000);
     await press(app, Key.ENTER);
-    await waitFor(async () => (await count(app, ".debt-adjust-warning")) === 1, 2000, "the warning again");
+    await waitFor(async () => (await count(app, ".debt-adjust-warning")) === 1, 5000, "the warning again");
     await app.driver.findElement(app.By.css(".debt-dialog-submit")).click();
     await waitForToast(app, "Đã điều chỉnh số dư và lưu lý do vào lịch sử.");
     assert.equal(balanceOf(dataHome, "Cô Ba"), 45000);
@@ -196,10 +228,10 @@ describe("debts page", () => {
     await waitForToast(app, "Đã ghi nhận thanh toán và cập nhật số dư.");
     assert.equal(balanceOf(dataHome, "Chị Lan"), 100000);
     // Back in the list after the dialog closed.
-    await waitFor(() => app.driver.executeScript("return document.activeElement.dataset.accountId !== undefined"), 2000, "focus in the list");
+    await waitFor(() => app.driver.executeScript("return document.activeElement.dataset.accountId !== undefined"), 5000, "focus in the list");
 
     await chord(app, [CTRL], Key.TAB);
-    await waitFor(async () => /Nợ nhà cung cấp/.test((await text(app, ".debt-tab.is-active")) ?? ""), 2000, "the supplier book");
+    await waitFor(async () => /Nợ nhà cung cấp/.test((await text(app, ".debt-tab.is-active")) ?? ""), 5000, "the supplier book");
     await waitForListIdle(app);
     assert.equal(await app.driver.executeScript("return document.getElementById('debt-account-search').value"), "");
     await waitForText(app, ".debt-list-panel .page-empty strong", "Chưa có khoản nợ nào");

@@ -127,22 +127,27 @@ describe("end-of-day pages", () => {
 
   test("the backup card's four states follow the newest row", async () => {
     await go(app, "5", ".today-backup");
-    const card = async () => {
+    // F5 reloads the card; its tone and title must come to show `expected` within 5 s.
+    const cardShows = async (expected) => {
       await app.driver.actions().sendKeys(Key.F5).perform();
-      await new Promise((r) => setTimeout(r, 400));
-      return [await app.driver.executeScript("return document.querySelector('.today-backup').dataset.tone"), await text(app, ".today-backup-title")];
+      let seen;
+      await waitFor(async () => {
+        seen = [await app.driver.executeScript("return document.querySelector('.today-backup').dataset.tone"), await text(app, ".today-backup-title")];
+        return JSON.stringify(seen) === JSON.stringify(expected);
+      }, 5000, "the backup card").catch(() => {});
+      assert.deepEqual(seen, expected);
     };
     sql(data.dataHome, "DELETE FROM backup_history");
-    assert.deepEqual(await card(), ["warning", "Chưa có bản sao lưu"]);
+    await cardShows(["warning", "Chưa có bản sao lưu"]);
     sql(data.dataHome, `INSERT INTO backup_history (file_name, location, status, operation, error_message, created_at)
       VALUES ('velm-x.sqlite3', '/tmp/x', 'failed', 'backup', 'Ổ đĩa đầy', '${localStamp(10 * DAY)}')`);
-    assert.deepEqual(await card(), ["danger", "Lần sao lưu gần nhất thất bại"]);
+    await cardShows(["danger", "Lần sao lưu gần nhất thất bại"]);
     assert.equal(await text(app, ".today-backup-detail"), "Ổ đĩa đầy");
     const [made] = velmCmd(data.dataHome, [["backup_create", {}]]);
     backupCreatedAt(data.dataHome, made.id, localStamp(7 * DAY + 60_000));
-    assert.deepEqual(await card(), ["warning", "Đã 7 ngày chưa sao lưu"]);
+    await cardShows(["warning", "Đã 7 ngày chưa sao lưu"]);
     backupCreatedAt(data.dataHome, made.id, localStamp(6 * DAY + 23 * 3_600_000));
-    assert.deepEqual(await card(), ["safe", "Dữ liệu đã có bản sao lưu"]);
+    await cardShows(["safe", "Dữ liệu đã có bản sao lưu"]);
     assert.equal(await text(app, ".today-backup-file"), made.fileName);
   });
 

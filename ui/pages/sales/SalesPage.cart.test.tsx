@@ -61,7 +61,7 @@ afterEach(() => {
 });
 
 /** Lets the page's reads and timers run until `check` holds (the autosave waits 450 ms). */
-async function until(check: () => boolean, what: string, timeoutMs = 4000) {
+async function until(check: () => boolean, what: string, timeoutMs = 10_000) {
   const deadline = Date.now() + timeoutMs;
   while (!check()) {
     if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);

@@ -61,7 +61,15 @@ describe("the Sales page's product pictures", () => {
     expect(imageReads).toEqual([]);
 
     typeInto(document.getElementById(SEARCH_FIELD_ID) as HTMLInputElement, "Sản phẩm");
-    await idle(400);
+    // Until the tiles show and every read picture is drawn, however slow the machine; then a
+    // moment more, in which a read of a tile off screen would still arrive.
+    const drawn = () => document.querySelectorAll("img.sales-product-picture").length;
+    for (const deadline = Date.now() + 20_000; ; await idle(20)) {
+      const shown = document.querySelectorAll(".sales-product-picture").length === SHOWN_RESULTS;
+      if (shown && imageReads.length > 0 && drawn() === imageReads.length) break;
+      if (Date.now() > deadline) throw new Error("timed out waiting for the pictures of the tiles");
+    }
+    await idle(100);
     const tiles = document.querySelectorAll(".sales-product-picture");
     expect(tiles.length).toBe(SHOWN_RESULTS);
     expect(new Set(imageReads).size).toBe(imageReads.length);
@@ -71,5 +79,6 @@ describe("the Sales page's product pictures", () => {
 
     cleanup();
     expect(released).toBe(made);
-  });
+    // A 2000-product catalogue searched and drawn: seconds on a loaded machine.
+  }, 30_000);
 });

@@ -87,7 +87,9 @@ describe("navigation", () => {
       expect(document.querySelector(".nav-item.active")?.getAttribute("aria-current")).toBe("page");
       expect(document.querySelector(".nav-item.active .nav-label")?.textContent).toBe(title);
     }
-  });
+    // Eight real page mounts: about half a second of work alone, many times that
+    // when the whole suite shares a small loaded machine; the default 5 s is too tight.
+  }, 30_000);
 
   it("a failed save of the open orders keeps the page; a good one lets it go", async () => {
     renderShell();
