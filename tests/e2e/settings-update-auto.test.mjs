@@ -35,11 +35,13 @@ test("23 hours after an up-to-date check no automatic check runs; 25 hours after
   assert.equal(await storage("velm.update.last-check-result"), "up_to_date");
 
   const old = await restartPageWithLastCheck(25);
-  const started = Date.now();
-  await new Promise((r) => setTimeout(r, 12000));
+  // Timed from the page's own start, not from when the test saw it: on a busy machine the shell can
+  // show seconds after the page began.
+  const started = await app.driver.executeScript("return Date.now() - performance.now()");
+  await new Promise((r) => setTimeout(r, Math.max(0, started + 12000 - Date.now())));
   assert.equal(await storage("velm.update.last-check"), String(old), "not before 15 s");
-  await app.driver.wait(async () => (await storage("velm.update.last-check")) !== String(old), 10000);
-  assert.ok(Date.now() - started >= 13000);
+  await app.driver.wait(async () => (await storage("velm.update.last-check")) !== String(old), 15000);
+  assert.ok(Date.now() - started >= 14000);
   // Without a key the check fails; the automatic one says nothing.
   assert.equal(await storage("velm.update.last-check-result"), "failed");
   assert.equal(await count(app, "[role=alert]"), 0);
