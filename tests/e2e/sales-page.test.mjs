@@ -588,11 +588,19 @@ describe("the cart's messages against the real database", () => {
     await focusSearch(app);
     await scan(app, "8930000000017");
     await waitFor(async () => (await storedItems()).length === 2, 3000, "two lines stored");
-    const [candy] = query(dataHome, "SELECT id FROM products WHERE barcode = '8930000000017'");
-    const stopped = await app.call("products_set_status", { input: { productIds: [candy.id], status: "inactive" } });
-    assert.equal(stopped.ok, true, JSON.stringify(stopped));
+    const [candy] = query(dataHome, "SELECT id, name FROM products WHERE barcode = '8930000000017'");
+    // Stopped on the Products page, as the shopkeeper does: the counter's kept catalogue hears of it.
     await chord(app, [Key.CONTROL], "2");
     await waitForText(app, ".page-heading h1", "Hàng hóa");
+    const keyword = await app.driver.findElement(app.By.id("product-keyword"));
+    await keyword.sendKeys(candy.name);
+    await waitFor(async () => (await app.driver.findElements(app.By.css(".product-card"))).length === 1, 5000, "the one card");
+    await app.driver.findElement(app.By.css(".product-card__tick input")).click();
+    await app.driver.findElement(app.By.css(".products-bulk-bar .products-danger")).click();
+    await waitForText(app, ".product-dialog h2", "Ngừng bán sản phẩm này?");
+    await app.driver.findElement(app.By.xpath("//button[text()='Xác nhận ngừng bán']")).click();
+    await waitForToast(app, "Đã ngừng bán 1 sản phẩm.");
+    assert.equal(query(dataHome, `SELECT status FROM products WHERE id = ${candy.id}`)[0].status, "inactive");
     await chord(app, [Key.CONTROL], "1");
     await waitForText(app, ".sales-cart-unlisted", "1 mặt hàng đã ngừng bán, bấm Xóa tất cả để bỏ");
     assert.deepEqual((await cartLines(app)).map(([name]) => name), ["Nước suối chai 500ml"]);
