@@ -78,6 +78,8 @@ describe("real keys", () => {
 
     /** A scan at 10 ms a character with Enter puts one more unit in the open order's cart. */
     async function scanLands(code) {
+      // The field takes the focus on the frame after the change; a scanner is never that quick after a key.
+      await waitForFocus(app, "sales-product-search");
       const before = await cartCount();
       xscan(app, code);
       await waitFor(async () => (await cartCount()) === before + 1, 5000,
