@@ -86,11 +86,14 @@ bool looks_like_our_copy(fs::path const& file)
         && (*header)[19] == 1;
 }
 
+// A row the restore screens list for the file named ?1.
+#define RESTORABLE_ROW_OF_FILE \
+    "SELECT 1 FROM backup_history WHERE file_name = ?1 AND status = 'success' " \
+    "AND operation IN ('backup', 'safety_backup', 'before_update')"
+
 Result<bool> has_restorable_row(Connection const& conn, std::string_view file_name)
 {
-    Statement query = TRY(Statement::prepare(conn.get(),
-        "SELECT 1 FROM backup_history WHERE file_name = ?1 AND status = 'success' "
-        "AND operation IN ('backup', 'safety_backup', 'before_update') LIMIT 1"));
+    Statement query = TRY(Statement::prepare(conn.get(), RESTORABLE_ROW_OF_FILE " LIMIT 1"));
     TRY(query.bind(1, file_name));
     return query.step();
 }
@@ -101,14 +104,15 @@ Result<std::optional<BackupRecord>> insert_adopted_row(Connection const& conn, C
     Statement insert = TRY(Statement::prepare(conn.get(),
         "INSERT INTO backup_history(file_name, location, status, operation, error_message, created_at) "
         "SELECT ?1, ?2, 'success', ?3, '', strftime('%Y-%m-%dT%H:%M:%f', ?4 / 1000.0, 'unixepoch', 'localtime') "
-        "WHERE NOT EXISTS (SELECT 1 FROM backup_history WHERE file_name = ?1 AND status = 'success' "
-        "AND operation IN ('backup', 'safety_backup', 'before_update'))"));
+        "WHERE NOT EXISTS (" RESTORABLE_ROW_OF_FILE ")"));
     TRY(insert.bind_all(candidate.file_name, to_valid_utf8(candidate.file.native()), candidate.operation, candidate.modified_ms));
     TRY(insert.exec());
     if (conn.changes() == 0)
         return std::optional<BackupRecord>{};
     return std::optional<BackupRecord>{TRY(query_backup_by_id(conn, backup_by_id_select, conn.last_insert_rowid()))};
 }
+
+#undef RESTORABLE_ROW_OF_FILE
 
 }  // namespace
 
@@ -125,15 +129,14 @@ std::optional<std::string> backup_operation_of(std::string_view name)
         || !all_of_class(end.substr(10, 6), is_digit) || !all_of_class(end.substr(17, 8), is_lower_hex))
         return std::nullopt;
     std::string_view prefix = stem.substr(0, stem.size() - tail);
-    if (prefix == "velm-sao-luu")
+    if (prefix == backup_name_prefix)
         return "backup";
-    if (prefix == "velm-truoc-phuc-hoi")
+    if (prefix == safety_backup_name_prefix)
         return "safety_backup";
-    constexpr std::string_view update_prefix = "velm-truoc-cap-nhat-";
-    if (prefix.starts_with(update_prefix)) {
-        std::string_view versions = prefix.substr(update_prefix.size());
-        size_t between = versions.find("-sang-");
-        if (between != std::string_view::npos && between > 0 && between + 6 < versions.size())
+    if (prefix.starts_with(update_backup_name_prefix)) {
+        std::string_view versions = prefix.substr(update_backup_name_prefix.size());
+        size_t between = versions.find(update_versions_separator);
+        if (between != std::string_view::npos && between > 0 && between + update_versions_separator.size() < versions.size())
             return "before_update";
     }
     return std::nullopt;

@@ -70,10 +70,10 @@ auto in_write_transaction(std::filesystem::path const& database_path, Work work)
 std::string backup_file_prefix(std::string_view operation, std::optional<BackupVersions> const& versions)
 {
     if (operation == "safety_backup")
-        return "velm-truoc-phuc-hoi";
+        return std::string(safety_backup_name_prefix);
     if (operation == "before_update" && versions)
-        return "velm-truoc-cap-nhat-" + versions->source + "-sang-" + versions->target;
-    return "velm-sao-luu";
+        return std::string(update_backup_name_prefix) + versions->source + std::string(update_versions_separator) + versions->target;
+    return std::string(backup_name_prefix);
 }
 
 Result<BackupRecord> backup_record_from_row(Statement const& row)

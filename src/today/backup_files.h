@@ -61,5 +61,11 @@ Result<void> record_backup_failure(std::filesystem::path const& database_path, s
 Result<BackupRecord> query_backup_by_id(Connection const& conn, std::string_view select_text, int64_t id);
 Result<BackupRecord> backup_record_from_row(Statement const& row);
 
+// The name parts of the copies, shared by their maker and by start-up's
+// adoption, which reads them back.
+inline constexpr std::string_view backup_name_prefix = "velm-sao-luu";
+inline constexpr std::string_view safety_backup_name_prefix = "velm-truoc-phuc-hoi";
+inline constexpr std::string_view update_backup_name_prefix = "velm-truoc-cap-nhat-";
+inline constexpr std::string_view update_versions_separator = "-sang-";
 // The file-name prefix of an operation.
 std::string backup_file_prefix(std::string_view operation, std::optional<BackupVersions> const& versions);
