@@ -3,9 +3,8 @@ import type { DebtTransactionType } from "../../shell/records";
 import { describeDebtEntry, formatDebtDate, formatDebtDateTime, formatDebtMoney, voucherCode } from "./format";
 
 describe("debt formats", () => {
-  it.each([
-    [0, "0 ₫"], [120500, "120.500 ₫"], [1000000, "1.000.000 ₫"],
-  ])("%d is written %s", (amount, text) => expect(formatDebtMoney(amount)).toBe(text));
+  // The grouping's cases are the shared formatter's; the page's part is its unit.
+  it("money is written in ₫", () => expect(formatDebtMoney(120500)).toBe("120.500 ₫"));
 
   it.each([
     ["", "Chưa có giao dịch"],

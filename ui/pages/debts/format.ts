@@ -1,30 +1,23 @@
 // How the Debts page writes money, times and ledger entries.
-import { formatNumber } from "../../shell/inputs/amount";
+import { formatMoneyIn, readTimestamp } from "../../shell/format";
 import type { DebtTransaction, PartyKind } from "../../shell/records";
 
-export const formatDebtMoney = (amount: number) => `${formatNumber(amount)} ₫`;
+export const formatDebtMoney = (amount: number) => formatMoneyIn(amount, "₫");
 
 const DATE_TIME = new Intl.DateTimeFormat("vi-VN", {
   day: "2-digit", month: "2-digit", year: "numeric", hour: "2-digit", minute: "2-digit", hourCycle: "h23",
 });
 const DATE = new Intl.DateTimeFormat("vi-VN", { day: "2-digit", month: "2-digit", year: "numeric" });
 
-/** A stored time: "…Z" is UTC, one without a zone local time; a blank between date and time reads as "T". */
-function readStamp(text: string): Date | null {
-  const stamp = text.includes("T") ? text : text.replace(" ", "T");
-  const date = new Date(stamp);
-  return Number.isNaN(date.getTime()) ? null : date;
-}
-
 export function formatDebtDateTime(text: string): string {
   if (text === "") return "Chưa có giao dịch";
-  const date = readStamp(text);
+  const date = readTimestamp(text);
   return date ? DATE_TIME.format(date) : text;
 }
 
 export function formatDebtDate(text: string): string {
   if (text === "") return "Chưa phát sinh";
-  const date = readStamp(text);
+  const date = readTimestamp(text);
   return date ? DATE.format(date) : text.slice(0, 10);
 }
 

@@ -118,10 +118,5 @@ describe("which product a key acts on", () => {
   });
 });
 
-it.each([
-  [0, "0 đ"],
-  [120500, "120.500 đ"],
-  [1000000, "1.000.000 đ"],
-])("formatMoney(%d) is %s", (amount, text) => {
-  expect(formatMoney(amount)).toBe(text);
-});
+// The grouping's cases are the shared formatter's; the page's part is its unit.
+it("money is written in đ", () => expect(formatMoney(120500)).toBe("120.500 đ"));

@@ -1,7 +1,7 @@
 // The list view's arithmetic: stock states, the keyword and the two filters,
 // paging, the summary and which product a key acts on. The whole catalogue
 // is in memory, so every function here runs over all of it on a key press.
-import { formatNumber } from "../../shell/inputs/amount";
+import { formatMoneyIn } from "../../shell/format";
 import type { Product } from "../../shell/records";
 
 export type StockState = "out" | "low" | "available";
@@ -123,7 +123,5 @@ export function stopTarget(
   return firstTicked(products, selection);
 }
 
-/** Vietnamese digit grouping and " đ": 120500 is "120.500 đ". */
-export function formatMoney(amount: number): string {
-  return `${formatNumber(amount)} đ`;
-}
+/** The Products page's money: 120500 is "120.500 đ". */
+export const formatMoney = (amount: number) => formatMoneyIn(amount, "đ");

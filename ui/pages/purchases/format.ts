@@ -1,7 +1,7 @@
 // How the Purchases page writes money and dates.
-import { formatNumber } from "../../shell/inputs/amount";
+import { formatMoneyIn } from "../../shell/format";
 
-export const formatPurchaseMoney = (amount: number) => `${formatNumber(amount)} đ`;
+export const formatPurchaseMoney = (amount: number) => formatMoneyIn(amount, "đ");
 
 /** "2026-12-16" is shown "16/12/2026". */
 export const showDate = (date: string) => date.split("-").reverse().join("/");

@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, useState, type FormEvent } from "react"
 import { AlertTriangle, CalendarRange, Loader2, Printer, Search } from "lucide-react";
 import type { ReportSummary } from "../../shell/records";
 import { printPage } from "../../shell/print/printPage";
-import { formatCount, formatDate, formatDateTime, formatMoney } from "../format";
+import { formatCount, formatDate, formatDateTime, formatMoney } from "../common/format";
 import { ErrorAlert } from "../../shell/dialog/Notices";
 import { loadReport } from "./commands";
 import { QUICK_RANGES, quickRange, rangeError, type RangeKind } from "./ranges";

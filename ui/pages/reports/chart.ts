@@ -1,6 +1,6 @@
 // The daily revenue chart's scale and labels: one column per day.
 import type { ReportDay } from "../../shell/records";
-import { formatDate, formatMoney } from "../format";
+import { formatDate, formatMoney } from "../common/format";
 
 export interface ChartColumn {
   date: string;

@@ -1,13 +1,9 @@
 // How the Sales page writes money, times and labels.
-import { formatNumber } from "../../shell/inputs/amount";
+import { formatMoneyIn } from "../../shell/format";
 
-export const formatMoney = (amount: number) => `${formatNumber(amount)} đ`;
+export { formatDateTime } from "../../shell/format";
 
-/** "2026-12-16T09:05:12.345" is shown "16/12/2026 09:05". */
-export function formatDateTime(stamp: string): string {
-  const [date, time = ""] = stamp.split("T");
-  return `${date.split("-").reverse().join("/")} ${time.slice(0, 5)}`;
-}
+export const formatMoney = (amount: number) => formatMoneyIn(amount, "đ");
 
 export function statusLabel(status: string): string {
   if (status === "returned") return "Đã trả toàn bộ";

@@ -1,6 +1,7 @@
 // The Settings page's rules without the screen: the groups, the forms' state
 // from a record, the inputs sent, the QR picture's checks and preview, the
 // saved time and the test receipt's lines.
+import { readTimestamp } from "../../shell/format";
 import type {
   AppSettings,
   ImageMimeType,
@@ -110,9 +111,8 @@ export function qrPreviewSource(f: SettingsFields, record: AppSettings | null): 
 /** A stored time as the Vietnamese short date and time; "—" when empty, the text itself when unreadable. */
 export function formatSettingsTime(text: string): string {
   if (text === "") return "—";
-  const iso = text.includes("T") ? text : text.replace(" ", "T");
-  const date = new Date(iso);
-  if (Number.isNaN(date.getTime())) return text;
+  const date = readTimestamp(text);
+  if (!date) return text;
   return new Intl.DateTimeFormat("vi-VN", { dateStyle: "short", timeStyle: "short" }).format(date);
 }
 

@@ -21,7 +21,7 @@ import { printPage } from "../../shell/print/printPage";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
 import { useShortcuts } from "../../shell/shortcuts/ShortcutProvider";
 import { Dialog } from "../../shell/dialog/Dialog";
-import { formatCount, formatDateTime, formatMoney, formatTimeOfDay } from "../format";
+import { formatCount, formatDateTime, formatMoney, formatTimeOfDay } from "../common/format";
 import { ErrorAlert, Toast, useToast } from "../../shell/dialog/Notices";
 import { Empty } from "./Empty";
 import { backupCardState } from "./backupCard";

@@ -1,6 +1,6 @@
 // What the Today page's backup card says about the newest history row.
 import type { BackupRecord } from "../../shell/records";
-import { formatDateTime, readTimestamp } from "../format";
+import { formatDateTime, readTimestamp } from "../common/format";
 
 export type CardTone = "warning" | "danger" | "safe";
 

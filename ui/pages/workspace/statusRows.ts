@@ -1,7 +1,7 @@
 // The Workspace page's status list: five rows of label, value, note and tone.
 import type { AppSettings, BackupRecord } from "../../shell/records";
 import type { UpdatePhase } from "../../shell/update/updateStore";
-import { formatDateTime } from "../format";
+import { formatDateTime } from "../common/format";
 
 export type StatusTone = "success" | "danger" | "neutral";
 

@@ -15,7 +15,7 @@ import {
 } from "../update/updateStore";
 import { flushOpenOrders } from "../openOrderFlush";
 import { BACKUP_RESTORED_EVENT, runBackupOnce } from "../runBackupOnce";
-import { backupTimeOfDay } from "./backupTime";
+import { formatTimeOfDay } from "../format";
 import { CLOSE_DIALOG_OWNER, CloseDialog } from "./CloseDialog";
 import { getSettings, listBackups, revealBackupFile } from "./commands";
 import { PAGE_REGISTRY, PAGES, type PageServices, type SalesView } from "./pageRegistry";
@@ -124,7 +124,7 @@ export function PageShell() {
     setError("");
     try {
       const record = await runBackupOnce();
-      setSuccess(`Sao lưu thành công lúc ${backupTimeOfDay(record.createdAt)}.`);
+      setSuccess(`Sao lưu thành công lúc ${formatTimeOfDay(record.createdAt)}.`);
     } catch (failure) {
       setError(errorMessageOf(failure));
     } finally {

@@ -1,6 +1,6 @@
 import { AlertTriangle, ArrowLeft, CheckCircle2, FolderOpen, RotateCcw } from "lucide-react";
 import { useShortcuts } from "../../../shell/shortcuts/ShortcutProvider";
-import { formatDateTime } from "../../format";
+import { formatDateTime } from "../../common/format";
 import { ErrorAlert, Toast } from "../../../shell/dialog/Notices";
 import { STATUS_FILTERS, filterBackups, settingsOperationLabel, successCount, type StatusFilter } from "./backupList";
 import { RestoreBackupDialog } from "./RestoreBackupDialog";

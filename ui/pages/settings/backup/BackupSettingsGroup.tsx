@@ -1,5 +1,5 @@
 import { DatabaseBackup, History, ListChecks, ShieldAlert, ShieldCheck, ShieldQuestion } from "lucide-react";
-import { formatDateTime } from "../../format";
+import { formatDateTime } from "../../common/format";
 import { Toast } from "../../../shell/dialog/Notices";
 import type { BackupSettings } from "./useBackupSettings";
 import "../../endOfDay.css";

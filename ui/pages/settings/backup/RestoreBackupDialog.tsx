@@ -2,7 +2,7 @@ import { useEffect, useRef, type KeyboardEvent } from "react";
 import { AlertTriangle } from "lucide-react";
 import type { BackupRecord } from "../../../shell/records";
 import { Dialog } from "../../../shell/dialog/Dialog";
-import { formatDateTime } from "../../format";
+import { formatDateTime } from "../../common/format";
 
 interface Props {
   record: BackupRecord;

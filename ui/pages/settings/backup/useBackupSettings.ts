@@ -5,7 +5,7 @@ import { errorMessageOf } from "../../../shell/invoke";
 import type { BackupRecord } from "../../../shell/records";
 import { announceRestore, runBackupOnce } from "../../../shell/runBackupOnce";
 import { useBusyGuard } from "../../../shell/useBusyGuard";
-import { formatDateTime } from "../../format";
+import { formatDateTime } from "../../common/format";
 import type { StatusFilter } from "./backupList";
 import { listBackups, restoreBackup, revealBackupFile } from "./commands";
 import { useToast } from "../../../shell/dialog/Notices";
