@@ -1,5 +1,5 @@
 // The list view: header, filters, summary, bulk bar, the card grid and paging.
-import { Check, PackageSearch, Plus, Search } from "lucide-react";
+import { PackageSearch, Plus, Search } from "lucide-react";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
 import type { Product } from "../../shell/records";
 import type { useArrowNavigation } from "../../shell/navigation/useArrowNavigation";
@@ -11,7 +11,6 @@ type Navigation = ReturnType<typeof useArrowNavigation<number>>;
 interface Props {
   loading: boolean;
   error: string;
-  toast: string;
   keyword: string;
   stockFilter: StockFilter;
   saleFilter: SaleFilter;
@@ -40,12 +39,6 @@ export function ProductList(props: Props) {
   const { loading, shown, selection, summary } = props;
   return (
     <div className="products-list-view">
-      {props.toast !== "" && (
-        <div className="products-toast" role="status">
-          <Check size={18} aria-hidden="true" />
-          <span>{props.toast}</span>
-        </div>
-      )}
       {props.error !== "" && (
         <div className="products-banner" role="alert">
           {props.error}

@@ -43,7 +43,7 @@ import { StopSellingDialog } from "./StopSellingDialog";
 import { stockAdjustment } from "./stockAdjustment";
 import { useCatalogue } from "./useCatalogue";
 import "./products.css";
-import { useToast } from "../../shell/dialog/Notices";
+import { Notices, useToast } from "../../shell/dialog/Notices";
 
 type View = "list" | "create" | "edit";
 
@@ -363,7 +363,6 @@ function ProductsScreen() {
         <ProductList
           loading={loading}
           error={error}
-          toast={toast}
           keyword={keyword}
           stockFilter={stockFilter}
           saleFilter={saleFilter}
@@ -435,6 +434,8 @@ function ProductsScreen() {
         />
       )}
       {stopOpen && <StopSellingDialog count={selection.size} saving={saving} onConfirm={confirmStop} onClose={closeStop} />}
+      {/* The list's toast; errors stand in the list, the form or the dialog they belong to. */}
+      {inList && <Notices toast={toast} error="" onCloseError={() => setError("")} />}
     </div>
   );
 }
