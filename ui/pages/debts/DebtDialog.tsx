@@ -17,6 +17,8 @@ export interface DialogFields {
   phone: string;
   note: string;
   amount: NumericValue;
+  /** The text the amount field shows and refused, if it refuses one. */
+  refusedAmount: string | null;
 }
 
 interface Props {
@@ -117,6 +119,7 @@ export function DebtDialog(props: Props) {
             max={kind === "payment" ? balance : MAX_SAFE_AMOUNT}
             value={fields.amount}
             onValueChange={(amount) => onChange({ amount })}
+            onRefusedTextChange={(refusedAmount) => onChange({ refusedAmount })}
           />
           {kind === "payment" && <small className="debt-dialog-hint">Tối đa {formatDebtMoney(balance)}</small>}
           <PageTextField

@@ -8,7 +8,7 @@ import { errorMessageOf } from "../../shell/invoke";
 import { useShortcuts } from "../../shell/shortcuts/ShortcutProvider";
 import type { ShortcutDefinition } from "../../shell/shortcuts/registry";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
-import { printPage } from "../../shell/print/printPage";
+import { printAfterRender } from "../../shell/print/printPage";
 import { Notices, useToast } from "../../shell/dialog/Notices";
 import "../common/common.css";
 import { AccountDetail } from "./AccountDetail";
@@ -21,16 +21,8 @@ import { PaymentVoucher, VOUCHER_ID, type EntryToPrint } from "./PaymentVoucher"
 import { useDebtBook } from "./useDebtBook";
 import "./debts.css";
 
-export const PRINT_DELAY_MS = 80;
-
-const EMPTY_FIELDS: DialogFields = { name: "", phone: "", note: "", amount: "" };
+const EMPTY_FIELDS: DialogFields = { name: "", phone: "", note: "", amount: "", refusedAmount: null };
 const focusSearch = () => document.getElementById("debt-account-search")?.focus();
-
-/** What the amount field shows, and whether it shows a refusal of its own. */
-function amountField(): [string, boolean] {
-  const field = document.getElementById("debt-amount") as HTMLInputElement | null;
-  return [field?.value ?? "", field?.getAttribute("aria-invalid") === "true"];
-}
 
 const TABS: [PartyKind, string, string][] = [
   ["customer", "Khách đang nợ", "Tiền khách còn thiếu cửa hàng"],
@@ -79,9 +71,7 @@ export function DebtsPage() {
 
   const printVoucher = useCallback((print: EntryToPrint) => {
     setEntryToPrint(print);
-    window.setTimeout(() => {
-      printPage({ paper: "a5-portrait", elementId: VOUCHER_ID }).catch((failure) => setError(errorMessageOf(failure)));
-    }, PRINT_DELAY_MS);
+    printAfterRender({ paper: "a5-portrait", elementId: VOUCHER_ID }).catch((failure) => setError(errorMessageOf(failure)));
   }, []);
 
   const printFromHistory = useCallback(
@@ -117,7 +107,7 @@ export function DebtsPage() {
   }
 
   async function submitTransaction(operation: "payment" | "add_debt", account: DebtAccount) {
-    const checked = checkAmount(operation, amountAsShown(fields.amount, ...amountField()), account.balance);
+    const checked = checkAmount(operation, amountAsShown(fields.amount, fields.refusedAmount), account.balance);
     if (!checked.ok) {
       setError(checked.message);
       return;
@@ -134,7 +124,7 @@ export function DebtsPage() {
   }
 
   async function submitAdjustment(account: DebtAccount, send: boolean) {
-    const checked = checkAdjustment(amountAsShown(fields.amount, ...amountField()), account.balance, fields.note);
+    const checked = checkAdjustment(amountAsShown(fields.amount, fields.refusedAmount), account.balance, fields.note);
     if (!checked.ok) {
       setError(checked.message);
       return;

@@ -63,17 +63,17 @@ describe("dialog checks", () => {
     expect(checked.ok ? checked.amount : checked.message).toBe(expected);
   });
 
-  it.each<[string, number | "", string, boolean, number | ""]>([
-    ["an accepted value", 12000, "12.000", false, 12000],
-    ["text refused above the maximum is checked as shown", 13000, "130.000", true, 130000],
-    ["text refused as no number", 13000, "13a", true, Number.NaN],
-    ["a refused field emptied", 5, "", true, ""],
-  ])("the amount checked: %s", (_label, value, shown, refused, expected) => {
-    expect(amountAsShown(value, shown, refused)).toEqual(expected);
+  it.each<[string, number | "", string | null, number | ""]>([
+    ["an accepted value", 12000, null, 12000],
+    ["text refused above the maximum is checked as shown", 13000, "130.000", 130000],
+    ["text refused as no number", 13000, "13a", Number.NaN],
+    ["a refused field emptied", 5, "", ""],
+  ])("the amount checked: %s", (_label, value, refused, expected) => {
+    expect(amountAsShown(value, refused)).toEqual(expected);
   });
 
   it("a refused payment above the balance gets the page's text, not the hidden value", () => {
-    const checked = checkAmount("payment", amountAsShown(13000, "130.000", true), 120500);
+    const checked = checkAmount("payment", amountAsShown(13000, "130.000"), 120500);
     expect(checked).toEqual({ ok: false, message: "Số tiền không được vượt quá số dư 120.500 ₫." });
   });
 

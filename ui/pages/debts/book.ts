@@ -69,9 +69,9 @@ export function checkAdjustment(value: NumericValue, balance: number, reason: st
  * text it accepted, which the user no longer sees, so the text shown is
  * checked instead and never the hidden value sent.
  */
-export function amountAsShown(value: NumericValue, shownText: string, refused: boolean): NumericValue {
-  if (!refused) return value;
-  const parsed = parseTypedAmount(shownText);
+export function amountAsShown(value: NumericValue, refusedText: string | null): NumericValue {
+  if (refusedText === null) return value;
+  const parsed = parseTypedAmount(refusedText);
   if (parsed.status === "value") return parsed.value;
   return parsed.status === "empty" ? "" : Number.NaN;
 }

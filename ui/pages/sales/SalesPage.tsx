@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { CheckCircle2, X } from "lucide-react";
 import { errorMessageOf } from "../../shell/invoke";
-import { printPage } from "../../shell/print/printPage";
+import { printAfterRender } from "../../shell/print/printPage";
 import { useShortcutContext, useShortcuts } from "../../shell/shortcuts/ShortcutProvider";
 import { addProduct, listedLines, moveSelection, orderTotal, setPrice, setQuantity, shownSelection } from "./cart";
 import { CartTable } from "./CartTable";
@@ -46,7 +46,6 @@ type Dialog =
   | { kind: "return" };
 
 const TOAST_MS = 2800;
-const PRINT_DELAY_MS = 80;
 const NOT_FOUND = "Không tìm thấy hàng hóa. Bạn có thể thêm nhanh để bán ngay.";
 const EMPTY_QUICK_ADD: QuickAddFields = { name: "", salePrice: 0, unit: "Đơn vị", barcode: "" };
 
@@ -279,9 +278,7 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   // ---- receipt and history ----------------------------------------------
   function printSaleReceipt(order: SaleOrder) {
     setReceiptOrder(order);
-    setTimeout(() => {
-      printPage({ paper: "receipt-80", elementId: RECEIPT_ID }).catch(showError);
-    }, PRINT_DELAY_MS);
+    printAfterRender({ paper: "receipt-80", elementId: RECEIPT_ID }).catch(showError);
   }
 
   function openHistory() {

@@ -6,7 +6,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { CloudOff, DatabaseBackup, Loader2, Printer, QrCode, RefreshCw, Store, type LucideIcon } from "lucide-react";
 import { errorMessageOf } from "../../shell/invoke";
 import type { AppSettings } from "../../shell/records";
-import { printPage } from "../../shell/print/printPage";
+import { printAfterRender } from "../../shell/print/printPage";
 import { useShortcuts } from "../../shell/shortcuts/ShortcutProvider";
 import { Toast, useToast } from "../../shell/dialog/Notices";
 import { BackupListView } from "./backup/BackupListView";
@@ -45,7 +45,6 @@ const GROUP_ICONS: Record<SettingsGroupId, LucideIcon> = {
 };
 
 const TOAST_MS = 4000;
-const PRINT_DELAY_MS = 80;
 
 export function SettingsPage({ onStoreNameChange }: SettingsPageProps) {
   const [group, setGroup] = useState<SettingsGroupId>("store");
@@ -138,11 +137,9 @@ export function SettingsPage({ onStoreNameChange }: SettingsPageProps) {
 
   function testPrint() {
     setReceiptShown(true);
-    window.setTimeout(() => {
-      printPage({ paper: "receipt-80", elementId: TEST_RECEIPT_ID }).catch(
-        (failure) => live.current && setError(errorMessageOf(failure)),
-      );
-    }, PRINT_DELAY_MS);
+    printAfterRender({ paper: "receipt-80", elementId: TEST_RECEIPT_ID }).catch(
+      (failure) => live.current && setError(errorMessageOf(failure)),
+    );
   }
 
   function chooseGroup(id: SettingsGroupId) {

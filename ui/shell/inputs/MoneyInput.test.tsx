@@ -52,6 +52,27 @@ describe("MoneyInput", () => {
     expect(reports).toEqual([]);
   });
 
+  it("tells its owner each text it refuses, and null once it shows a value again", () => {
+    const refusals: (string | null)[] = [];
+    function Page() {
+      const [value, setValue] = useState<NumericValue>(20);
+      return (
+        <>
+          <MoneyInput id="money" max={100} value={value} onValueChange={setValue} onRefusedTextChange={(text) => refusals.push(text)} />
+          <button type="button" id="reset" onClick={() => setValue(5)} />
+        </>
+      );
+    }
+    render(<Page />);
+    typeInto(field(), "12a");
+    typeInto(field(), "13b");
+    typeInto(field(), "30");
+    typeInto(field(), "130");
+    act(() => document.getElementById("reset")!.click());
+    expect(field().value).toBe("5");
+    expect(refusals).toEqual([null, "12a", "13b", null, "130", null]);
+  });
+
   it("with min 1, clearing reports empty and 0 is refused", () => {
     const reports: NumericValue[] = [];
     render(<Holder reports={reports} start={5} min={1} />);

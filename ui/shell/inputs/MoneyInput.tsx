@@ -2,11 +2,13 @@ import {
   forwardRef,
   useEffect,
   useId,
+  useRef,
   useState,
   type FocusEvent,
   type KeyboardEvent,
 } from "react";
 import { ShortcutKey } from "../shortcuts/ShortcutKey";
+import { formatMoneyIn } from "../format";
 import { MAX_SAFE_AMOUNT, formatNumber, readAmountInWords } from "./amount";
 import { bindInput, joinIds, numericClasses, useNumericField, type NumericInputProps } from "./useNumericField";
 
@@ -15,6 +17,12 @@ export interface MoneyInputProps extends NumericInputProps {
   showThousandsAction?: boolean;
   showReading?: boolean;
   onBlur?: (event: FocusEvent<HTMLInputElement>) => void;
+  /**
+   * Told the text the field shows and refused (its own error stands under
+   * it), then null once it shows the page's value again. While it refuses,
+   * `value` is still the last one accepted, which the user no longer sees.
+   */
+  onRefusedTextChange?: (text: string | null) => void;
 }
 
 const READING_DELAY_MS = 400;
@@ -41,6 +49,7 @@ export const MoneyInput = forwardRef<HTMLInputElement, MoneyInputProps>(function
     onBlur,
     onKeyDown,
     onPaste,
+    onRefusedTextChange,
     "aria-describedby": describedBy,
     ...rest
   } = props;
@@ -57,6 +66,13 @@ export const MoneyInput = forwardRef<HTMLInputElement, MoneyInputProps>(function
     onAccepted: (next, offer) => setSuggestionBase(offer && next !== "" && next >= 1 && next <= 999 ? next : null),
     onRefused: () => setSuggestionBase(null),
   });
+
+  const refusedText = field.ownError !== null ? field.rawText : null;
+  const reportRefused = useRef(onRefusedTextChange);
+  reportRefused.current = onRefusedTextChange;
+  useEffect(() => {
+    reportRefused.current?.(refusedText);
+  }, [refusedText]);
 
   const ids = useId();
   const suggestionId = `${ids}-suggestion`;
@@ -163,7 +179,7 @@ export const MoneyInput = forwardRef<HTMLInputElement, MoneyInputProps>(function
           <span>
             <small>Gợi ý theo nghìn đồng</small>
             <strong>
-              {formatNumber(suggestionBase)} → {formatNumber(suggestionBase * 1000)} ₫
+              {formatNumber(suggestionBase)} → {formatMoneyIn(suggestionBase * 1000, "₫")}
             </strong>
           </span>
           <span>

@@ -4,6 +4,7 @@
 //
 //   <PrintArea id="sale-receipt">…</PrintArea>          // hidden on screen
 //   await printPage({ paper: "receipt-80", elementId: "sale-receipt" });
+//   setReceipt(order); await printAfterRender({ … });  // content just set
 //
 // While a print area is printed, the print rules show that area alone; a
 // print without one shows the current page whole, without the shell's frame
@@ -25,6 +26,8 @@ export interface PrintOutcome {
 }
 
 const PRINTING_AREA = "data-printing-area";
+// Long enough for a state change to be drawn before the print starts.
+const RENDER_DELAY_MS = 80;
 const PRINTING_PAGE = "data-printing-page";
 
 /** Prints the current page on the given paper; resolves once printing ended or was cancelled. */
@@ -44,4 +47,13 @@ export async function printPage(options: PrintOptions): Promise<PrintOutcome> {
   } finally {
     root.removeAttribute(options.elementId ? PRINTING_AREA : PRINTING_PAGE);
   }
+}
+
+/**
+ * Prints what the caller has just asked React to draw (a receipt, a voucher):
+ * the print waits a moment so that the print area holds the new content when
+ * it is measured and printed.
+ */
+export function printAfterRender(options: PrintOptions): Promise<PrintOutcome> {
+  return new Promise<void>((resolve) => window.setTimeout(resolve, RENDER_DELAY_MS)).then(() => printPage(options));
 }
