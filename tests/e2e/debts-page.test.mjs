@@ -50,6 +50,9 @@ describe("debts page", () => {
     // Count the list calls the page makes from now on.
     await app.driver.executeScript(`
       const bridge = window.webkit.messageHandlers.velm;
+      // Held, or a garbage collection may drop the handler's wrapper with the
+      // patched postMessage, and the page's next call would go uncounted.
+      window.__keptBridge = bridge;
       const post = bridge.postMessage.bind(bridge);
       window.__listCalls = 0;
       bridge.postMessage = (message) => {
