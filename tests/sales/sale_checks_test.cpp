@@ -105,8 +105,11 @@ TEST(SaleChecks, DraftIdsInTheirFourForms)
 
 TEST(SaleChecks, PaymentMethodIsOneOfThreeWordsExactly)
 {
-    for (char const* method : {"cash", "transfer", "debt"})
-        EXPECT_FALSE(parse_payment_method(method).is_error()) << method;
+    for (char const* method : {"cash", "transfer", "debt"}) {
+        auto parsed = parse_payment_method(method);
+        ASSERT_FALSE(parsed.is_error()) << method;
+        EXPECT_EQ(payment_method_word(parsed.value()), method);  // stored as sent
+    }
     for (char const* method : {"Cash", "CASH", " cash", "cash ", "card", ""})
         expect_refused(parse_payment_method(method), sales_messages::payment_method_invalid);
 }
