@@ -6,7 +6,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { startProgram } from "../tests/e2e/harness.mjs";
-import { chord, waitFor } from "../tests/e2e/sales-support.mjs";
+import { chord, waitFor } from "../tests/e2e/support.mjs";
 import { report, seedProducts } from "./page-bench-support.mjs";
 
 // WebDriver key codes (the selenium package lives under tests/e2e).

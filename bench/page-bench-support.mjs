@@ -1,7 +1,7 @@
 // What the page benchmarks share: a catalogue seeded straight into the
 // database, and the median line each figure is reported as.
 import { execFileSync } from "node:child_process";
-import { databaseFile, velmCmd } from "../tests/e2e/sales-support.mjs";
+import { databaseFile, velmCmd } from "../tests/e2e/support.mjs";
 
 /**
  * `count` active products named `${name} 00001`…, coded `${code}00001`…, with

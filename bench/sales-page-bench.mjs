@@ -5,7 +5,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 
-import { Key, chord, focusSearch, scan, startSales, waitFor } from "../tests/e2e/sales-support.mjs";
+import { Key, chord, focusSearch, scan, startSales, waitFor } from "../tests/e2e/support.mjs";
 import { report, seedProducts } from "./page-bench-support.mjs";
 
 const PRODUCTS = 50_000;

@@ -2,16 +2,16 @@
 // typing, opening an account, the payment ceiling, a settling payment while
 // settled accounts are hidden, added debt, the two-step adjustment, the
 // printed A5 voucher and a payment recorded with the keyboard alone.
+// One chained scenario on one book: each test goes on from the balances and
+// the selection the ones before left.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import fs from "node:fs";
 import { Key } from "selenium-webdriver";
-import { artifactsDir } from "./harness.mjs";
+import { waitForToast } from "./harness.mjs";
 import {
-  chord, count, nextPrint, press, printedFiles, query, renderPage, text, texts, velmCmd, waitFor, waitForText, waitForToast,
-} from "./sales-support.mjs";
-import { activeId, atBothSizes, clickText, freshDataHome, startOnPage } from "./back-office-support.mjs";
+  activeId, atBothSizes, blur, chord, clickText, count, freshDataHome, mainWider, nextPrint, pdfPages, pdfText, press, printedFiles, query,
+  removeFolder, renderPdf, startOnPage, text, texts, velmCmd, waitFor, waitForText,
+} from "./support.mjs";
 
 const CTRL = Key.CONTROL;
 // The page's pause between the last change of keyword and the list call.
@@ -62,7 +62,7 @@ describe("debts page", () => {
   });
   after(async () => {
     await app?.stop();
-    fs.rmSync(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+    removeFolder(dataHome);
   });
 
   test("the first owing account is selected; three quick changes make one list call", async () => {
@@ -70,7 +70,7 @@ describe("debts page", () => {
     assert.equal(await selectedName(app), "Chị Lan");
     assert.deepEqual((await texts(app, ".debt-figures strong")).slice(0, 2), ["190.500 ₫", "3 khách"]);
     assert.match(await text(app, ".debt-figures > div:nth-child(3) strong"), /^\d\d:\d\d \d\d\/\d\d\/\d{4}$/);
-    await atBothSizes(app, "debts-book");
+    await atBothSizes(app, "debts-book", { check: mainWider });
     const patched = await app.driver.executeScript("return typeof window.__listCalls === 'number'");
     assert.ok(patched);
     try {
@@ -114,7 +114,7 @@ describe("debts page", () => {
     // With settled accounts shown, the new account (balance 0) has a row to be selected in.
     await app.driver.findElement(app.By.css(".debt-settled-toggle input")).click();
     try {
-      await app.driver.executeScript("document.activeElement?.blur()");
+      await blur(app);
       await chord(app, [CTRL], "n");
       await waitFor(() => dialogOpen(app), 3000, "the create dialog");
       assert.equal(await activeId(app), "debt-name");
@@ -141,7 +141,7 @@ describe("debts page", () => {
     await press(app, Key.ENTER);
     await waitForText(app, "#debt-dialog .page-form-error", "Số tiền không được vượt quá số dư 120.500 ₫.");
     assert.equal(balanceOf(dataHome, "Chị Lan"), 120500);
-    await atBothSizes(app, "debts-payment-refused");
+    await atBothSizes(app, "debts-payment-refused", { check: mainWider });
     await press(app, Key.ESCAPE);
     await waitFor(async () => !(await dialogOpen(app)), 3000, "the dialog closed");
   });
@@ -162,20 +162,19 @@ describe("debts page", () => {
     const before = printedFiles(dataHome).length;
     await clickText(app, ".debt-print-toast button", "In phiếu");
     const pdf = await nextPrint(dataHome, before);
-    const info = execFileSync("pdfinfo", [pdf]).toString();
-    assert.match(info, /Pages:\s+1\n/);
-    const [, width, height] = info.match(/Page size:\s+([\d.]+) x ([\d.]+) pts/).map(Number);
+    const { pages, widthPt, heightPt } = pdfPages(pdf);
+    assert.equal(pages, 1);
     // The print service writes whole points and keeps A5 0.5 mm short of 210 mm (so it never spills onto a second sheet).
-    assert.ok(Math.abs(width - 419.53) < 0.6, `width ${width}`);
-    assert.ok(Math.abs(height - 595.28) < 1.5, `height ${height}`);
-    const words = execFileSync("pdftotext", ["-layout", pdf, "-"]).toString();
+    assert.ok(Math.abs(widthPt - 419.53) < 0.6, `width ${widthPt}`);
+    assert.ok(Math.abs(heightPt - 595.28) < 1.5, `height ${heightPt}`);
+    const words = pdfText(pdf);
     assert.match(words, new RegExp(`Mã giao dịch: GD-${String(entry.id).padStart(6, "0")}`));
     assert.match(words, /PHIẾU NHẬN TIỀN/);
     assert.match(words, /Người nộp\s+Anh Minh/);
     assert.match(words, /Số tiền\s+50\.000\s*₫/);
     assert.match(words, /Số dư còn lại\s+0\s*₫/);
     assert.match(words, /Nội dung\s+Khách trả tiền nợ/);
-    renderPage(pdf, "debts-voucher", artifactsDir, 100);
+    renderPdf(pdf, "debts-voucher", { dpi: 100 });
   });
 
   test("added debt raises the balance", async () => {
@@ -205,7 +204,7 @@ describe("debts page", () => {
     await waitFor(async () => (await count(app, ".debt-adjust-warning")) === 1, 5000, "the warning");
     assert.match(await text(app, ".debt-adjust-warning"), /Số dư của Cô Ba sẽ đổi từ 50\.000 ₫ thành 45\.000 ₫/);
     assert.equal(await text(app, ".debt-dialog-submit"), "Xác nhận điều chỉnh");
-    await atBothSizes(app, "debts-adjust-warning");
+    await atBothSizes(app, "debts-adjust-warning", { check: mainWider });
     await press(app, Key.ENTER);
     await waitFor(async () => (await count(app, ".debt-adjust-warning")) === 0, 5000, "back to checking");
     assert.equal(balanceOf(dataHome, "Cô Ba"), 50000);
@@ -218,7 +217,7 @@ describe("debts page", () => {
   });
 
   test("keyboard only: F2, type, Tab into the list, F4, amount, Enter; the supplier book with Ctrl+Tab", async () => {
-    await app.driver.executeScript("document.activeElement?.blur()");
+    await blur(app);
     await press(app, Key.F2);
     assert.equal(await activeId(app), "debt-account-search");
     await press(app, "lan");

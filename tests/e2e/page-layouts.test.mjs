@@ -1,13 +1,13 @@
 // Layouts measured in the real window at both sizes: the Purchases lines in
 // their column, the Today expense dialog's money field, and where the
-// Settings page's toasts and the shell's toasts fall.
+// Settings page's toasts and the shell's toasts fall. The tests are
+// independent of each other; the first one starts on the Purchases page the
+// program was started on.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import fs from "node:fs";
 import { Key } from "selenium-webdriver";
 import { resizeView, waitForToast } from "./harness.mjs";
-import { chord, count, scan, waitFor } from "./sales-support.mjs";
-import { SIZES, freshDataHome, productWith, startOnPage } from "./back-office-support.mjs";
+import { SIZES, blur, chord, count, freshDataHome, productInput, removeFolder, scan, startOnPage, waitFor } from "./support.mjs";
 
 const CTRL = Key.CONTROL;
 const code = (n) => `893000300${String(n).padStart(4, "0")}`;
@@ -33,12 +33,12 @@ describe("page layouts", () => {
   let dataHome;
   before(async () => {
     ({ dataHome } = freshDataHome("velm-layouts-", Array.from({ length: 3 }, (_, i) =>
-      ["product_create", productWith(`Nước giặt đậm đặc túi lớn ${i + 1}`, { barcode: code(i + 1), cost: 44500, stock: 1200 })])));
+      ["product_create", productInput(`Nước giặt đậm đặc túi lớn ${i + 1}`, { barcode: code(i + 1), cost: 44500, stock: 1200 })])));
     app = await startOnPage(dataHome, "3", "purchase-product-search");
   });
   after(async () => {
     await app?.stop();
-    if (dataHome) fs.rmSync(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+    removeFolder(dataHome);
   });
 
   test("Purchases: the lines keep to their column; totals, codes and large values are whole", async () => {
@@ -48,7 +48,7 @@ describe("page layouts", () => {
     const first = ".purchase-table tbody tr:first-child";
     await typeInto(app, `${first} input[id^=purchase-quantity-]`, "1000");
     await typeInto(app, `${first} input[id^=purchase-cost-]`, "3200000");
-    await app.driver.executeScript("document.activeElement.blur()");
+    await blur(app);
     for (const [width, height] of SIZES) {
       await resizeView(app, width, height);
       const m = await app.driver.executeScript(`

@@ -1,15 +1,16 @@
 // Whole-page prints (Products, Purchases, Today, Reports) read back from the
 // PDF the print service writes under automation: the page alone, whole, over
-// as many sheets as it needs, never the sidebar or a notice over it.
+// as many sheets as it needs, never the sidebar or a notice over it. The
+// tests are independent of each other; the first one starts on the Purchases
+// page the program was started on.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import fs from "node:fs";
-import path from "node:path";
 import { Key } from "selenium-webdriver";
-import { artifactsDir, resizeView, waitForToast } from "./harness.mjs";
-import { chord, count, nextPrint, pdfPages, printedFiles, scan, texts, waitFor } from "./sales-support.mjs";
-import { freshDataHome, productWith, startOnPage } from "./back-office-support.mjs";
+import { resizeView, waitForToast } from "./harness.mjs";
+import {
+  blur, chord, count, freshDataHome, nextPrint, pdfPages, pdfText, printedFiles, productInput, removeFolder, renderPdf, scan, startOnPage, texts,
+  waitFor,
+} from "./support.mjs";
 
 const CTRL = Key.CONTROL;
 const BACKUP_TOAST = /Sao lưu thành công lúc/;
@@ -17,19 +18,13 @@ const LINES = 14;
 const code = (n) => `893000100${String(n).padStart(4, "0")}`;
 const name = (n) => `Hàng in thử số ${String(n).padStart(2, "0")}`;
 
-function lowStock(n) {
-  const call = productWith(name(n), { barcode: code(n), cost: 1000 + n, stock: 2 });
-  call.input.product.lowStock = 5;
-  return ["product_create", call];
-}
+const lowStock = (n) => ["product_create", productInput(name(n), { barcode: code(n), cost: 1000 + n, stock: 2, lowStock: 5 })];
 
 /** The words of the newest print after `before`, with its page count; the pages are kept as pictures. */
 async function printed(app, dataHome, before, picture) {
   const file = await nextPrint(dataHome, before, 8000);
-  fs.mkdirSync(artifactsDir, { recursive: true });
-  execFileSync("pdftoppm", ["-png", "-r", "50", file, path.join(artifactsDir, picture)]);
-  const words = execFileSync("pdftotext", ["-layout", file, "-"]).toString();
-  return { words, ...pdfPages(file) };
+  renderPdf(file, picture, { dpi: 50, allPages: true });
+  return { words: pdfText(file), ...pdfPages(file) };
 }
 
 /** Whitespace-insensitive: the PDF's text breaks and spaces lines as laid out. */
@@ -53,7 +48,7 @@ describe("page prints", () => {
   });
   after(async () => {
     await app?.stop();
-    if (dataHome) fs.rmSync(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+    removeFolder(dataHome);
   });
 
   test("Purchases' Ctrl+P holds every line of a receipt longer than the window", async () => {
@@ -94,7 +89,7 @@ describe("page prints", () => {
       "return [...document.querySelectorAll('.today-stock .today-row-main strong')].map((e) => e.textContent.trim())");
     assert.ok(stockRows.length >= 4, JSON.stringify(stockRows));
     const before = printedFiles(dataHome).length;
-    await app.driver.executeScript("document.activeElement?.blur()");
+    await blur(app);
     await app.driver.actions().sendKeys(Key.F4).perform();
     const { words } = await printed(app, dataHome, before, "print-today");
     assertNoFrame(words);

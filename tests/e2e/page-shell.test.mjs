@@ -1,38 +1,12 @@
 // The page shell in the real window: navigation by keyboard, the shortcut
 // help, the money input, the backup shortcut and the close confirmation.
+// One chained scenario on one program: each test leaves the sales page the
+// next one starts from, and the last one ends the program.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { Key } from "selenium-webdriver";
 import { resizeView, startProgram, waitForToast } from "./harness.mjs";
-
-const chord = (app, modifiers, key) => {
-  let actions = app.driver.actions();
-  for (const modifier of modifiers) actions = actions.keyDown(modifier);
-  actions = actions.sendKeys(key);
-  for (const modifier of [...modifiers].reverse()) actions = actions.keyUp(modifier);
-  return actions.perform();
-};
-
-const text = (app, selector) =>
-  app.driver.executeScript(`return document.querySelector(arguments[0])?.textContent ?? null`, selector);
-
-async function waitForText(app, selector, expected, timeout = 5000) {
-  await app.driver.wait(async () => {
-    const value = await text(app, selector);
-    return typeof expected === "string" ? value === expected : expected.test(value ?? "");
-  }, timeout, `${selector} never showed ${expected}`);
-  return text(app, selector);
-}
-
-/** Checks the current view at both window sizes and keeps a screenshot of each. */
-async function checkAtBothSizes(app, name) {
-  for (const [width, height] of [[1366, 820], [1024, 768]]) {
-    await resizeView(app, width, height);
-    assert.deepEqual(await clippedElements(app), [], `${name} at ${width}x${height}`);
-    await app.screenshot(`${name}-${width}x${height}`);
-  }
-  await resizeView(app, 1366, 820);
-}
+import { SIZES, atBothSizes, chord, gone, must, text, waitForText } from "./support.mjs";
 
 /** Nothing in the frame is wider than its box or sticks out of the window. */
 async function clippedElements(app) {
@@ -93,7 +67,7 @@ describe("page shell", () => {
     assert.ok(faces.some((f) => /Be Vietnam Pro"? 400 /.test(f) && /u\+102-103/i.test(f)), faces.join("\n"));
     const family = await app.driver.executeScript("return getComputedStyle(document.querySelector('.page-heading h1')).fontFamily");
     assert.match(family, /Be Vietnam Pro/);
-    await checkAtBothSizes(app, "page-shell-sales");
+    await atBothSizes(app, "page-shell-sales", { check: clippedElements });
   });
 
   test("Ctrl+1 to Ctrl+7 and Ctrl+, switch pages and the heading follows", async () => {
@@ -117,9 +91,9 @@ describe("page shell", () => {
       "return [...document.querySelectorAll('.shortcut-help-group h3')].map((h) => h.textContent)");
     // The shell's groups, then the page's own.
     assert.deepEqual(groups, ["Chung", "Điều hướng", "Sổ nợ"]);
-    await checkAtBothSizes(app, "page-shell-help");
+    await atBothSizes(app, "page-shell-help", { check: clippedElements });
     await app.driver.actions().sendKeys(Key.ESCAPE).perform();
-    await app.driver.wait(async () => (await text(app, ".shortcut-help-dialog")) === null, 3000);
+    await gone(app, ".shortcut-help-dialog", 3000);
     await chord(app, [Key.CONTROL], "1");
     await waitForText(app, ".page-heading h1", "Bán hàng");
   });
@@ -137,14 +111,14 @@ describe("page shell", () => {
     assert.equal(await focusInHelp(), true, "after Shift+Tab");
     // Enter presses the help's own close button, never a sidebar item behind it.
     await app.driver.actions().sendKeys(Key.ENTER).perform();
-    await app.driver.wait(async () => (await text(app, ".shortcut-help-dialog")) === null, 3000);
+    await gone(app, ".shortcut-help-dialog", 3000);
     assert.equal(await text(app, ".page-heading h1"), "Bán hàng");
   });
 
   test("no page's heading, search box, sidebar label or store line is cut at either size", async () => {
     await app.driver.wait(() => app.driver.executeScript("return document.fonts.status === 'loaded'"), 5000);
     const titles = await app.driver.executeScript("return [...document.querySelectorAll('.nav-label')].map((l) => l.textContent)");
-    for (const [width, height] of [[1366, 820], [1024, 768]]) {
+    for (const [width, height] of SIZES) {
       await resizeView(app, width, height);
       for (const [index, title] of titles.entries()) {
         await app.driver.executeScript("document.querySelectorAll('.nav-item')[arguments[0]].click()", index);
@@ -204,16 +178,15 @@ describe("page shell", () => {
     const minutes = Number(shown[1]) * 60 + Number(shown[2]);
     const expected = now.getHours() * 60 + now.getMinutes();
     assert.ok(Math.abs(minutes - expected) <= 1 || Math.abs(minutes - expected) >= 1439, `${toast} at ${now}`);
-    const backups = await app.call("backups_list", {});
-    assert.equal(backups.ok, true, JSON.stringify(backups));
-    assert.equal(backups.value[0].status, "success");
+    const backups = await must(app, "backups_list");
+    assert.equal(backups[0].status, "success");
   });
 
   test("a close request of the window opens the close confirmation instead of closing", async () => {
     app.requestClose();
     await waitForText(app, "#close-app-title", "Đóng VELM Compact?");
     await app.driver.actions().sendKeys(Key.ESCAPE).perform();
-    await app.driver.wait(async () => (await text(app, "#close-app-title")) === null, 3000);
+    await gone(app, "#close-app-title", 3000);
     assert.equal(await text(app, ".page-heading h1"), "Bán hàng");
   });
 
@@ -222,15 +195,15 @@ describe("page shell", () => {
     await chord(app, [Key.ALT], Key.F4);
     await waitForText(app, "#close-app-title", "Đóng VELM Compact?");
     assert.equal(await app.driver.executeScript("return document.activeElement.textContent"), "Quay lại");
-    await checkAtBothSizes(app, "page-shell-close-dialog");
+    await atBothSizes(app, "page-shell-close-dialog", { check: clippedElements });
     await app.driver.actions().sendKeys(Key.ESCAPE).perform();
-    await app.driver.wait(async () => (await text(app, "#close-app-title")) === null, 3000);
+    await gone(app, "#close-app-title", 3000);
 
     // Enter presses the focused "Quay lại" and nothing underneath.
     await chord(app, [Key.ALT], Key.F4);
     await waitForText(app, "#close-app-title", "Đóng VELM Compact?");
     await app.driver.actions().sendKeys(Key.ENTER).perform();
-    await app.driver.wait(async () => (await text(app, "#close-app-title")) === null, 3000);
+    await gone(app, "#close-app-title", 3000);
     assert.equal(await text(app, ".page-heading h1"), "Bán hàng");
 
     await chord(app, [Key.ALT], Key.F4);

@@ -1,7 +1,9 @@
 // The product form in the real window: a product with two pictures, a
 // cover and two conversion units, then edited; the rows and the files in the
 // data folder are checked after each save. Then the keyboard-only create and
-// a picture that cannot be read.
+// a picture that cannot be read. One chained scenario: the edit and the
+// unreadable picture work on the product the first test made, and the
+// page count of the last one counts the products the earlier ones added.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
@@ -11,49 +13,28 @@ import { Key } from "selenium-webdriver";
 import { startProgram, waitForToast } from "./harness.mjs";
 import { pngPicture } from "./pictures.mjs";
 import {
-  activeId,
-  checkAtBothSizes,
-  chord,
-  gone,
-  imagesDir,
-  keys,
-  openProducts,
-  sql,
-  text,
-  texts,
-  waitForFocus,
-  waitForText,
-} from "./products-helpers.mjs";
+  activeId, atBothSizes, choose, chord, clickInView, gone, imagesDir, openProducts, press, productsProblems, queryText, removeFolder, text, texts,
+  waitForFocus, waitForText,
+} from "./support.mjs";
 
 const byText = (app, tag, label) => app.driver.findElement(app.By.xpath(`//${tag}[normalize-space()='${label}']`));
-// The form's sticky submit bar may cover an element scrolled just into view: centre it first.
-async function press(app, element) {
-  await app.driver.executeScript("arguments[0].scrollIntoView({ block: 'center' })", element);
-  await element.click();
-}
-const click = async (app, tag, label) => press(app, await byText(app, tag, label));
+// The form's sticky submit bar may cover an element scrolled just into view: each is centred first.
+const click = async (app, tag, label) => clickInView(app, await byText(app, tag, label));
 /** A button whose label is followed by its key hint. */
 const clickHinted = async (app, label) =>
-  press(app, await app.driver.findElement(app.By.xpath(`//button[starts-with(normalize-space(), '${label}') and .//kbd]`)));
+  clickInView(app, await app.driver.findElement(app.By.xpath(`//button[starts-with(normalize-space(), '${label}') and .//kbd]`)));
 const value = (app, id) => app.driver.executeScript("return document.getElementById(arguments[0]).value", id);
 
 /** Replaces a field's text by typing, as a user does. */
 async function retype(app, id, typed) {
   const field = await app.driver.findElement(app.By.id(id));
-  await press(app, field);
+  await clickInView(app, field);
   await field.sendKeys(Key.chord(Key.CONTROL, "a"));
   await field.sendKeys(Key.BACK_SPACE);
   await field.sendKeys(typed);
 }
 
-async function choose(app, id, option) {
-  await app.driver.executeScript(
-    `const s = document.getElementById(arguments[0]);
-     Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(s, arguments[1]);
-     s.dispatchEvent(new Event("change", { bubbles: true }));`, id, option);
-}
-
-const filesIn = (app) => (fs.existsSync(imagesDir(app)) ? fs.readdirSync(imagesDir(app)).sort() : []);
+const filesIn = (app) => (fs.existsSync(imagesDir(app.dataHome)) ? fs.readdirSync(imagesDir(app.dataHome)).sort() : []);
 
 describe("product form", () => {
   let app;
@@ -71,7 +52,7 @@ describe("product form", () => {
   });
   after(async () => {
     await app?.stop();
-    fs.rmSync(folder, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+    removeFolder(folder);
   });
 
   test("creates a product with two pictures, the second as cover, and two conversion units", async () => {
@@ -91,17 +72,17 @@ describe("product form", () => {
       1);
 
     // The unit dialog: a name with the key of a stored unit picks that unit.
-    const unitsBefore = sql(app, "SELECT count(*) FROM units");
+    const unitsBefore = queryText(app.dataHome, "SELECT count(*) FROM units");
     await click(app, "button", "Thêm mới");
     await waitForText(app, ".product-dialog h2", "Thêm đơn vị tính");
     await waitForFocus(app, "new-unit");
     await app.driver.findElement(app.By.id("new-unit")).sendKeys(" hop ");
-    await checkAtBothSizes(app, "products-unit-dialog");
+    await atBothSizes(app, "products-unit-dialog", { check: productsProblems });
     await click(app, "button", "Thêm đơn vị");
     await gone(app, ".product-dialog");
     assert.equal(await value(app, "product-unit"), "Hộp");
-    assert.equal(sql(app, "SELECT count(*) FROM units"), unitsBefore);
-    await choose(app, "product-unit", "Chai");
+    assert.equal(queryText(app.dataHome, "SELECT count(*) FROM units"), unitsBefore);
+    await choose(app, "#product-unit", "Chai");
 
     await retype(app, "product-sale-price", "10000");
     await retype(app, "product-latest-cost", "7500");
@@ -116,34 +97,34 @@ describe("product form", () => {
     await retype(app, "conversion-factor-1", "24");
     assert.equal(await value(app, "conversion-price-1"), "240.000");
     await retype(app, "conversion-price-1", "230000");
-    await checkAtBothSizes(app, "products-form-create", { scrolled: true });
+    await atBothSizes(app, "products-form-create", { check: productsProblems, scrolled: true });
 
     const before = filesIn(app);
     await clickHinted(app, "Lưu hàng hóa");
     await waitForToast(app, "Đã thêm Trà xanh đóng chai 350ml.");
-    const id = Number(sql(app, "SELECT id FROM products WHERE name = 'Trà xanh đóng chai 350ml'"));
+    const id = Number(queryText(app.dataHome, "SELECT id FROM products WHERE name = 'Trà xanh đóng chai 350ml'"));
     assert.equal(
-      sql(app, `SELECT code, sale_price, latest_cost, stock, unit_name FROM products WHERE id = ${id}`),
+      queryText(app.dataHome, `SELECT code, sale_price, latest_cost, stock, unit_name FROM products WHERE id = ${id}`),
       "TXDC350M-1|10000|7500|48|Chai");
     assert.equal(
-      sql(app, `SELECT unit_name, conversion_factor, sale_price FROM product_conversion_units WHERE product_id = ${id} ORDER BY position`),
+      queryText(app.dataHome, `SELECT unit_name, conversion_factor, sale_price FROM product_conversion_units WHERE product_id = ${id} ORDER BY position`),
       "Lốc|6|60000\nThùng|24|230000");
-    const rows = sql(app, `SELECT position, is_cover, original_name, mime_type, storage_name FROM product_images WHERE product_id = ${id} ORDER BY position`)
+    const rows = queryText(app.dataHome, `SELECT position, is_cover, original_name, mime_type, storage_name FROM product_images WHERE product_id = ${id} ORDER BY position`)
       .split("\n").map((row) => row.split("|"));
     assert.deepEqual(rows.map((r) => r.slice(0, 4)), [
       ["0", "0", "tra-xanh-1.png", "image/png"],
       ["1", "1", "tra-xanh-2.png", "image/png"],
     ]);
     assert.deepEqual(filesIn(app), [...before, ...rows.map((r) => r[4])].sort());
-    rows.forEach((r, i) => assert.ok(fs.readFileSync(path.join(imagesDir(app), r[4])).equals(fs.readFileSync(pictures[i]))));
+    rows.forEach((r, i) => assert.ok(fs.readFileSync(path.join(imagesDir(app.dataHome), r[4])).equals(fs.readFileSync(pictures[i]))));
     // The new card shows its cover once fetched.
     await app.driver.wait(() => app.driver.executeScript(
       `const card = document.querySelector('.product-card[data-product-id="${id}"] img'); return !!card && card.complete && card.naturalWidth === 320;`), 5000);
   });
 
   test("editing: rename, a new price moves the default conversion price, a dropped picture leaves the folder", async () => {
-    const id = Number(sql(app, "SELECT id FROM products WHERE name = 'Trà xanh đóng chai 350ml'"));
-    const [dropped, kept] = sql(app, `SELECT storage_name FROM product_images WHERE product_id = ${id} ORDER BY position`).split("\n");
+    const id = Number(queryText(app.dataHome, "SELECT id FROM products WHERE name = 'Trà xanh đóng chai 350ml'"));
+    const [dropped, kept] = queryText(app.dataHome, `SELECT storage_name FROM product_images WHERE product_id = ${id} ORDER BY position`).split("\n");
     const card = await app.driver.findElement(app.By.css(`.product-card[data-product-id="${id}"]`));
     await card.findElement(app.By.xpath(".//button[normalize-space()='Sửa']")).click();
     await waitForText(app, ".product-form h2", "Sửa hàng hóa");
@@ -157,18 +138,18 @@ describe("product form", () => {
     assert.equal(await value(app, "conversion-price-0"), "72.000");
     assert.equal(await value(app, "conversion-price-1"), "230.000");
     const firstPicture = await app.driver.findElement(app.By.css(".product-form__pictures li:first-child"));
-    await press(app, await firstPicture.findElement(app.By.xpath(".//button[normalize-space()='Bỏ ảnh']")));
+    await clickInView(app, await firstPicture.findElement(app.By.xpath(".//button[normalize-space()='Bỏ ảnh']")));
     assert.equal((await texts(app, ".product-form__pictures img")).length, 1);
     assert.deepEqual(await texts(app, ".product-form__cover-mark"), ["Ảnh đại diện"]);
-    await checkAtBothSizes(app, "products-form-edit", { scrolled: true });
+    await atBothSizes(app, "products-form-edit", { check: productsProblems, scrolled: true });
 
     await clickHinted(app, "Lưu thay đổi");
     await waitForToast(app, "Đã lưu thay đổi hàng hóa.");
-    assert.equal(sql(app, `SELECT name, code, sale_price, stock FROM products WHERE id = ${id}`), "Trà xanh 350ml|TXDC350M-1|12000|48");
+    assert.equal(queryText(app.dataHome, `SELECT name, code, sale_price, stock FROM products WHERE id = ${id}`), "Trà xanh 350ml|TXDC350M-1|12000|48");
     assert.equal(
-      sql(app, `SELECT unit_name, sale_price FROM product_conversion_units WHERE product_id = ${id} ORDER BY position`),
+      queryText(app.dataHome, `SELECT unit_name, sale_price FROM product_conversion_units WHERE product_id = ${id} ORDER BY position`),
       "Lốc|72000\nThùng|230000");
-    assert.equal(sql(app, `SELECT storage_name, position, is_cover FROM product_images WHERE product_id = ${id}`), `${kept}|0|1`);
+    assert.equal(queryText(app.dataHome, `SELECT storage_name, position, is_cover FROM product_images WHERE product_id = ${id}`), `${kept}|0|1`);
     assert.ok(!filesIn(app).includes(dropped), "the dropped picture's file is gone");
     assert.ok(filesIn(app).includes(kept));
     const focused = await app.driver.executeScript("return document.activeElement.closest('.product-card')?.dataset.productId ?? null");
@@ -181,31 +162,31 @@ describe("product form", () => {
     await waitForFocus(app, "product-name-input");
     await chord(app, [Key.CONTROL], "s");
     await waitForText(app, ".product-form__submit .product-form-error", "Vui lòng nhập tên hàng.");
-    await keys(app, "Bánh gạo nướng");
+    await press(app, "Bánh gạo nướng");
     await chord(app, [Key.CONTROL], "s");
     await waitForText(app, ".product-form__submit .product-form-error", "Giá bán phải lớn hơn 0.");
     // Name, barcode, the status choice, then the sale price.
-    await keys(app, Key.TAB, Key.TAB, Key.TAB);
+    await press(app, Key.TAB, Key.TAB, Key.TAB);
     assert.equal(await activeId(app), "product-sale-price");
-    await keys(app, "8000");
+    await press(app, "8000");
     await chord(app, [Key.CONTROL], "s");
     await waitForToast(app, "Đã thêm Bánh gạo nướng.");
-    assert.equal(sql(app, "SELECT code, sale_price, unit_name, status FROM products WHERE name = 'Bánh gạo nướng'"), "BGN-1|8000|Đơn vị|active");
+    assert.equal(queryText(app.dataHome, "SELECT code, sale_price, unit_name, status FROM products WHERE name = 'Bánh gạo nướng'"), "BGN-1|8000|Đơn vị|active");
     // Esc leaves a form without saving.
     await chord(app, [Key.CONTROL], "n");
     await waitForText(app, ".product-form h2", "Thêm hàng hóa");
     await waitForFocus(app, "product-name-input");
-    await keys(app, "Không lưu");
-    await keys(app, Key.ESCAPE);
+    await press(app, "Không lưu");
+    await press(app, Key.ESCAPE);
     await waitForText(app, ".products-header h2", "Quản lý hàng hóa");
-    assert.equal(sql(app, "SELECT count(*) FROM products WHERE name = 'Không lưu'"), "0");
+    assert.equal(queryText(app.dataHome, "SELECT count(*) FROM products WHERE name = 'Không lưu'"), "0");
   });
 
   test("a picture that cannot be read shows the placeholder and the page works on", async () => {
-    const id = Number(sql(app, "SELECT id FROM products WHERE name = 'Trà xanh 350ml'"));
-    const kept = sql(app, `SELECT storage_name FROM product_images WHERE product_id = ${id}`);
+    const id = Number(queryText(app.dataHome, "SELECT id FROM products WHERE name = 'Trà xanh 350ml'"));
+    const kept = queryText(app.dataHome, `SELECT storage_name FROM product_images WHERE product_id = ${id}`);
     assert.notEqual(kept, "");
-    fs.rmSync(path.join(imagesDir(app), kept));
+    fs.rmSync(path.join(imagesDir(app.dataHome), kept));
     await openProducts(app);
     const card = `.product-card[data-product-id="${id}"]`;
     await app.driver.wait(() => app.driver.executeScript(`return !!document.querySelector('${card} .product-picture__placeholder')`), 5000);

@@ -1,25 +1,17 @@
 // The Products page's list view in the real window on the seed catalogue:
 // counts, filters, paging, the keyword, the stock dialog, stop selling, and
-// the keyboard-only paths (no mouse event in those).
+// the keyboard-only paths (no mouse event in those). One chained scenario:
+// each test goes on from the catalogue, the filters and the focused card the
+// ones before left (the five added products make the third page, the
+// keyboard tests go on from one another's active card).
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { Key } from "selenium-webdriver";
 import { startProgram, waitForToast } from "./harness.mjs";
 import {
-  activeCardName,
-  activeId,
-  checkAtBothSizes,
-  chord,
-  gone,
-  keys,
-  must,
-  openProducts,
-  sql,
-  text,
-  texts,
-  waitForFocus,
+  activeId, atBothSizes, choose, chord, gone, must, openProducts, press, productInput, productsProblems, queryText, text, texts, waitForFocus,
   waitForText,
-} from "./products-helpers.mjs";
+} from "./support.mjs";
 
 const summary = async (app) =>
   app.driver.executeScript(`
@@ -28,14 +20,8 @@ const summary = async (app) =>
              matches: document.querySelector(".products-summary__matches").textContent };`);
 
 const cardNames = (app) => texts(app, ".product-card .product-card__title strong");
-
-async function choose(app, id, value) {
-  // The select's own keyboard handling differs between engines; set it as a user's choice does.
-  await app.driver.executeScript(
-    `const s = document.getElementById(arguments[0]);
-     Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(s, arguments[1]);
-     s.dispatchEvent(new Event("change", { bubbles: true }));`, id, value);
-}
+const activeCardName = (app) =>
+  app.driver.executeScript("return document.activeElement?.closest('.product-card')?.querySelector('.product-card__title strong')?.textContent ?? null");
 
 async function typeKeyword(app, keyword) {
   const field = await app.driver.findElement(app.By.id("product-keyword"));
@@ -44,15 +30,6 @@ async function typeKeyword(app, keyword) {
   if (keyword !== "") await field.sendKeys(keyword);
   await app.driver.wait(async () => (await field.getAttribute("value")) === keyword, 3000);
 }
-
-const product = (name, fields = {}) => ({
-  product: {
-    name, barcode: "", salePrice: 15000, latestCost: 10000, stock: 40, unit: "Gói", lowStock: 5,
-    status: "active", conversionUnits: [], ...fields,
-  },
-  images: [],
-  coverImageIndex: 0,
-});
 
 describe("products list", () => {
   let app;
@@ -80,18 +57,19 @@ describe("products list", () => {
       ["sale-filter", "active", null],
     ];
     for (const [select, value, names] of cases) {
-      await choose(app, select, value);
+      // The select's own keyboard handling differs between engines: set it as a user's choice does.
+      await choose(app, `#${select}`, value);
       if (names) assert.deepEqual(await cardNames(app), names, `${select} ${value}`);
     }
     assert.equal((await summary(app)).matches, "Đang hiển thị 11 kết quả phù hợp");
     assert.equal(await text(app, ".products-page-label"), "Trang 1 / 2");
-    await choose(app, "sale-filter", "inactive");
+    await choose(app, "#sale-filter", "inactive");
     // A stopped product keeps its card, its badge and "Xem / sửa".
     assert.equal(await text(app, ".product-card .product-badge"), "Ngừng bán");
     assert.equal(await text(app, ".product-card__actions button"), "Xem / sửa");
     await app.driver.findElement(app.By.xpath("//button[text()='Xóa lọc']")).click();
     assert.equal((await summary(app)).matches, "Đang hiển thị 12 kết quả phù hợp");
-    await checkAtBothSizes(app, "products-list");
+    await atBothSizes(app, "products-list", { check: productsProblems });
   });
 
   test("the keyword matches name, code and barcode with Vietnamese letters as typed", async () => {
@@ -109,13 +87,13 @@ describe("products list", () => {
     }
     await typeKeyword(app, "nuoc");
     await waitForText(app, ".products-empty strong", "Không tìm thấy hàng hóa");
-    await checkAtBothSizes(app, "products-list-empty");
+    await atBothSizes(app, "products-list-empty", { check: productsProblems });
     await app.driver.findElement(app.By.xpath("//button[text()='Xóa bộ lọc']")).click();
     assert.equal((await cardNames(app)).length, 8);
   });
 
   test("five more products make three pages; the last holds one card; a filter returns to page 1", async () => {
-    for (let i = 1; i <= 5; i++) await must(app, "product_create", { input: product(`Kẹo dẻo vị ${i}`) });
+    for (let i = 1; i <= 5; i++) await must(app, "product_create", productInput(`Kẹo dẻo vị ${i}`, { price: 15000, cost: 10000, stock: 40, lowStock: 5 }));
     await openProducts(app);
     assert.equal(await text(app, ".products-page-label"), "Trang 1 / 3");
     const next = await app.driver.findElement(app.By.xpath("//button[text()='Trang sau']"));
@@ -125,7 +103,7 @@ describe("products list", () => {
     assert.deepEqual(await cardNames(app), ["Mì ăn liền gói 200g"]);
     assert.equal(await text(app, ".products-paging > span"), "Hiển thị 1 / 17 sản phẩm");
     assert.equal(await next.isEnabled(), false);
-    await choose(app, "stock-filter", "all");
+    await choose(app, "#stock-filter", "all");
     await typeKeyword(app, "k");
     await waitForText(app, ".products-page-label", /^Trang 1 \//);
     await typeKeyword(app, "");
@@ -139,7 +117,7 @@ describe("products list", () => {
     await first.findElement(app.By.xpath(".//button[text()='Cập nhật tồn']")).click();
     await waitForText(app, ".product-dialog h2", "Cập nhật số lượng thực tế");
     await waitForFocus(app, "actual-stock");
-    const stockBefore = Number(sql(app, `SELECT stock FROM products WHERE id = ${id}`));
+    const stockBefore = Number(queryText(app.dataHome, `SELECT stock FROM products WHERE id = ${id}`));
 
     const counted = await app.driver.findElement(app.By.id("actual-stock"));
     await counted.sendKeys(Key.chord(Key.CONTROL, "a"));
@@ -154,24 +132,24 @@ describe("products list", () => {
     await app.driver.findElement(app.By.xpath("//button[text()='Lưu cập nhật']")).click();
     await waitForText(app, ".product-dialog .product-form-error", "Lý do điều chỉnh phải có ít nhất 3 ký tự.");
     assert.equal(await text(app, ".product-dialog h2"), "Cập nhật số lượng thực tế");
-    assert.equal(sql(app, `SELECT count(*) FROM inventory_movements WHERE product_id = ${id} AND movement_type = 'adjustment'`), "0");
-    await checkAtBothSizes(app, "products-stock-dialog");
+    assert.equal(queryText(app.dataHome, `SELECT count(*) FROM inventory_movements WHERE product_id = ${id} AND movement_type = 'adjustment'`), "0");
+    await atBothSizes(app, "products-stock-dialog", { check: productsProblems });
 
     await reason.sendKeys(Key.chord(Key.CONTROL, "a"));
     await reason.sendKeys("Kiểm đếm cuối ngày");
     await app.driver.findElement(app.By.xpath("//button[text()='Lưu cập nhật']")).click();
     await waitForToast(app, `Đã cập nhật tồn kho ${name}.`);
     await gone(app, ".product-dialog");
-    assert.equal(sql(app, `SELECT stock FROM products WHERE id = ${id}`), String(stockBefore + 7));
+    assert.equal(queryText(app.dataHome, `SELECT stock FROM products WHERE id = ${id}`), String(stockBefore + 7));
     assert.equal(
-      sql(app, `SELECT quantity_before, quantity_after, quantity_delta, reason FROM inventory_movements
+      queryText(app.dataHome, `SELECT quantity_before, quantity_after, quantity_delta, reason FROM inventory_movements
                 WHERE product_id = ${id} AND movement_type = 'adjustment'`),
       `${stockBefore}|${stockBefore + 7}|7|Kiểm đếm cuối ngày`);
     assert.equal(await activeCardName(app), name);
   });
 
   test("stopping three ticked products and resuming one: counts and toasts", async () => {
-    const active = async () => Number(sql(app, "SELECT count(*) FROM products WHERE status = 'active'"));
+    const active = async () => Number(queryText(app.dataHome, "SELECT count(*) FROM products WHERE status = 'active'"));
     const activeBefore = await active();
     const ticks = await app.driver.findElements(app.By.css(".product-card__tick input"));
     for (const tick of ticks.slice(0, 3)) await tick.click();
@@ -179,12 +157,12 @@ describe("products list", () => {
     await app.driver.findElement(app.By.css(".products-bulk-bar .products-danger")).click();
     await waitForText(app, ".product-dialog h2", "Ngừng bán 3 sản phẩm?");
     assert.equal(await app.driver.executeScript("return document.activeElement.textContent"), "Quay lại");
-    await checkAtBothSizes(app, "products-stop-dialog");
+    await atBothSizes(app, "products-stop-dialog", { check: productsProblems });
     await app.driver.findElement(app.By.xpath("//button[text()='Xác nhận ngừng bán']")).click();
     await waitForToast(app, "Đã ngừng bán 3 sản phẩm.");
     assert.equal(await active(), activeBefore - 3);
     assert.equal(await text(app, ".products-bulk-bar"), null);
-    await choose(app, "sale-filter", "inactive");
+    await choose(app, "#sale-filter", "inactive");
     assert.equal((await cardNames(app)).length, 4);
 
     // Resume one from its form.
@@ -196,88 +174,88 @@ describe("products list", () => {
     await waitForToast(app, "Đã lưu thay đổi hàng hóa.");
     assert.equal(await active(), activeBefore - 2);
     assert.equal((await cardNames(app)).length, 3);
-    await choose(app, "sale-filter", "all");
+    await choose(app, "#sale-filter", "all");
   });
 
   test("keyboard only: F2, typing, Tab to the cards, arrows and Enter open a product; Esc comes back", async () => {
-    await keys(app, Key.F2);
+    await press(app, Key.F2);
     assert.equal(await activeId(app), "product-keyword");
-    await keys(app, "nước");
+    await press(app, "nước");
     await app.driver.wait(async () => (await cardNames(app)).length === 3, 3000);
     // Search field, two filters, "Xóa lọc", then the card grid's one tab stop.
-    await keys(app, Key.TAB, Key.TAB, Key.TAB, Key.TAB, Key.HOME);
+    await press(app, Key.TAB, Key.TAB, Key.TAB, Key.TAB, Key.HOME);
     assert.equal(await activeCardName(app), "Nước mắm chai 750ml");
-    await keys(app, Key.ARROW_DOWN, Key.ARROW_DOWN);
+    await press(app, Key.ARROW_DOWN, Key.ARROW_DOWN);
     assert.equal(await activeCardName(app), "Nước ngọt có ga lon");
-    await keys(app, Key.ARROW_UP);
+    await press(app, Key.ARROW_UP);
     assert.equal(await activeCardName(app), "Nước suối chai 500ml");
-    await keys(app, Key.ENTER);
+    await press(app, Key.ENTER);
     await waitForText(app, ".product-form h2", "Sửa hàng hóa");
     await waitForFocus(app, "product-name-input");
     assert.equal(await app.driver.findElement(app.By.id("product-name-input")).getAttribute("value"), "Nước suối chai 500ml");
-    await keys(app, Key.ESCAPE);
+    await press(app, Key.ESCAPE);
     await waitForText(app, ".products-header h2", "Quản lý hàng hóa");
     await app.driver.wait(async () => (await activeCardName(app)) === "Nước suối chai 500ml", 3000);
   });
 
   test("keyboard only: F6 opens the stock dialog for the active card, Esc closes it", async () => {
-    await keys(app, Key.F6);
+    await press(app, Key.F6);
     await waitForText(app, ".product-dialog h2", "Cập nhật số lượng thực tế");
     await waitForFocus(app, "actual-stock");
     assert.match(await text(app, ".stock-dialog__product strong"), /^Nước suối chai 500ml$/);
     await chord(app, [Key.CONTROL], "a");
-    await keys(app, "80", Key.TAB);
+    await press(app, "80", Key.TAB);
     await waitForFocus(app, "stock-reason");
-    await keys(app, "Đếm lại kệ");
+    await press(app, "Đếm lại kệ");
     await app.driver.wait(async () => (await app.driver.executeScript(
       "return document.getElementById('stock-reason')?.value")) === "Đếm lại kệ", 3000, "the reason was not typed");
-    await keys(app, Key.TAB, Key.TAB, Key.ENTER);
+    await press(app, Key.TAB, Key.TAB, Key.ENTER);
     await waitForToast(app, "Đã cập nhật tồn kho Nước suối chai 500ml.", 10000);
-    assert.equal(sql(app, "SELECT stock FROM products WHERE name = 'Nước suối chai 500ml'"), "80");
+    assert.equal(queryText(app.dataHome, "SELECT stock FROM products WHERE name = 'Nước suối chai 500ml'"), "80");
     await app.driver.wait(async () => (await activeCardName(app)) === "Nước suối chai 500ml", 3000);
-    await keys(app, Key.F6);
+    await press(app, Key.F6);
     await waitForText(app, ".product-dialog h2", "Cập nhật số lượng thực tế");
-    await keys(app, Key.ESCAPE);
+    await press(app, Key.ESCAPE);
     await gone(app, ".product-dialog");
     await app.driver.wait(async () => (await activeCardName(app)) === "Nước suối chai 500ml", 3000);
   });
 
   test("keyboard only: Space ticks, Delete asks for the active card alone, Enter on Quay lại keeps it, then it stops", async () => {
-    await keys(app, Key.ARROW_DOWN, Key.SPACE, Key.ARROW_UP);
+    await press(app, Key.ARROW_DOWN, Key.SPACE, Key.ARROW_UP);
     await waitForText(app, ".products-bulk-bar strong", "Đã chọn 1 sản phẩm");
-    await keys(app, Key.DELETE);
+    await press(app, Key.DELETE);
     await waitForText(app, ".product-dialog h2", "Ngừng bán sản phẩm này?");
     await app.driver.wait(async () => (await text(app, ":focus")) === "Quay lại", 3000);
-    await keys(app, Key.ENTER);
+    await press(app, Key.ENTER);
     await gone(app, ".product-dialog");
     await waitForText(app, ".products-bulk-bar strong", "Đã chọn 1 sản phẩm");
     // Delete inside the search field edits the text.
-    await keys(app, Key.F2, Key.END, Key.BACK_SPACE, Key.HOME, Key.DELETE);
+    await press(app, Key.F2, Key.END, Key.BACK_SPACE, Key.HOME, Key.DELETE);
     assert.equal(await app.driver.findElement(app.By.id("product-keyword")).getAttribute("value"), "ướ");
     assert.equal(await text(app, ".product-dialog"), null);
     await chord(app, [Key.CONTROL], "a");
-    await keys(app, "nước");
+    await press(app, "nước");
     // The bulk bar's two buttons stand between the filters and the cards now.
-    await keys(app, Key.TAB, Key.TAB, Key.TAB, Key.TAB, Key.TAB, Key.TAB);
+    await press(app, Key.TAB, Key.TAB, Key.TAB, Key.TAB, Key.TAB, Key.TAB);
     const target = await activeCardName(app);
     assert.equal(target, "Nước suối chai 500ml");
-    await keys(app, Key.DELETE);
+    await press(app, Key.DELETE);
     await waitForText(app, ".product-dialog h2", "Ngừng bán sản phẩm này?");
     await app.driver.wait(async () => (await text(app, ":focus")) === "Quay lại", 3000);
-    await keys(app, Key.TAB, Key.ENTER);
+    await press(app, Key.TAB, Key.ENTER);
     await waitForToast(app, "Đã ngừng bán 1 sản phẩm.");
-    assert.equal(sql(app, `SELECT status FROM products WHERE name = '${target}'`), "inactive");
+    assert.equal(queryText(app.dataHome, `SELECT status FROM products WHERE name = '${target}'`), "inactive");
     assert.equal(await text(app, ".products-bulk-bar"), null);
   });
 
   test("F1 lists the page's shortcuts, Delete among them", async () => {
-    await keys(app, Key.F1);
+    await press(app, Key.F1);
     await waitForText(app, "#shortcut-help-title", "Hàng hóa");
     const labels = await texts(app, ".shortcut-help-row > span:first-child");
     for (const label of ["Tìm hoặc quét hàng", "Thêm hàng hóa", "Cập nhật tồn kho", "Ngừng bán sản phẩm đã chọn (có xác nhận)"]) {
       assert.ok(labels.includes(label), `${label} in ${labels}`);
     }
-    await keys(app, Key.ESCAPE);
+    await press(app, Key.ESCAPE);
     await gone(app, ".shortcut-help-dialog");
   });
 });

@@ -1,14 +1,19 @@
 // The Purchases page in the real window: scanning into lines, the Enter rule,
 // a line without a cost, an unpaid receipt landing in the supplier's book,
 // the history with its filters and detail, pictures that fail quietly, and a
-// receipt entered with the keyboard alone.
+// receipt entered with the keyboard alone. The missing picture stands alone;
+// from the scan on the tests are one chained scenario on one receipt form,
+// each going on from the lines, receipts and costs the ones before left.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { Key } from "selenium-webdriver";
-import { chord, count, dataDir, press, query, scan, text, texts, waitFor, waitForText, waitForToast } from "./sales-support.mjs";
-import { activeId, atBothSizes, clickText, freshDataHome, isDisabled, productWith, startOnPage } from "./back-office-support.mjs";
+import { waitForToast } from "./harness.mjs";
+import {
+  activeId, atBothSizes, blur, chord, clickText, count, freshDataHome, imagesDir, mainWider, press, productInput, query, removeFolder, scan,
+  startOnPage, text, texts, waitFor, waitForText,
+} from "./support.mjs";
 
 // First-run catalogue: "Nước suối chai 500ml" (8935049501555, cost 4.200 đ, 72 in stock);
 // "Nước ngọt có ga lon" and "Nước mắm chai 750ml" also hold "nước".
@@ -24,6 +29,9 @@ const lines = (app) =>
     total: row.querySelector(".purchase-line-total").textContent,
   }))`);
 
+const isDisabled = (app, selector) =>
+  app.driver.executeScript("return document.querySelector(arguments[0])?.disabled ?? null", selector);
+
 async function searchFor(app, textToType) {
   await app.driver.executeScript("const f = document.getElementById('purchase-product-search'); f.focus(); f.select();");
   await press(app, textToType);
@@ -34,9 +42,9 @@ describe("purchases page", () => {
   let dataHome;
   before(async () => {
     const seeded = freshDataHome("velm-purchases-", [
-      ["product_create", productWith("Kẹo dẻo trái cây", { barcode: "8930000000017" })],
-      ["product_create", productWith("Trà xanh hộp giấy", { cost: 7000, picture: true })],
-      ["product_create", productWith("Trà sữa hộp giấy", { cost: 8000, picture: true })],
+      ["product_create", productInput("Kẹo dẻo trái cây", { barcode: "8930000000017" })],
+      ["product_create", productInput("Trà xanh hộp giấy", { cost: 7000, picture: true })],
+      ["product_create", productInput("Trà sữa hộp giấy", { cost: 8000, picture: true })],
     ]);
     dataHome = seeded.dataHome;
     // A restored older backup can lack a picture file: one read fails, the page must not.
@@ -44,12 +52,12 @@ describe("purchases page", () => {
     const pictureId = Number(seeded.answers[2].images[0].id);
     const [row] = query(dataHome, `SELECT storage_name FROM product_images WHERE id = ${pictureId}`);
     assert.ok(row, "the picture row of the second tea");
-    fs.rmSync(path.join(dataDir(dataHome), "images", "products", row.storage_name));
+    fs.rmSync(path.join(imagesDir(dataHome), row.storage_name));
     app = await startOnPage(dataHome, "3", "purchase-product-search");
   });
   after(async () => {
     await app?.stop();
-    fs.rmSync(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+    removeFolder(dataHome);
   });
 
   test("a missing picture keeps its placeholder and the list loads", async () => {
@@ -93,7 +101,7 @@ describe("purchases page", () => {
     assert.equal(await isDisabled(app, ".purchase-submit"), true);
     assert.equal(await text(app, ".purchase-total-amount"), "—");
     assert.equal(await text(app, ".purchase-invalid-note"), "Còn 1 dòng chưa hợp lệ. Hãy kiểm tra số lượng và giá mua.");
-    await atBothSizes(app, "purchases-invalid-line");
+    await atBothSizes(app, "purchases-invalid-line", { check: mainWider });
   });
 
   test("an unpaid receipt lands in the supplier's book; the toast shows code and total", async () => {
@@ -109,7 +117,7 @@ describe("purchases page", () => {
     await waitFor(async () => (await count(app, "#purchase-confirm")) === 1, 3000, "the confirm dialog");
     assert.equal(await app.driver.executeScript("return document.activeElement.textContent"), "Xác nhận nhập kho");
     assert.match(await text(app, "#purchase-confirm"), /Bạn sắp nhập 3 sản phẩm từ 2 mặt hàng/);
-    await atBothSizes(app, "purchases-confirm");
+    await atBothSizes(app, "purchases-confirm", { check: mainWider });
     await press(app, Key.ENTER);
     await waitForToast(app, "Đã nhập kho thành công PN-000001 · 9.900 đ");
     assert.equal(await count(app, "#purchase-confirm"), 0);
@@ -132,7 +140,7 @@ describe("purchases page", () => {
     await app.driver.findElement(app.By.css(".purchase-history-table tbody tr td:nth-child(3)")).click();
     await waitForText(app, ".purchase-detail-code", "PN-000001");
     assert.match(await text(app, ".purchase-detail"), /Kẹo dẻo trái cây1 Gói × 1\.500 đ1\.500 đ/);
-    await atBothSizes(app, "purchases-history");
+    await atBothSizes(app, "purchases-history", { check: mainWider });
 
     await app.driver.findElement(app.By.css("#purchase-filter-status option[value=paid]")).click();
     await clickText(app, ".purchase-filters button", "Tìm phiếu");
@@ -146,7 +154,7 @@ describe("purchases page", () => {
   });
 
   test("keyboard only: F2, scan, F5 for the cost, Ctrl+Enter, Enter", async () => {
-    await app.driver.executeScript("document.activeElement?.blur()");
+    await blur(app);
     await press(app, Key.F2);
     assert.equal(await activeId(app), "purchase-product-search");
     await chord(app, [CTRL], "a"); // the stock check above left its text
@@ -154,7 +162,7 @@ describe("purchases page", () => {
     await waitFor(async () => (await lines(app)).length === 1, 3000, "the line");
     // The cost is 1.500 now: the stored receipt updated the latest cost.
     assert.equal((await lines(app))[0].cost, "1.500");
-    await app.driver.executeScript("document.activeElement?.blur()");
+    await blur(app);
     await press(app, "+");
     await waitFor(async () => (await lines(app))[0].quantity === "2", 3000, "quantity 2 by +");
     await press(app, Key.F5);

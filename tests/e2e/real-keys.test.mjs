@@ -4,22 +4,22 @@
 // thousands suggestion taken by Tab, Shift+Tab in dialogs and Ctrl+Shift+Tab
 // between books and open orders, the scan field's focus after each counter
 // key, and the ring of the focus a dialog opened by the mouse gives.
+// One chained scenario on one program: the scans go on from the open orders
+// the keys before made or closed, and each debt test from the balance the
+// one before left.
 import { after, afterEach, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import fs from "node:fs";
-import { atBothSizes, freshDataHome } from "./back-office-support.mjs";
-import { startProgram } from "./harness.mjs";
-import { blur, count, query, text, velmCmd, waitFor, waitForText } from "./sales-support.mjs";
+import {
+  activeId, activeText, atBothSizes, blur, count, freshDataHome, mainWider, productInput, query, removeFolder, startSales, text, velmCmd,
+  waitFor, waitForFocus, waitForText,
+} from "./support.mjs";
 import { xkey, xscan, xtype } from "./xkeys.mjs";
 
 // The first-run catalogue's water (72 in stock) and one product of our own.
 const WATER = "8935049501555";
 const CANDY = "2000000000017";
-const candy = { input: { product: { name: "Kẹo gừng", barcode: CANDY, salePrice: 2000, latestCost: 0, stock: 50, unit: "Gói", lowStock: 0, status: "active", conversionUnits: [] }, images: [], coverImageIndex: 0 } };
+const candy = productInput("Kẹo gừng", { barcode: CANDY, price: 2000, stock: 50 });
 
-const activeId = (app) => app.driver.executeScript("return document.activeElement?.id ?? ''");
-const activeText = (app) => app.driver.executeScript(`const e = document.activeElement;
-  return !e || e === document.body ? "the page body" : e.getAttribute("aria-label") || e.textContent.trim().slice(0, 80)`);
 const fieldValue = (app, id) => app.driver.executeScript("return document.getElementById(arguments[0])?.value ?? null", id);
 const lastDebtEntry = (dataHome) => query(dataHome, "SELECT transaction_type AS type, amount, balance_after AS balance FROM debt_transactions ORDER BY id DESC LIMIT 1")[0];
 
@@ -42,14 +42,19 @@ async function waitForClosed(app, selector) {
   });
 }
 
-async function waitForFocus(app, id) {
-  await waitFor(async () => (await activeId(app)) === id, 5000, `the focus on #${id} (it is on ${await activeText(app)})`);
-}
-
 /** Types a small amount and waits for its thousands suggestion. */
 async function typeAmount(app, digits) {
   xtype(app, digits);
   await waitForText(app, ".numeric-input__suggestion strong", new RegExp(`^${digits} → ${digits}\\.000 ₫$`));
+}
+
+/** Then takes the suggestion with Tab (`shot`: screenshots of it first); the field keeps the focus. */
+async function takeSuggestion(app, id, digits, shot) {
+  await typeAmount(app, digits);
+  if (shot) await atBothSizes(app, shot, { check: mainWider });
+  xkey(app, "Tab");
+  await waitFor(async () => (await fieldValue(app, id)) === `${digits}.000`, 3000, `${digits}.000 in the field`);
+  assert.equal(await activeId(app), id);
 }
 
 describe("real keys", () => {
@@ -62,13 +67,12 @@ describe("real keys", () => {
     ]);
     dataHome = seeded.dataHome;
     velmCmd(dataHome, [["debt_transaction_record", { input: { partyKind: "customer", accountId: seeded.answers[0].id, operation: "add_debt", amount: 120500, note: "" } }]]);
-    app = await startProgram({ dataHome });
-    await waitFor(() => count(app, ".sales-tab"), 15000, "the counter");
+    app = await startSales({ dataHome });
   });
   afterEach(() => closeDialogs(app));
   after(async () => {
     await app?.stop();
-    if (dataHome) fs.rmSync(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+    removeFolder(dataHome);
   });
 
   describe("the counter's scan field", () => {
@@ -141,7 +145,7 @@ describe("real keys", () => {
           return { tag: e.tagName, text: e.getAttribute("aria-label") || e.textContent.trim(), shadow: getComputedStyle(e).boxShadow };`);
         assert.equal(ring.tag, "BUTTON", JSON.stringify(ring));
         assert.notEqual(ring.shadow, "none", `no ring on "${ring.text}"`);
-        await atBothSizes(app, shot);
+        await atBothSizes(app, shot, { check: mainWider });
       });
     }
   });
@@ -153,31 +157,20 @@ describe("real keys", () => {
       await waitForText(app, ".debt-account.is-selected .debt-account-text strong", "Chị Lan");
     });
 
-    test("F4, 20, Tab, Enter records a payment of 20.000 ₫", async () => {
-      await blur(app);
-      xkey(app, "F4");
-      await waitForFocus(app, "debt-amount");
-      await typeAmount(app, "20");
-      await atBothSizes(app, "keys-debt-payment-suggestion");
-      xkey(app, "Tab");
-      await waitFor(async () => (await fieldValue(app, "debt-amount")) === "20.000", 3000, "20.000 in the field");
-      assert.equal(await activeId(app), "debt-amount");
-      xkey(app, "Return");
-      await waitForClosed(app, "#debt-dialog");
-      assert.deepEqual(lastDebtEntry(dataHome), { type: "payment", amount: 20000, balance: 100500 });
-    });
-
-    test("F5, 30, Tab, Enter adds a debt of 30.000 ₫", async () => {
-      await blur(app);
-      xkey(app, "F5");
-      await waitForFocus(app, "debt-amount");
-      await typeAmount(app, "30");
-      xkey(app, "Tab");
-      await waitFor(async () => (await fieldValue(app, "debt-amount")) === "30.000", 3000, "30.000 in the field");
-      xkey(app, "Return");
-      await waitForClosed(app, "#debt-dialog");
-      assert.deepEqual(lastDebtEntry(dataHome), { type: "manual_debt", amount: 30000, balance: 130500 });
-    });
+    for (const [name, key, digits, entry, shot] of [
+      ["F4, 20, Tab, Enter records a payment of 20.000 ₫", "F4", "20", { type: "payment", amount: 20000, balance: 100500 }, "keys-debt-payment-suggestion"],
+      ["F5, 30, Tab, Enter adds a debt of 30.000 ₫", "F5", "30", { type: "manual_debt", amount: 30000, balance: 130500 }],
+    ]) {
+      test(name, async () => {
+        await blur(app);
+        xkey(app, key);
+        await waitForFocus(app, "debt-amount");
+        await takeSuggestion(app, "debt-amount", digits, shot);
+        xkey(app, "Return");
+        await waitForClosed(app, "#debt-dialog");
+        assert.deepEqual(lastDebtEntry(dataHome), entry);
+      });
+    }
 
     test("F6: 50 and Tab give 50.000 ₫, the next Tab goes to the reason, not to the 000 button", async () => {
       await blur(app);
@@ -185,9 +178,7 @@ describe("real keys", () => {
       await waitForFocus(app, "debt-amount");
       // The field selects its text on focus: the digits replace the balance.
       await waitFor(() => app.driver.executeScript("const f = document.activeElement; return f.selectionStart === 0 && f.selectionEnd === f.value.length"), 3000, "the balance selected");
-      await typeAmount(app, "50");
-      xkey(app, "Tab");
-      await waitFor(async () => (await fieldValue(app, "debt-amount")) === "50.000", 3000, "50.000 in the field");
+      await takeSuggestion(app, "debt-amount", "50");
       xkey(app, "Tab");
       await waitForFocus(app, "debt-note");
       xtype(app, "Nhap nham");
@@ -230,7 +221,7 @@ describe("real keys", () => {
       await waitFor(() => count(app, '[data-testid="expense-dialog"]'), 5000, "the expense dialog");
       await waitFor(() => app.driver.executeScript("return document.activeElement?.getAttribute('aria-label') === 'Số tiền'"), 5000, "the amount focused");
       await typeAmount(app, "30");
-      await atBothSizes(app, "keys-expense-suggestion");
+      await atBothSizes(app, "keys-expense-suggestion", { check: mainWider });
       xkey(app, "Tab");
       await waitFor(() => app.driver.executeScript("return document.activeElement?.value === '30.000'"), 3000, "30.000 in the field");
       xkey(app, "Tab", "Tab");
@@ -255,10 +246,7 @@ describe("real keys", () => {
       xtype(app, "Keo me");
       xkey(app, "Tab");
       await waitForFocus(app, "sales-quick-price");
-      await typeAmount(app, "15");
-      xkey(app, "Tab");
-      await waitFor(async () => (await fieldValue(app, "sales-quick-price")) === "15.000", 3000, "15.000 in the field");
-      assert.equal(await activeId(app), "sales-quick-price");
+      await takeSuggestion(app, "sales-quick-price", "15");
       xkey(app, "Return");
       await waitForClosed(app, "#sales-quick-add");
       assert.deepEqual(query(dataHome, "SELECT sale_price FROM products WHERE name = 'Keo me'"), [{ sale_price: 15000 }]);
@@ -268,10 +256,7 @@ describe("real keys", () => {
       await blur(app);
       xkey(app, "F8");
       await waitForFocus(app, "sales-review-cash");
-      await typeAmount(app, "50");
-      xkey(app, "Tab");
-      await waitFor(async () => (await fieldValue(app, "sales-review-cash")) === "50.000", 3000, "50.000 in the field");
-      assert.equal(await activeId(app), "sales-review-cash");
+      await takeSuggestion(app, "sales-review-cash", "50");
     });
   });
 });

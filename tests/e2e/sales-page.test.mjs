@@ -1,45 +1,145 @@
 // The Sales page in the real window: open orders kept across restarts,
 // scanning, the three payments, the printed receipt, the history with its
 // returns, undo and double Enter, and a sale made with the keyboard alone.
+// "sales counter" and "the cart's messages" are each one chained scenario on
+// one program: each test goes on from the orders, stock, prints and settings
+// the ones before left. The tests of the other two describes are independent.
 import { after, afterEach, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import fs from "node:fs";
-import os from "node:os";
-import path from "node:path";
+import { execFileSync } from "node:child_process";
 import { Key } from "selenium-webdriver";
-import { artifactsDir, resizeView, waitForToast } from "./harness.mjs";
+import { resizeView, waitForToast } from "./harness.mjs";
 import {
-  blur, cartLines, chord, clickInView, count, cutOff, focusSearch, leaveField, nextPrint, pdfPages, press, printedFiles, productInput, query, renderPage,
-  scan, startSales, storedDrafts, text, texts, velmCmd, waitFor, waitForText, widestRuleMm, wrapped,
-} from "./sales-support.mjs";
+  SIZES, atBothSizes, blur, chord, clickInView, count, focusSearch, freshDataHome, must, nextPrint, pdfPages, press, printedFiles, productInput, query,
+  removeFolder, renderPdf, scan, startSales, text, texts, waitFor, waitForText,
+} from "./support.mjs";
 
 // The first-run catalogue has "Nước suối chai 500ml" (barcode 8935049501555,
 // 6.000 đ, 72 in stock) and "Bánh quy bơ" with no stock.
 const WATER = "8935049501555";
-const SIZES = [[1366, 820], [1024, 768]];
 
-function freshDataHome(products = []) {
-  const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), "velm-sales-"));
-  velmCmd(dataHome, [["units_list", {}], ...products.map((p) => ["product_create", p])]);
-  return dataHome;
-}
+/** A fresh data folder: the first-run catalogue and `products` (product_create's arguments). */
+const salesDataHome = (products = []) => freshDataHome("velm-sales-", products.map((p) => ["product_create", p])).dataHome;
+/** A product as these tests stock it: 50 bottles at 10.000 đ unless `fields` say otherwise. */
+const shelfProduct = (name, fields) => productInput(name, { price: 10000, stock: 50, unit: "Chai", ...fields });
 
-async function atBothSizes(app, name) {
-  for (const [width, height] of SIZES) {
-    await resizeView(app, width, height);
-    const overflow = await app.driver.executeScript(`
-      const out = [];
-      if (document.documentElement.scrollWidth > window.innerWidth) out.push("page wider than the window");
-      for (const el of document.querySelectorAll(".checkout-panel button, .sales-dialog button, .sales-toolbar > button, .sales-history-filter button")) {
-        const r = el.getBoundingClientRect();
-        if (r.width > 0 && (r.right > window.innerWidth + 0.5 || r.bottom > window.innerHeight + 0.5)) out.push(el.textContent);
-      }
-      return out;`);
-    await app.screenshot(`${name}-${width}x${height}`);
-    assert.deepEqual(overflow, [], `${name} at ${width}x${height}`);
+/** The counter's buttons that lie outside the window, and the page grown wider than it. */
+const controlsOutside = (app) => app.driver.executeScript(`
+  const out = [];
+  if (document.documentElement.scrollWidth > window.innerWidth) out.push("page wider than the window");
+  for (const el of document.querySelectorAll(".checkout-panel button, .sales-dialog button, .sales-toolbar > button, .sales-history-filter button")) {
+    const r = el.getBoundingClientRect();
+    if (r.width > 0 && (r.right > window.innerWidth + 0.5 || r.bottom > window.innerHeight + 0.5)) out.push(el.textContent);
   }
-  await resizeView(app, 1366, 820);
+  return out;`);
+
+/** The counter reads the settings when it mounts: to the Products page and back. */
+async function remountCounter(app) {
+  await chord(app, [Key.CONTROL], "2");
+  await waitForText(app, ".page-heading h1", "Hàng hóa");
+  await chord(app, [Key.CONTROL], "1");
+  await waitFor(async () => (await count(app, ".sales-tab")) > 0, 5000, "the counter");
 }
+
+/** Leaves the history or a dialog for the counter. */
+async function backToCounter(app) {
+  await press(app, Key.ESCAPE);
+  await waitFor(async () => (await count(app, ".sales-counter")) === 1, 3000, "the counter");
+}
+
+/** Scans one more water into the open order, then presses `key` with the focus out of the fields. */
+async function scanWaterThenPress(app, key) {
+  await focusSearch(app);
+  await scan(app, WATER);
+  await blur(app);
+  await press(app, key);
+}
+
+/** The open orders the database holds. */
+const storedDrafts = (app) => must(app, "sale_drafts_list");
+
+/** The cart as shown: name and quantity of each line. */
+const cartLines = (app) =>
+  app.driver.executeScript(`return [...document.querySelectorAll(".sales-cart-table tbody tr")].map((row) =>
+    [row.querySelector(".sales-cart-product strong").textContent, row.querySelector("input[id^=sale-quantity-]").value])`);
+
+/** Tabs out of fields: the counter's function keys do not act inside one. */
+async function leaveField(app) {
+  for (let i = 0; i < 6; i++) {
+    const editable = await app.driver.executeScript(
+      "const e = document.activeElement; return !!e && (e.tagName === 'INPUT' || e.tagName === 'TEXTAREA' || e.tagName === 'SELECT')");
+    if (!editable) return;
+    await app.driver.actions().sendKeys(Key.TAB).perform();
+  }
+  throw new Error("the focus stayed in a field");
+}
+
+/** The width in mm of the widest dark horizontal run in a greyscale render (the dashed rules). */
+function widestRuleMm(file, dpi = 254) {
+  const pgm = execFileSync("pdftoppm", ["-gray", "-r", String(dpi), "-f", "1", "-l", "1", "-singlefile", file],
+    { maxBuffer: 256 * 1024 * 1024 });
+  // P5\n<w> <h>\n255\n<bytes>
+  const header = pgm.toString("latin1", 0, 64).match(/^P5\s+(\d+)\s+(\d+)\s+(\d+)\s/);
+  const [width, height] = [Number(header[1]), Number(header[2])];
+  const pixels = pgm.subarray(header[0].length);
+  let widest = 0;
+  for (let y = 0; y < height; y++) {
+    let first = -1;
+    let last = -1;
+    let dark = 0;
+    for (let x = 0; x < width; x++) {
+      if (pixels[y * width + x] < 128) {
+        if (first < 0) first = x;
+        last = x;
+        dark++;
+      }
+    }
+    // A dashed rule: dark over about half of its span, across most of it.
+    if (first >= 0 && dark > (last - first) * 0.4 && last - first > widest) widest = last - first;
+  }
+  return ((widest + 1) * 25.4) / dpi;
+}
+
+/**
+ * What of the elements matching `selector` cannot be seen whole: cut by the
+ * window or by a scrolling or clipping box around them, or a text wider than
+ * its own box. Answers one description per fault.
+ */
+const cutOff = (app, selector) =>
+  app.driver.executeScript(`
+    const faults = [];
+    const name = (e) => (e.getAttribute("aria-label") || e.textContent || e.className).trim().slice(0, 40);
+    for (const el of document.querySelectorAll(arguments[0])) {
+      const r = el.getBoundingClientRect();
+      if (r.width === 0 && r.height === 0) continue;
+      if (r.left < -0.5 || r.top < -0.5 || r.right > innerWidth + 0.5 || r.bottom > innerHeight + 0.5) faults.push(name(el) + ": outside the window");
+      for (let box = el.parentElement; box && box !== document.body; box = box.parentElement) {
+        const style = getComputedStyle(box);
+        if (style.overflowX === "visible" && style.overflowY === "visible") continue;
+        const b = box.getBoundingClientRect();
+        if (r.left < b.left - 0.5 || r.top < b.top - 0.5 || r.right > b.right + 0.5 || r.bottom > b.bottom + 0.5)
+          faults.push(name(el) + ": cut by " + box.className);
+      }
+      if (el.scrollWidth > el.clientWidth + 1) faults.push(name(el) + ": text wider than its box");
+    }
+    return faults;`, selector);
+
+/** The elements matching `selector` whose text runs over more than one line. */
+const wrapped = (app, selector) =>
+  app.driver.executeScript(`
+    return [...document.querySelectorAll(arguments[0])].filter((el) => {
+      const tops = [];
+      const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        if (node.textContent.trim() === "") continue;
+        const range = document.createRange();
+        range.selectNodeContents(node);
+        for (const r of range.getClientRects()) if (r.width > 0) tops.push(r.top);
+      }
+      tops.sort((a, b) => a - b);
+      // A new line starts well below the one before; texts of another size on one line differ by a few pixels.
+      return tops.some((top, i) => i > 0 && top - tops[i - 1] > 8);
+    }).map((el) => el.textContent.trim());`, selector);
 
 /** Completes the order shown in the open payment review by pressing its button. */
 async function completeReview(app) {
@@ -53,15 +153,15 @@ describe("sales counter", () => {
   let app;
   let dataHome;
   before(async () => {
-    dataHome = freshDataHome([
-      productInput(`Bánh quế ${WATER} vị dâu`, { price: 15000 }),
-      ...Array.from({ length: 20 }, (_, i) => productInput(`Hàng thử ${String(i + 1).padStart(2, "0")}`, { barcode: `200000000${String(i).padStart(4, "0")}`, price: 1000 + i })),
+    dataHome = salesDataHome([
+      shelfProduct(`Bánh quế ${WATER} vị dâu`, { price: 15000 }),
+      ...Array.from({ length: 20 }, (_, i) => shelfProduct(`Hàng thử ${String(i + 1).padStart(2, "0")}`, { barcode: `200000000${String(i).padStart(4, "0")}`, price: 1000 + i })),
     ]);
     app = await startSales({ dataHome });
   });
   after(async () => {
     await app?.stop();
-    fs.rmSync(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+    removeFolder(dataHome);
   });
   // Each test starts at the counter, whatever the one before left open.
   afterEach(async () => {
@@ -126,7 +226,7 @@ describe("sales counter", () => {
     await blur(app);
     await press(app, Key.F8);
     await waitForText(app, "#sales-payment-review-title", "Thanh toán tiền mặt");
-    await atBothSizes(app, "sales-payment-review");
+    await atBothSizes(app, "sales-payment-review", { check: controlsOutside });
     await completeReview(app);
     const toast = await waitForToast(app, /^Đã hoàn tất DH-\d{6} · 12\.000 đ\.$/);
     const order = lastOrder(dataHome);
@@ -149,7 +249,7 @@ describe("sales counter", () => {
     const page = pdfPages(pdf);
     assert.equal(page.pages, 1);
     assert.ok(Math.abs(page.widthMm - 80) < 0.5, `width ${page.widthMm}`);
-    renderPage(pdf, "sales-receipt-cash", artifactsDir);
+    renderPdf(pdf, "sales-receipt-cash");
   });
 
   let twenty;
@@ -166,14 +266,10 @@ describe("sales counter", () => {
 
   test("the receipt's height follows its lines, one page each", async () => {
     const ids = query(dataHome, "SELECT id, sale_price FROM products WHERE name LIKE 'Hàng thử %' ORDER BY name");
-    const sell = async (lines) => {
-      const reply = await app.call("sale_checkout", { input: {
-        draftId: null, customerName: "", customerPhone: "", note: "", paymentMethod: "transfer", cashReceived: 0,
-        items: lines.map((p) => ({ productId: p.id, quantity: 1, unitPrice: p.sale_price })),
-      } });
-      assert.equal(reply.ok, true, JSON.stringify(reply));
-      return reply.value;
-    };
+    const sell = (lines) => must(app, "sale_checkout", { input: {
+      draftId: null, customerName: "", customerPhone: "", note: "", paymentMethod: "transfer", cashReceived: 0,
+      items: lines.map((p) => ({ productId: p.id, quantity: 1, unitPrice: p.sale_price })),
+    } });
     const one = await sell(ids.slice(0, 1));
     twenty = await sell(ids);
     await blur(app);
@@ -182,22 +278,18 @@ describe("sales counter", () => {
     const short = pdfPages(await reprint(one));
     const longFile = await reprint(twenty);
     const long = pdfPages(longFile);
-    renderPage(longFile, "sales-receipt-20-lines", artifactsDir);
+    renderPdf(longFile, "sales-receipt-20-lines");
     assert.deepEqual([short.pages, long.pages], [1, 1]);
     assert.ok(long.heightMm > short.heightMm + 60, `${short.heightMm} mm and ${long.heightMm} mm`);
     const wide = widestRuleMm(longFile);
     // The rules span the block inside its 3 mm padding: 70 - 6 mm.
     assert.ok(Math.abs(wide - 64) < 1.5, `rule ${wide} mm`);
 
-    await press(app, Key.ESCAPE);
-    await waitFor(async () => (await count(app, ".sales-counter")) === 1, 3000, "the counter");
+    await backToCounter(app);
   });
 
   test("a sale on credit raises the customer's debt", async () => {
-    await focusSearch(app);
-    await scan(app, WATER);
-    await blur(app);
-    await press(app, Key.F10);
+    await scanWaterThenPress(app, Key.F10);
     await waitForText(app, "#sales-payment-review-title", "Thanh toán ghi nợ");
     await completeReview(app).catch(() => {});
     await waitForText(app, ".payment-error", "Vui lòng nhập tên khách khi bán ghi nợ.");
@@ -210,6 +302,20 @@ describe("sales counter", () => {
     const debt = query(dataHome, "SELECT balance FROM debtors WHERE name = 'Chị Hoa'");
     assert.deepEqual(debt, [{ balance: 6000 }]);
   });
+
+  /** F6 on the order shown in the history opens its return. */
+  const openReturn = async (code) => {
+    await press(app, Key.F6);
+    await waitForText(app, "#sales-return-dialog-title", `Trả hàng · ${code}`);
+  };
+  /** Types the first line's quantity and the reason into the open return. */
+  const typeReturn = async (quantity, reason) => {
+    const field = await app.driver.findElement(app.By.css("[id^=sales-return-quantity-]"));
+    // Separate calls: a chord inside a longer sequence keeps Ctrl held.
+    await field.sendKeys(Key.chord(Key.CONTROL, "a"));
+    await field.sendKeys(quantity);
+    await app.driver.findElement(app.By.id("sales-return-reason")).sendKeys(reason);
+  };
 
   test("history: filter, open, partial and full return", async () => {
     const cashOrder = query(dataHome, "SELECT code FROM sales_orders WHERE payment_method = 'cash' ORDER BY id LIMIT 1")[0].code;
@@ -225,36 +331,26 @@ describe("sales counter", () => {
     await waitFor(async () => (await count(app, ".sales-history-table tbody tr")) === 1, 3000, "one row");
     await app.driver.findElement(app.By.css(".sales-history-table tbody tr td:nth-child(3)")).click();
     await waitForText(app, ".sales-history-detail h3", cashOrder);
-    await atBothSizes(app, "sales-history");
+    await atBothSizes(app, "sales-history", { check: controlsOutside });
 
-    await press(app, Key.F6);
-    await waitForText(app, "#sales-return-dialog-title", `Trả hàng · ${cashOrder}`);
-    const quantity = await app.driver.findElement(app.By.css("[id^=sales-return-quantity-]"));
-    // Separate calls: a chord inside a longer sequence keeps Ctrl held.
-    await quantity.sendKeys(Key.chord(Key.CONTROL, "a"));
-    await quantity.sendKeys("1");
-    await app.driver.findElement(app.By.id("sales-return-reason")).sendKeys("ab");
+    await openReturn(cashOrder);
+    await typeReturn("1", "ab");
     await app.driver.findElement(app.By.css(".sales-return-submit")).click();
     await waitForText(app, ".sales-error span", "Chọn hàng cần trả và nhập lý do ít nhất 3 ký tự.");
     await app.driver.findElement(app.By.id("sales-return-reason")).sendKeys("c khách đổi ý");
-    await atBothSizes(app, "sales-return-dialog");
+    await atBothSizes(app, "sales-return-dialog", { check: controlsOutside });
     await app.driver.findElement(app.By.css(".sales-return-submit")).click();
     await waitForToast(app, `Đã ghi nhận trả hàng cho ${cashOrder}.`);
     await waitForText(app, ".sales-history-detail .sales-status", "Đã trả một phần");
     assert.match(await text(app, ".sales-detail-lines"), /· Đã trả 1/);
 
-    await press(app, Key.F6);
-    await waitForText(app, "#sales-return-dialog-title", `Trả hàng · ${cashOrder}`);
+    await openReturn(cashOrder);
     assert.match(await text(app, ".sales-return-lines"), /Còn được trả 1/);
-    const rest = await app.driver.findElement(app.By.css("[id^=sales-return-quantity-]"));
-    await rest.sendKeys(Key.chord(Key.CONTROL, "a"));
-    await rest.sendKeys("1");
-    await app.driver.findElement(app.By.id("sales-return-reason")).sendKeys("Trả nốt phần còn lại");
+    await typeReturn("1", "Trả nốt phần còn lại");
     await app.driver.findElement(app.By.css(".sales-return-submit")).click();
     await waitForText(app, ".sales-history-detail .sales-status", "Đã trả toàn bộ");
     assert.equal(await app.driver.findElement(app.By.xpath("//aside//button[contains(., 'Trả hàng')]")).isEnabled(), false);
-    await press(app, Key.ESCAPE);
-    await waitFor(async () => (await count(app, ".sales-counter")) === 1, 3000, "the counter");
+    await backToCounter(app);
   });
 
   test("undo after an edit, a new order and a wait leaves no ghost order stored", async () => {
@@ -262,7 +358,7 @@ describe("sales counter", () => {
     await chord(app, [Key.CONTROL], "n");
     await waitFor(async () => (await count(app, ".sales-tab")) === 2, 3000, "two tabs");
     await waitFor(async () => (await storedDrafts(app)).length === 2, 3000, "both stored");
-    await app.driver.executeScript("document.activeElement.blur()");
+    await blur(app);
     await chord(app, [Key.CONTROL], "z");
     await waitForToast(app, "Đã hoàn tác thay đổi gần nhất của đơn.");
     assert.equal(await count(app, ".sales-tab"), 1);
@@ -275,10 +371,7 @@ describe("sales counter", () => {
 
   test("a double Enter on Hoàn tất giao dịch makes exactly one order", async () => {
     const before = query(dataHome, "SELECT COUNT(*) AS n FROM sales_orders")[0].n;
-    await focusSearch(app);
-    await scan(app, WATER);
-    await blur(app);
-    await press(app, Key.F8);
+    await scanWaterThenPress(app, Key.F8);
     await waitForText(app, "#sales-payment-review-title", "Thanh toán tiền mặt");
     await press(app, Key.F3);
     await press(app, Key.ENTER, Key.ENTER);
@@ -327,38 +420,27 @@ describe("sales counter", () => {
   });
   // Needs the settings commands.
   test("with paper 58 the printed block is 48 mm wide on an 80 mm page", async () => {
-    const printer = await app.call("settings_printer_update", { input: { printerName: "", paperSize: "58" } });
-    assert.equal(printer.ok, true, JSON.stringify(printer));
-    await chord(app, [Key.CONTROL], "2");
-    await waitForText(app, ".page-heading h1", "Hàng hóa");
-    await chord(app, [Key.CONTROL], "1");
-    await waitFor(async () => (await count(app, ".sales-tab")) > 0, 5000, "the counter");
+    await must(app, "settings_printer_update", { input: { printerName: "", paperSize: "58" } });
+    await remountCounter(app);
     await blur(app);
     await press(app, Key.F3);
     const narrowFile = await reprint(twenty);
-    renderPage(narrowFile, "sales-receipt-58", artifactsDir);
+    renderPdf(narrowFile, "sales-receipt-58");
     const narrow = widestRuleMm(narrowFile);
     assert.ok(Math.abs(narrow - 42) < 1.5, `rule ${narrow} mm on paper 58`);
     assert.ok(Math.abs(pdfPages(narrowFile).widthMm - 80) < 0.5);
-    await press(app, Key.ESCAPE);
-    await waitFor(async () => (await count(app, ".sales-counter")) === 1, 3000, "the counter");
+    await backToCounter(app);
   });
 
   test("transfer is refused without a bank and completes with one", async () => {
-    await focusSearch(app);
-    await scan(app, WATER);
-    await blur(app);
-    await press(app, Key.F9);
+    await scanWaterThenPress(app, Key.F9);
     await waitForText(app, ".sales-error span", "Chưa cấu hình tài khoản nhận tiền trong Cài đặt.");
     assert.equal(await count(app, "#sales-payment-review"), 0);
-    const bank = await app.call("settings_qr_update", { input: {
+    await must(app, "settings_qr_update", { input: {
       bankName: "Ngân hàng Thử", accountNumber: "0123456789", accountHolder: "CỬA HÀNG THỬ",
       qrImageMimeType: "", qrImageBytes: [], removeImage: false,
     } });
-    assert.equal(bank.ok, true, JSON.stringify(bank));
-    await chord(app, [Key.CONTROL], "2");
-    await waitForText(app, ".page-heading h1", "Hàng hóa");
-    await chord(app, [Key.CONTROL], "1");
+    await remountCounter(app);
     await waitFor(async () => (await cartLines(app)).length === 1, 5000, "the kept cart");
     await blur(app);
     await press(app, Key.F9);
@@ -372,7 +454,7 @@ describe("sales counter", () => {
 
 describe("open orders across a restart", () => {
   test("three tabs, one closed: the same tabs and carts after the program starts again", async () => {
-    const dataHome = freshDataHome();
+    const dataHome = salesDataHome();
     let app = await startSales({ dataHome });
     try {
       await focusSearch(app);
@@ -385,7 +467,7 @@ describe("open orders across a restart", () => {
       await focusSearch(app);
       await scan(app, "8934673576418");
       await waitFor(async () => (await count(app, ".sales-tab")) === 3, 3000, "three tabs");
-      await atBothSizes(app, "sales-counter");
+      await atBothSizes(app, "sales-counter", { check: controlsOutside });
       // Close the second tab through its button and the confirmation.
       await app.driver.findElement(app.By.css('[aria-label="Đóng Đơn 02"]')).click();
       await waitForText(app, "#sales-close-order-title", "Hủy Đơn 02?");
@@ -405,12 +487,12 @@ describe("open orders across a restart", () => {
       await waitFor(async () => (await cartLines(app))[0]?.[0] === "Sữa tươi có đường", 3000, "the second cart");
     } finally {
       await app.stop();
-      fs.rmSync(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+      removeFolder(dataHome);
     }
   });
 
   test("a full cart at both window sizes", async () => {
-    const dataHome = freshDataHome();
+    const dataHome = salesDataHome();
     const app = await startSales({ dataHome });
     try {
       for (const code of ["8934567890123", "8934567890456", WATER, "8934673576418", "8935024121020", "8801117510003", "8936024901210", "8938500132110", "8936017861019"]) {
@@ -419,10 +501,10 @@ describe("open orders across a restart", () => {
       }
       await app.driver.findElement(app.By.id("sales-customer-name")).sendKeys("Anh Minh");
       await waitFor(async () => (await cartLines(app)).length === 9, 5000, "nine lines");
-      await atBothSizes(app, "sales-counter-full");
+      await atBothSizes(app, "sales-counter-full", { check: controlsOutside });
     } finally {
       await app.stop();
-      fs.rmSync(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+      removeFolder(dataHome);
     }
   });
 });
@@ -431,12 +513,12 @@ describe("the counter's layout at both window sizes", () => {
   let app;
   let dataHome;
   before(async () => {
-    dataHome = freshDataHome();
+    dataHome = salesDataHome();
     app = await startSales({ dataHome });
   });
   after(async () => {
     await app?.stop();
-    fs.rmSync(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+    removeFolder(dataHome);
   });
 
   /** What of the counter a cashier could not see or reach, at the current size. */
@@ -455,16 +537,11 @@ describe("the counter's layout at both window sizes", () => {
     return faults;`);
 
   test("five open orders, each payment method and an error: every control in sight, nothing cut", { timeout: 180000 }, async () => {
-    const bank = await app.call("settings_qr_update", { input: {
+    await must(app, "settings_qr_update", { input: {
       bankName: "Ngân hàng Thương mại Cổ phần Thử", accountNumber: "0123456789012", accountHolder: "CỬA HÀNG TẠP HÓA THỬ NGHIỆM",
       qrImageMimeType: "", qrImageBytes: [], removeImage: false,
     } });
-    assert.equal(bank.ok, true, JSON.stringify(bank));
-    // The settings are read when the counter mounts.
-    await chord(app, [Key.CONTROL], "2");
-    await waitForText(app, ".page-heading h1", "Hàng hóa");
-    await chord(app, [Key.CONTROL], "1");
-    await waitFor(async () => (await count(app, ".sales-tab")) > 0, 5000, "the counter");
+    await remountCounter(app);
     for (let i = 0; i < 5; i++) {
       if (i > 0) await chord(app, [Key.CONTROL], "n");
       await focusSearch(app);
@@ -511,14 +588,12 @@ describe("the counter's layout at both window sizes", () => {
   test("the history with a partial return: one line per order, the detail's buttons in sight", { timeout: 120000 }, async () => {
     const [water] = query(dataHome, `SELECT id, sale_price FROM products WHERE barcode = '${WATER}'`);
     for (const [method, customer] of [["cash", "Nguyễn Thị Hoa"], ["transfer", ""], ["debt", "Cô Ba bán tạp hóa đầu hẻm"]]) {
-      const sold = await app.call("sale_checkout", { input: {
+      const sold = await must(app, "sale_checkout", { input: {
         draftId: null, customerName: customer, customerPhone: "0901234567", note: "Giao buổi chiều", paymentMethod: method,
         cashReceived: method === "cash" ? 1_000_000 : 0, items: [{ productId: water.id, quantity: 3, unitPrice: 123_000 }],
       } });
-      assert.equal(sold.ok, true, JSON.stringify(sold));
       if (method === "cash") {
-        const back = await app.call("sale_return", { input: { saleOrderId: sold.value.id, note: "Khách đổi ý", items: [{ saleOrderItemId: sold.value.items[0].id, quantity: 1 }] } });
-        assert.equal(back.ok, true, JSON.stringify(back));
+        await must(app, "sale_return", { input: { saleOrderId: sold.id, note: "Khách đổi ý", items: [{ saleOrderItemId: sold.items[0].id, quantity: 1 }] } });
       }
     }
     await blur(app);
@@ -546,12 +621,12 @@ describe("the cart's messages against the real database", () => {
   let app;
   let dataHome;
   before(async () => {
-    dataHome = freshDataHome([productInput("Kẹo gừng", { barcode: "8930000000017", price: 15000 })]);
+    dataHome = salesDataHome([shelfProduct("Kẹo gừng", { barcode: "8930000000017", price: 15000 })]);
     app = await startSales({ dataHome });
   });
   after(async () => {
     await app?.stop();
-    fs.rmSync(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+    removeFolder(dataHome);
   });
   const storedItems = async () => (await storedDrafts(app))[0]?.items ?? [];
 

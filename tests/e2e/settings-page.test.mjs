@@ -1,41 +1,37 @@
 // The Settings page in the real window: a first load that fails, each group
 // saved and read back, the QR picture handed to the page's file chooser,
 // the page's refusals, the test receipt printed to PDF, the keyboard path
-// and both window sizes.
+// and both window sizes. One chained scenario: each test goes on from the
+// settings the ones before saved or left typed (the last expects the store
+// name the first saved).
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import fs from "node:fs";
-import os from "node:os";
-import path from "node:path";
 import { Key } from "selenium-webdriver";
-import { artifactsDir, resizeView, startProgram, waitForToast } from "./harness.mjs";
-import { chord, count, databaseFile, nextPrint, pdfPages, printedFiles, renderPage, text, velmCmd, waitFor, waitForText } from "./sales-support.mjs";
+import { startProgram, waitForToast } from "./harness.mjs";
+import { pngPicture } from "./pictures.mjs";
+import {
+  atBothSizes, chord, count, execute, freshDataHome, must, nextPrint, pdfPages, pdfText, printedFiles, removeFolder, renderPdf, text, waitFor,
+  waitForText,
+} from "./support.mjs";
 
-const SIZES = [[1366, 820], [1024, 768]];
-const PNG = [137, 80, 78, 71, 13, 10, 26, 10, 0, 0, 0, 13, 73, 72, 68, 82, 0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0, 31, 21, 196, 137, 0, 0, 0, 13, 73, 68, 65, 84, 120, 156, 99, 248, 207, 192, 0, 0, 3, 1, 1, 0, 201, 254, 146, 239, 0, 0, 0, 0, 73, 69, 78, 68, 174, 66, 96, 130];
+const PNG = [...pngPicture(1, 1)];
 
 let app;
 let dataHome;
 
 before(async () => {
-  dataHome = fs.mkdtempSync(path.join(os.tmpdir(), "velm-settings-"));
-  velmCmd(dataHome, [["settings_get", {}]]);
+  ({ dataHome } = freshDataHome("velm-settings-", [["settings_get", {}]]));
   // A phone stored as bytes cannot be read as text: the first load fails.
-  execFileSync("sqlite3", [databaseFile(dataHome), "UPDATE app_settings SET store_phone = X'3039' WHERE id = 1"]);
+  execute(dataHome, "UPDATE app_settings SET store_phone = X'3039' WHERE id = 1");
   app = await startProgram({ dataHome });
 });
 
 after(async () => {
   await app?.stop();
-  if (dataHome) fs.rmSync(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+  removeFolder(dataHome);
 });
 
-const settingsNow = async () => {
-  const reply = await app.call("settings_get", {});
-  assert.equal(reply.ok, true, JSON.stringify(reply));
-  return reply.value;
-};
+const settingsNow = () => must(app, "settings_get");
 const field = (id) => app.driver.findElement(app.By.id(id));
 async function typeInto(id, value) {
   const element = await field(id);
@@ -64,23 +60,13 @@ const handFile = (bytes, type, name, size = 0) =>
     input.files = transfer.files;
     input.dispatchEvent(new Event("change", { bubbles: true }));`, bytes, type, name, size);
 
-async function atBothSizes(name) {
-  for (const [width, height] of SIZES) {
-    await resizeView(app, width, height);
-    const wider = await app.driver.executeScript("return document.documentElement.scrollWidth > window.innerWidth");
-    await app.screenshot(`${name}-${width}x${height}`);
-    assert.equal(wider, false, `${name} wider than the window at ${width}x${height}`);
-  }
-  await resizeView(app, 1366, 820);
-}
-
 describe("Settings page", { concurrency: false }, () => {
   test("a failed first load leaves empty forms that still save", { timeout: 30000 }, async () => {
     await chord(app, [Key.CONTROL], ",");
     await waitForText(app, "[data-testid=settings-error]", "Không thể xử lý yêu cầu. Vui lòng thử lại.", 8000);
     assert.equal(await value("settings-store-name"), "");
     assert.equal(await text(app, "[data-testid=settings-saved-at]"), "Chưa có thay đổi được lưu");
-    await atBothSizes("settings-load-failed");
+    await atBothSizes(app, "settings-load-failed");
     await typeInto("settings-store-name", "  Tạp hóa   Minh Anh  ");
     await typeInto("settings-store-phone", " 0901  234 567 ");
     await typeInto("settings-store-address", "12 Lê Lợi\n\n   \nPhường Bến Nghé");
@@ -95,7 +81,7 @@ describe("Settings page", { concurrency: false }, () => {
     assert.deepEqual([stored.storeName, stored.storePhone, stored.storeAddress], ["Tạp hóa Minh Anh", "0901 234 567", "12 Lê Lợi\nPhường Bến Nghé"]);
     // The shell's brand block shows the stored name.
     await app.driver.wait(async () => (await app.driver.executeScript("return document.body.innerText.includes('Tạp hóa Minh Anh')")), 3000);
-    await atBothSizes("settings-store");
+    await atBothSizes(app, "settings-store");
   });
 
   test("an empty store name is refused with the program's text and the fields stay", { timeout: 20000 }, async () => {
@@ -121,13 +107,13 @@ describe("Settings page", { concurrency: false }, () => {
     assert.equal(pages.pages, 1);
     assert.ok(Math.abs(pages.widthMm - 80) < 0.5, `width ${pages.widthMm} mm`);
     assert.ok(pages.heightMm < 120, `height ${pages.heightMm} mm`);
-    const words = execFileSync("pdftotext", ["-layout", file, "-"]).toString();
+    const words = pdfText(file);
     // The store's texts as on screen: the name left empty, the phone not saved.
     assert.match(words, /CỬA HÀNG CỦA BẠN/);
     assert.match(words, /12 Lê Lợi\s+Phường Bến Nghé\s+0911/);
     assert.match(words, /PHIẾU IN THỬ/);
     assert.match(words, /Máy in: Chưa đặt tên · Khổ 58 mm/);
-    renderPage(file, "settings-test-receipt-58", artifactsDir, 150);
+    renderPdf(file, "settings-test-receipt-58", { dpi: 150 });
 
     await typeInto("settings-printer-name", "  Máy   quầy 1 ");
     await save();
@@ -136,7 +122,7 @@ describe("Settings page", { concurrency: false }, () => {
     const stored = await settingsNow();
     assert.deepEqual([stored.printerName, stored.paperSize], ["Máy quầy 1", "58"]);
     assert.equal(await app.driver.executeScript("return document.querySelector(\"input[name=settings-paper-size][value='58']\").checked"), true);
-    await atBothSizes("settings-printer");
+    await atBothSizes(app, "settings-printer");
   });
 
   test("the test receipt without a store name reads CỬA HÀNG CỦA BẠN", { timeout: 30000 }, async () => {
@@ -149,12 +135,12 @@ describe("Settings page", { concurrency: false }, () => {
     await app.driver.findElement(app.By.xpath("//button[contains(., 'In thử')]")).click();
     const file = await nextPrint(dataHome, before, 10000);
     assert.ok(Math.abs(pdfPages(file).widthMm - 80) < 0.5);
-    const words = execFileSync("pdftotext", ["-layout", file, "-"]).toString();
+    const words = pdfText(file);
     assert.match(words, /CỬA HÀNG CỦA BẠN/);
     assert.match(words, /Máy in: Chưa đặt tên · Khổ 80 mm/);
     assert.match(words, /Mặt hàng mẫu\s+20\.000 ₫/);
     assert.match(words, /TỔNG CỘNG\s+20\.000 ₫/);
-    renderPage(file, "settings-test-receipt-80", artifactsDir, 150);
+    renderPdf(file, "settings-test-receipt-80", { dpi: 150 });
   });
 
   test("QR: holder in capitals while typing, picture chosen, refused, kept, removed", { timeout: 40000 }, async () => {
@@ -180,7 +166,7 @@ describe("Settings page", { concurrency: false }, () => {
     let stored = await settingsNow();
     assert.deepEqual([stored.bankName, stored.accountNumber, stored.accountHolder, stored.qrImageMimeType], ["Vietcombank", "0123456789", "NGUYỄN VĂN AN", "image/png"]);
     assert.deepEqual(stored.qrImageBytes, PNG);
-    await atBothSizes("settings-qr");
+    await atBothSizes(app, "settings-qr");
 
     // A save without touching the picture keeps it.
     await typeInto("settings-bank-name", "VCB");
@@ -224,7 +210,7 @@ describe("Settings page", { concurrency: false }, () => {
     await save();
     await new Promise((r) => setTimeout(r, 400));
     assert.equal((await settingsNow()).updatedAt, updatedAt);
-    await atBothSizes("settings-update");
+    await atBothSizes(app, "settings-update");
   });
 
   test("a backup elsewhere reloads the page over unsaved typing", { timeout: 20000 }, async () => {

@@ -1,9 +1,11 @@
 // The automatic update check's 24-hour rule and a build without an update
-// key, in the release program (which has none).
+// key, in the release program (which has none). The two tests are
+// independent of each other.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
+import { Key } from "selenium-webdriver";
 import { startProgram } from "./harness.mjs";
-import { Key, chord, count, text, waitForText } from "./sales-support.mjs";
+import { chord, count, storage, text, waitForText } from "./support.mjs";
 
 const HOUR = 3_600_000;
 let app;
@@ -14,8 +16,6 @@ before(async () => {
 after(async () => {
   await app?.stop();
 });
-
-const storage = (key) => app.driver.executeScript("return localStorage.getItem(arguments[0])", key);
 
 /** Writes the last check, then loads the page again: the shell starts over with its 15 s timer. */
 async function restartPageWithLastCheck(hoursAgo) {
@@ -31,19 +31,19 @@ async function restartPageWithLastCheck(hoursAgo) {
 test("23 hours after an up-to-date check no automatic check runs; 25 hours after, one runs 15 s after start", { timeout: 90000 }, async () => {
   const recent = await restartPageWithLastCheck(23);
   await new Promise((r) => setTimeout(r, 17000));
-  assert.equal(await storage("velm.update.last-check"), String(recent));
-  assert.equal(await storage("velm.update.last-check-result"), "up_to_date");
+  assert.equal(await storage(app, "velm.update.last-check"), String(recent));
+  assert.equal(await storage(app, "velm.update.last-check-result"), "up_to_date");
 
   const old = await restartPageWithLastCheck(25);
   // Timed from the page's own start, not from when the test saw it: on a busy machine the shell can
   // show seconds after the page began.
   const started = await app.driver.executeScript("return Date.now() - performance.now()");
   await new Promise((r) => setTimeout(r, Math.max(0, started + 12000 - Date.now())));
-  assert.equal(await storage("velm.update.last-check"), String(old), "not before 15 s");
-  await app.driver.wait(async () => (await storage("velm.update.last-check")) !== String(old), 15000);
+  assert.equal(await storage(app, "velm.update.last-check"), String(old), "not before 15 s");
+  await app.driver.wait(async () => (await storage(app, "velm.update.last-check")) !== String(old), 15000);
   assert.ok(Date.now() - started >= 14000);
   // Without a key the check fails; the automatic one says nothing.
-  assert.equal(await storage("velm.update.last-check-result"), "failed");
+  assert.equal(await storage(app, "velm.update.last-check-result"), "failed");
   assert.equal(await count(app, "[role=alert]"), 0);
 });
 

@@ -1,5 +1,5 @@
 // The window, the embedded page, the command channel and the security
-// policy, against the real program.
+// policy, against the real program. The tests are independent of each other.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";

@@ -2,14 +2,9 @@
 // over another, and no group hides its own rows.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import fs from "node:fs";
-import os from "node:os";
-import path from "node:path";
 import { Key } from "selenium-webdriver";
 import { resizeView } from "./harness.mjs";
-import { blur, chord, count, focusSearch, press, scan, startSales, velmCmd, waitFor } from "./sales-support.mjs";
-
-const SIZES = [[1366, 820], [1024, 768]];
+import { SIZES, blur, chord, count, focusSearch, freshDataHome, press, removeFolder, scan, startSales, waitFor } from "./support.mjs";
 
 // Each page as the cashier reaches it, and what is on it when the help opens.
 const PAGES = [
@@ -56,13 +51,12 @@ const helpFaults = (app) =>
 let app;
 let dataHome;
 before(async () => {
-  dataHome = fs.mkdtempSync(path.join(os.tmpdir(), "velm-help-"));
-  velmCmd(dataHome, [["units_list", {}]]);
+  ({ dataHome } = freshDataHome("velm-help-"));
   app = await startSales({ dataHome });
 });
 after(async () => {
   await app?.stop();
-  fs.rmSync(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+  removeFolder(dataHome);
 });
 
 test("every page's help shows its groups apart at both window sizes", { timeout: 240000 }, async () => {

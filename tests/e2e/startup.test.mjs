@@ -1,5 +1,5 @@
 // How the program starts and stops outside a WebDriver session, and what it
-// keeps across a restart.
+// keeps across a restart. The tests are independent of each other.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
@@ -7,6 +7,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { programPath, startProgram, startXvfb } from "./harness.mjs";
+import { databaseFile, dataDir, removeFolder } from "./support.mjs";
 
 function runProgram(env, ms = 15000) {
   return new Promise((resolve, reject) => {
@@ -22,7 +23,7 @@ test("a failing setup hook ends the program with 101 and the setup line", { time
   const home = fs.mkdtempSync(path.join(os.tmpdir(), "velm-e2e-"));
   const xvfb = await startXvfb();
   try {
-    const updates = path.join(home, "data", "com.orvan.velm", "updates");
+    const updates = path.join(dataDir(home), "updates");
     fs.mkdirSync(updates, { recursive: true });
     fs.writeFileSync(path.join(updates, "update-journal.json"), "{");
     const { code, stderr } = await runProgram({ DISPLAY: xvfb.display, XDG_DATA_HOME: path.join(home, "data"), XDG_CACHE_HOME: path.join(home, "cache") });
@@ -30,7 +31,7 @@ test("a failing setup hook ends the program with 101 and the setup line", { time
     assert.match(stderr, /^Failed to setup app: error encountered during setup hook: Không thể đọc trạng thái cập nhật: Internal\(/m);
   } finally {
     await xvfb.stop();
-    fs.rmSync(home, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+    removeFolder(home);
   }
 });
 
@@ -42,7 +43,7 @@ test("without a display the program ends with 101", { timeout: 30000 }, async ()
     assert.equal(code, 101);
     assert.match(stderr, /running the application failed/);
   } finally {
-    fs.rmSync(home, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+    removeFolder(home);
   }
 });
 
@@ -62,12 +63,12 @@ test("the page's local storage survives a restart", { timeout: 60000 }, async ()
     const second = await startProgram({ dataHome });
     try {
       assert.equal(await second.driver.executeScript("return localStorage.getItem('velm.e2e')"), "còn đây");
-      assert.ok(fs.existsSync(path.join(dataHome, "data", "com.orvan.velm", "velm.sqlite3")));
+      assert.ok(fs.existsSync(databaseFile(dataHome)));
     } finally {
       await second.stop();
     }
   } finally {
-    fs.rmSync(dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+    removeFolder(dataHome);
   }
 });
 
@@ -114,14 +115,14 @@ test("without --automation no inspector port is opened", { timeout: 30000 }, asy
   } finally {
     child.kill("SIGTERM");
     await xvfb.stop();
-    fs.rmSync(home, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+    removeFolder(home);
   }
 });
 
 test("revealing a file answers once, without a file manager too", { timeout: 30000 }, async () => {
   const app = await startProgram({ env: { DBUS_SESSION_BUS_ADDRESS: "" } });
   try {
-    const file = path.join(app.dataHome, "data", "com.orvan.velm", "velm.sqlite3");
+    const file = databaseFile(app.dataHome);
     const reply = await app.call("shell.opener.reveal", { paths: [file] });
     // With no file manager on this machine the refusal is a text for the page.
     assert.ok(reply.ok === true || typeof reply.error === "string", JSON.stringify(reply));

@@ -1,19 +1,19 @@
 // The Today, Reports, Workspace pages and the Settings backup screens in the
 // real window, on a fixture of sales, a return, expenses and backup rows.
+// One chained scenario over the backup history: the restore takes the
+// newest of the backups the two tests before it made, and the later tests
+// count the rows and read the figures the earlier ones left.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
 import { Key } from "selenium-webdriver";
-import { artifactsDir, resizeView, startProgram, waitForToast } from "./harness.mjs";
+import { resizeView, startProgram, waitForToast } from "./harness.mjs";
 import {
-  chord, count, databaseFile, dataDir, nextPrint, pdfPages, printedFiles, productInput, query, text, texts, velmCmd, waitFor, waitForText,
-} from "./sales-support.mjs";
+  atBothSizes, choose, chord, count, dataDir, execute, freshDataHome, nextPrint, pdfPages, pdfText, printedFiles, productInput, query, removeFolder,
+  renderPdf, text, texts, velmCmd, waitFor, waitForText,
+} from "./support.mjs";
 
-const SIZES = [[1366, 820], [1024, 768]];
-const sql = (dataHome, statement) => execFileSync("sqlite3", [databaseFile(dataHome), statement]);
 const localStamp = (ms) => {
   const d = new Date(Date.now() - ms);
   const p = (n) => String(n).padStart(2, "0");
@@ -28,20 +28,15 @@ const cashSale = (method, items, customerName = "") => ["sale_checkout", {
 }];
 
 function fixture() {
-  const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), "velm-today-"));
-  const withCost = productInput("Sữa tươi hộp", { price: 30000, stock: 40, unit: "Hộp" });
-  withCost.input.product.latestCost = 20000;
-  const [, milk, candy] = velmCmd(dataHome, [
-    ["units_list", {}],
-    ["product_create", withCost],
+  const { dataHome, answers: [milk, candy] } = freshDataHome("velm-today-", [
+    ["product_create", productInput("Sữa tươi hộp", { price: 30000, cost: 20000, stock: 40, unit: "Hộp" })],
     ["product_create", productInput("Kẹo gừng", { price: 5000, stock: 3, unit: "Gói" })],
   ]);
-  const sale = (method, items, customerName = "") => cashSale(method, items, customerName);
   const [cash, , , returned] = velmCmd(dataHome, [
-    sale("cash", [{ productId: milk.id, quantity: 2, unitPrice: 30000 }]),
-    sale("transfer", [{ productId: milk.id, quantity: 1, unitPrice: 30000 }]),
-    sale("debt", [{ productId: milk.id, quantity: 1, unitPrice: 30000 }], "Chị Hoa"),
-    sale("cash", [{ productId: candy.id, quantity: 1, unitPrice: 5000 }]),
+    cashSale("cash", [{ productId: milk.id, quantity: 2, unitPrice: 30000 }]),
+    cashSale("transfer", [{ productId: milk.id, quantity: 1, unitPrice: 30000 }]),
+    cashSale("debt", [{ productId: milk.id, quantity: 1, unitPrice: 30000 }], "Chị Hoa"),
+    cashSale("cash", [{ productId: candy.id, quantity: 1, unitPrice: 5000 }]),
     ["today_expense_create", { input: { amount: 15000, category: "shipping", description: "Tiền giao hàng" } }],
   ]);
   // The candy order is returned in full: it counts as an order, adds nothing.
@@ -65,24 +60,8 @@ async function go(app, key, selector) {
   await app.driver.wait(async () => (await count(app, selector)) > 0, 8000, `${selector} after Ctrl+${key}`);
 }
 
-async function atBothSizes(app, name) {
-  for (const [width, height] of SIZES) {
-    await resizeView(app, width, height);
-    const wider = await app.driver.executeScript("return document.documentElement.scrollWidth > window.innerWidth");
-    await app.screenshot(`${name}-${width}x${height}`);
-    assert.equal(wider, false, `${name} wider than the window at ${width}x${height}`);
-  }
-  await resizeView(app, 1366, 820);
-}
-
-/** Picks an option of a select by its value, as a user's choice (React sees the change). */
-const choose = (app, selector, value) => app.driver.executeScript(`
-  const select = document.querySelector(arguments[0]);
-  Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(select, arguments[1]);
-  select.dispatchEvent(new Event("change", { bubbles: true }));`, selector, value);
-
 const backupCreatedAt = (dataHome, id, stamp) =>
-  sql(dataHome, `UPDATE backup_history SET created_at = '${stamp}' WHERE id = ${id}`);
+  execute(dataHome, `UPDATE backup_history SET created_at = '${stamp}' WHERE id = ${id}`);
 
 describe("end-of-day pages", () => {
   let app;
@@ -94,7 +73,7 @@ describe("end-of-day pages", () => {
   });
   after(async () => {
     await app?.stop();
-    fs.rmSync(data.dataHome, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+    removeFolder(data?.dataHome);
   });
 
   test("Today shows the five figures, the lists and records an expense through its dialog", async () => {
@@ -137,9 +116,9 @@ describe("end-of-day pages", () => {
       }, 5000, "the backup card").catch(() => {});
       assert.deepEqual(seen, expected);
     };
-    sql(data.dataHome, "DELETE FROM backup_history");
+    execute(data.dataHome, "DELETE FROM backup_history");
     await cardShows(["warning", "Chưa có bản sao lưu"]);
-    sql(data.dataHome, `INSERT INTO backup_history (file_name, location, status, operation, error_message, created_at)
+    execute(data.dataHome, `INSERT INTO backup_history (file_name, location, status, operation, error_message, created_at)
       VALUES ('velm-x.sqlite3', '/tmp/x', 'failed', 'backup', 'Ổ đĩa đầy', '${localStamp(10 * DAY)}')`);
     await cardShows(["danger", "Lần sao lưu gần nhất thất bại"]);
     assert.equal(await text(app, ".today-backup-detail"), "Ổ đĩa đầy");
@@ -229,9 +208,8 @@ describe("end-of-day pages", () => {
     const { pages, widthMm, heightMm } = pdfPages(pdf);
     assert.ok(Math.abs(widthMm - 210) < 1 && Math.abs(heightMm - 297) < 1, `${widthMm} x ${heightMm} mm`);
     assert.ok(pages >= 2, `${pages} pages for 60 rows`);
-    fs.mkdirSync(artifactsDir, { recursive: true });
-    execFileSync("pdftoppm", ["-png", "-r", "60", pdf, path.join(artifactsDir, "report-print")]);
-    const textOut = execFileSync("pdftotext", ["-layout", pdf, "-"]).toString();
+    renderPdf(pdf, "report-print", { dpi: 60, allPages: true });
+    const textOut = pdfText(pdf);
     assert.doesNotMatch(textOut, /Bàn làm việc|Chọn kỳ báo cáo|Xem lịch sử bán hàng/);
     assert.match(textOut, /Chi tiết theo từng ngày/);
     // Every one of the 60 day rows is printed.
@@ -252,7 +230,7 @@ describe("end-of-day pages", () => {
     await atBothSizes(app, "workspace");
 
     // A restored history row may carry any location: the shell is asked for backups/<file name> only.
-    sql(data.dataHome, `UPDATE backup_history SET location = '/etc/passwd' WHERE id = ${made.id}`);
+    execute(data.dataHome, `UPDATE backup_history SET location = '/etc/passwd' WHERE id = ${made.id}`);
     await app.driver.findElement(app.By.xpath("//button[contains(., 'Mở thư mục sao lưu')]")).click();
     await new Promise((r) => setTimeout(r, 600));
     // The folder handler of this test records what the shell asked it to open.
@@ -266,7 +244,7 @@ describe("end-of-day pages", () => {
   });
 
   test("Settings backup list: filters, the success count, and a restore dialog whose Enter closes it", async () => {
-    sql(data.dataHome, `INSERT INTO backup_history (file_name, location, status, operation, error_message, created_at)
+    execute(data.dataHome, `INSERT INTO backup_history (file_name, location, status, operation, error_message, created_at)
       VALUES ('velm-failed.sqlite3', '/khác/velm-failed.sqlite3', 'failed', 'backup', 'Ổ đĩa đầy', '${localStamp(2 * DAY)}')`);
     await go(app, ",", ".settings-nav");
     await app.driver.findElement(app.By.css(".settings-nav [data-group=backup]")).click();
