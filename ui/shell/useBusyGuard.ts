@@ -19,5 +19,7 @@ export function useBusyGuard(onBegin?: () => void) {
     running.current = false;
     setBusy(false);
   }, []);
-  return { busy, begin, end };
+  /** Whether an action runs now, before the page has drawn its start: for what must not even ask. */
+  const isBusy = useCallback(() => running.current, []);
+  return { busy, begin, end, isBusy };
 }

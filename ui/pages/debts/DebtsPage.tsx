@@ -10,6 +10,7 @@ import type { ShortcutDefinition } from "../../shell/shortcuts/registry";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
 import { printAfterRender } from "../../shell/print/printPage";
 import { Notices, useToast } from "../../shell/dialog/Notices";
+import { useBusyGuard } from "../../shell/useBusyGuard";
 import "../common/common.css";
 import { AccountDetail } from "./AccountDetail";
 import { AccountList, type AccountListHandle } from "./AccountList";
@@ -38,7 +39,7 @@ export function DebtsPage() {
   const [dialog, setDialog] = useState<DialogKind | null>(null);
   const [fields, setFields] = useState<DialogFields>(EMPTY_FIELDS);
   const [confirming, setConfirming] = useState(false);
-  const [saving, setSaving] = useState(false);
+  const { busy: saving, begin, end } = useBusyGuard();
   const [entryToPrint, setEntryToPrint] = useState<EntryToPrint | null>(null);
   const list = useRef<AccountListHandle>(null);
 
@@ -83,14 +84,14 @@ export function DebtsPage() {
   );
 
   async function save(work: () => Promise<void>) {
-    setSaving(true);
+    if (!begin()) return;
     setError("");
     try {
       await work();
     } catch (failure) {
       setError(errorMessageOf(failure));
     } finally {
-      setSaving(false);
+      end();
     }
   }
 

@@ -44,6 +44,7 @@ import { stockAdjustment } from "./stockAdjustment";
 import { useCatalogue } from "./useCatalogue";
 import "./products.css";
 import { Notices, useToast } from "../../shell/dialog/Notices";
+import { useBusyGuard } from "../../shell/useBusyGuard";
 
 type View = "list" | "create" | "edit";
 
@@ -81,7 +82,7 @@ function ProductsScreen() {
   const [stockDialog, setStockDialog] = useState<StockDialogState | null>(null);
   const [stopOpen, setStopOpen] = useState(false);
   const [toast, setToast] = useToast(TOAST_MS);
-  const [saving, setSaving] = useState(false);
+  const { busy: saving, begin, end } = useBusyGuard();
 
   const dialogOpen = unitDialog.open || stockDialog !== null || stopOpen;
   const inList = view === "list";
@@ -183,7 +184,7 @@ function ProductsScreen() {
       setError(checked.error);
       return;
     }
-    setSaving(true);
+    if (!begin()) return;
     try {
       await adjustStock(checked.input);
       await reload();
@@ -194,7 +195,7 @@ function ProductsScreen() {
     } catch (failure) {
       setError(errorMessageOf(failure));
     } finally {
-      setSaving(false);
+      end();
     }
   }
 
@@ -207,7 +208,7 @@ function ProductsScreen() {
   async function confirmStop() {
     if (saving) return;
     const ids = [...selection];
-    setSaving(true);
+    if (!begin()) return;
     try {
       await setProductsStatus({ productIds: ids, status: "inactive" });
       await reload();
@@ -218,7 +219,7 @@ function ProductsScreen() {
     } catch (failure) {
       setError(errorMessageOf(failure));
     } finally {
-      setSaving(false);
+      end();
     }
   }
 
@@ -245,7 +246,7 @@ function ProductsScreen() {
       setError(refusal);
       return;
     }
-    setSaving(true);
+    if (!begin()) return;
     setError("");
     try {
       const uploads = await Promise.all(newFiles(form.images).map(imageUpload));
@@ -265,14 +266,14 @@ function ProductsScreen() {
     } catch (failure) {
       setError(errorMessageOf(failure));
     } finally {
-      setSaving(false);
+      end();
     }
   }
 
   async function submitUnit() {
     const name = unitDialog.text.trim();
     if (name === "" || saving) return;
-    setSaving(true);
+    if (!begin()) return;
     try {
       const stored = await createUnit(name);
       const names = await listUnits();
@@ -283,7 +284,7 @@ function ProductsScreen() {
     } catch (failure) {
       setError(errorMessageOf(failure));
     } finally {
-      setSaving(false);
+      end();
     }
   }
 

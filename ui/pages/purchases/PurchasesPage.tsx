@@ -10,6 +10,7 @@ import { useShortcuts } from "../../shell/shortcuts/ShortcutProvider";
 import type { ShortcutDefinition } from "../../shell/shortcuts/registry";
 import { printPage } from "../../shell/print/printPage";
 import { Notices, useToast } from "../../shell/dialog/Notices";
+import { useBusyGuard } from "../../shell/useBusyGuard";
 import "../common/common.css";
 import { createPurchase, listPurchaseHistory, readPurchase } from "./commands";
 import { formatPurchaseMoney, localDate, showDate } from "./format";
@@ -62,7 +63,7 @@ function PurchasesScreen({ onOpenProducts }: PurchasesPageProps) {
   const [searchText, setSearchText] = useState("");
   const [fields, setFields] = useState<ReceiptFields>(freshFields);
   const [chosenLine, setChosenLine] = useState<number | null>(null);
-  const [submitting, setSubmitting] = useState(false);
+  const { busy: submitting, begin, end } = useBusyGuard();
   const [confirmOpen, setConfirmOpen] = useState(false);
   const [cancelOpen, setCancelOpen] = useState(false);
   const [lineToRemove, setLineToRemove] = useState<number | null>(null);
@@ -116,8 +117,7 @@ function PurchasesScreen({ onOpenProducts }: PurchasesPageProps) {
   }
 
   async function store() {
-    if (!submittable) return;
-    setSubmitting(true);
+    if (!submittable || !begin()) return;
     setError("");
     try {
       const receipt = await createPurchase({ ...fields, items: lines });
@@ -134,7 +134,7 @@ function PurchasesScreen({ onOpenProducts }: PurchasesPageProps) {
       setConfirmOpen(false);
       setError(errorMessageOf(failure));
     } finally {
-      setSubmitting(false);
+      end();
     }
   }
 

@@ -9,6 +9,7 @@ import type { AppSettings } from "../../shell/records";
 import { printAfterRender } from "../../shell/print/printPage";
 import { useShortcuts } from "../../shell/shortcuts/ShortcutProvider";
 import { Toast, useToast } from "../../shell/dialog/Notices";
+import { useBusyGuard } from "../../shell/useBusyGuard";
 import { BackupListView } from "./backup/BackupListView";
 import { BackupSettingsGroup } from "./backup/BackupSettingsGroup";
 import { useBackupSettings } from "./backup/useBackupSettings";
@@ -51,11 +52,10 @@ export function SettingsPage({ onStoreNameChange }: SettingsPageProps) {
   const [settings, setSettings] = useState<AppSettings | null>(null);
   const [fields, setFields] = useState<SettingsFields>(EMPTY_FIELDS);
   const [loading, setLoading] = useState(true);
-  const [saving, setSaving] = useState(false);
+  const { busy: saving, begin, end } = useBusyGuard();
   const [error, setError] = useState("");
   const [toast, setToast] = useToast(TOAST_MS);
   const [receiptShown, setReceiptShown] = useState(false);
-  const savingRef = useRef(false);
   const live = useRef(true);
   const form = useRef<HTMLFormElement>(null);
   const storeNameChange = useRef(onStoreNameChange);
@@ -98,9 +98,7 @@ export function SettingsPage({ onStoreNameChange }: SettingsPageProps) {
   const change = useCallback((patch: Partial<SettingsFields>) => setFields((f) => ({ ...f, ...patch })), []);
 
   async function save() {
-    if (savingRef.current || !isFormGroup(group)) return;
-    savingRef.current = true;
-    setSaving(true);
+    if (!isFormGroup(group) || !begin()) return;
     setError("");
     try {
       if (group === "store") {
@@ -118,8 +116,7 @@ export function SettingsPage({ onStoreNameChange }: SettingsPageProps) {
     } catch (failure) {
       if (live.current) setError(errorMessageOf(failure));
     } finally {
-      savingRef.current = false;
-      if (live.current) setSaving(false);
+      end();
     }
   }
 

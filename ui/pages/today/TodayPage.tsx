@@ -1,7 +1,6 @@
-import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { useCallback, useEffect, useState } from "react";
 import {
   AlertTriangle,
-  CheckCircle2,
   History,
   Loader2,
   PackageSearch,
@@ -12,7 +11,6 @@ import {
   Wallet,
 } from "lucide-react";
 import { errorMessageOf } from "../../shell/invoke";
-import { MoneyInput } from "../../shell/inputs/MoneyInput";
 import type { NumericValue } from "../../shell/inputs/amount";
 import type { ExpenseCategory } from "../../shell/records";
 import { announceRestore, runBackupOnce } from "../../shell/runBackupOnce";
@@ -20,22 +18,14 @@ import { useBusyGuard } from "../../shell/useBusyGuard";
 import { printPage } from "../../shell/print/printPage";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
 import { useShortcuts } from "../../shell/shortcuts/ShortcutProvider";
-import { Dialog } from "../../shell/dialog/Dialog";
-import { formatCount, formatDateTime, formatMoney, formatTimeOfDay } from "../common/format";
+import { formatCount, formatMoney, formatTimeOfDay } from "../common/format";
 import { ErrorAlert, Toast, useToast } from "../../shell/dialog/Notices";
 import { Empty } from "./Empty";
 import { backupCardState } from "./backupCard";
 import { createExpense, restoreBackup } from "./commands";
-import {
-  EXPENSE_CATEGORIES,
-  RESTORE_CONFIRMATION,
-  backupRowTitle,
-  categoryLabel,
-  dayHeading,
-  isRestorable,
-  orderStatusLabel,
-  paymentLabel,
-} from "./labels";
+import { RESTORE_CONFIRMATION, categoryLabel, dayHeading, isRestorable, orderStatusLabel, paymentLabel } from "./labels";
+import { BackupListDialog, ExpenseDialog, RestoreTodayDialog } from "./TodayDialogs";
+import { todayShortcuts } from "./todayShortcuts";
 import { useTodayData } from "./useTodayData";
 import { FigureCard } from "../FigureCard";
 import "../endOfDay.css";
@@ -146,45 +136,18 @@ export function TodayPage({ onOpenSalesHistory, onOpenProducts }: TodayPageProps
   }
 
   const noDialog = dialog === "none";
-  useShortcuts([
-    { id: "today-history", keys: "F2", label: "Mở lịch sử bán", section: "Hôm nay", enabled: noDialog, handler: onOpenSalesHistory },
-    { id: "today-expense", keys: "F3", label: "Ghi khoản chi", section: "Hôm nay", enabled: noDialog, handler: openExpense },
-    {
-      id: "today-print",
-      keys: "F4",
-      label: "In báo cáo cuối ngày",
-      section: "Hôm nay",
-      enabled: noDialog,
-      handler: () => printPage({ paper: "a4-portrait" }).catch((failure) => setError(errorMessageOf(failure))),
-    },
-    { id: "today-refresh", keys: "F5", label: "Làm mới số liệu", section: "Hôm nay", enabled: noDialog, handler: () => reloadDashboard() },
-    {
-      id: "today-open",
-      keys: "Enter",
-      label: "Mở mục đang focus",
-      section: "Hôm nay",
-      enabled: noDialog,
-      preventDefault: false,
-      handler: (event) => {
-        const target = event.target;
-        if (target instanceof HTMLButtonElement) {
-          event.preventDefault();
-          target.click();
-        }
+  useShortcuts(
+    todayShortcuts(
+      { noDialog, busy },
+      {
+        openSalesHistory: onOpenSalesHistory,
+        openExpense,
+        print: () => printPage({ paper: "a4-portrait" }).catch((failure) => setError(errorMessageOf(failure))),
+        refresh: () => reloadDashboard(),
+        closeDialog,
       },
-    },
-    {
-      id: "today-close",
-      keys: "Esc",
-      label: "Quay lại / đóng hộp thoại",
-      section: "Hôm nay",
-      enabled: !noDialog && !busy,
-      allowInEditable: true,
-      allowInDialog: true,
-      priority: 150,
-      handler: closeDialog,
-    },
-  ]);
+    ),
+  );
 
   if (!dashboard && loading)
     return (
@@ -338,80 +301,22 @@ export function TodayPage({ onOpenSalesHistory, onOpenProducts }: TodayPageProps
       {noDialog && error && <ErrorAlert text={error} onClose={() => setError("")} />}
 
       {dialog === "expense" && (
-        <Dialog layout="sections" eyebrow="Chi phí trong ngày" title="Ghi một khoản chi" onClose={closeDialog} onBackdrop={closeDialog} onSubmit={() => void saveExpense()} testId="expense-dialog">
-          <div className="dialog-body">
-            <label className="eod-field">
-              <span>Số tiền *</span>
-              <MoneyInput value={amount} onValueChange={setAmount} min={1} autoFocus aria-label="Số tiền" />
-            </label>
-            <label className="eod-field">
-              <span>Loại chi *</span>
-              <select value={category} onChange={(event) => setCategory(event.target.value as ExpenseCategory)}>
-                {EXPENSE_CATEGORIES.map((c) => (
-                  <option key={c.value} value={c.value}>
-                    {c.label}
-                  </option>
-                ))}
-              </select>
-            </label>
-            <label className="eod-field">
-              <span>Nội dung *</span>
-              <textarea maxLength={500} value={description} placeholder="Ví dụ: Tiền giao hàng buổi sáng" onChange={(event) => setDescription(event.target.value)} />
-            </label>
-            {error && <p className="eod-error" role="alert">{error}</p>}
-          </div>
-          <footer className="dialog-actions">
-            <button type="button" className="eod-button" onClick={closeDialog}>
-              Hủy
-            </button>
-            <button type="submit" className="eod-button eod-button--primary" disabled={busy}>
-              {busy ? "Đang lưu..." : "Ghi khoản chi"}
-            </button>
-          </footer>
-        </Dialog>
+        <ExpenseDialog
+          busy={busy}
+          error={error}
+          amount={amount}
+          onAmount={setAmount}
+          category={category}
+          onCategory={setCategory}
+          description={description}
+          onDescription={setDescription}
+          onClose={closeDialog}
+          onSubmit={() => void saveExpense()}
+        />
       )}
 
       {dialog === "backups" && (
-        <Dialog layout="sections" eyebrow="Chỉ tạo khi bạn yêu cầu" title="Danh sách bản sao lưu" onClose={closeDialog} testId="backup-list-dialog">
-          <div className="dialog-body">
-            {backups.length === 0 ? (
-              <Empty title="Chưa có bản sao lưu" text="Chọn “Sao lưu ngay” để tạo bản đầu tiên." />
-            ) : (
-              <ul className="today-backup-list">
-                {backups.map((row) => (
-                  <li key={row.id} className="today-backup-row" data-backup-id={row.id}>
-                    {row.status === "success" ? (
-                      <CheckCircle2 size={18} className="ok" aria-hidden="true" />
-                    ) : (
-                      <AlertTriangle size={18} className="warn" aria-hidden="true" />
-                    )}
-                    <span className="today-row-main">
-                      <strong>{backupRowTitle(row)}</strong>
-                      <small>
-                        {formatDateTime(row.createdAt)} · {row.status === "success" ? "Thành công" : row.errorMessage}
-                      </small>
-                      <small className="today-backup-location">{row.location}</small>
-                    </span>
-                    {isRestorable(row) && (
-                      <button type="button" className="eod-button eod-button--small" onClick={() => openRestore(row.id)}>
-                        Phục hồi
-                      </button>
-                    )}
-                  </li>
-                ))}
-              </ul>
-            )}
-            {error && <p className="eod-error" role="alert">{error}</p>}
-          </div>
-          <footer className="dialog-actions">
-            <button type="button" className="eod-button" onClick={closeDialog}>
-              Đóng
-            </button>
-            <button type="button" className="eod-button eod-button--primary" disabled={busy} onClick={() => void backupNow()}>
-              {busy ? "Đang sao lưu..." : "Tạo bản sao lưu mới"}
-            </button>
-          </footer>
-        </Dialog>
+        <BackupListDialog busy={busy} error={error} backups={backups} onRestore={openRestore} onBackup={() => void backupNow()} onClose={closeDialog} />
       )}
 
       {dialog === "restore" && (
@@ -432,75 +337,6 @@ export function TodayPage({ onOpenSalesHistory, onOpenProducts }: TodayPageProps
         />
       )}
     </section>
-  );
-}
-
-function RestoreTodayDialog(props: {
-  busy: boolean;
-  error: string;
-  restorable: { id: number; createdAt: string; fileName: string }[];
-  selected: number | null;
-  onSelect: (id: number) => void;
-  confirmation: string;
-  onConfirmation: (text: string) => void;
-  onBack: () => void;
-  onClose: () => void;
-  onSubmit: () => void;
-}) {
-  const back = useRef<HTMLButtonElement>(null);
-  useEffect(() => back.current?.focus(), []);
-  // Enter never restores here: a press anywhere in the dialog goes back to the list.
-  const onKeyDown = (event: KeyboardEvent<HTMLElement>) => {
-    if (event.key !== "Enter") return;
-    event.preventDefault();
-    event.stopPropagation();
-    if (!props.busy) props.onBack();
-  };
-  const ready = props.confirmation.trim() === RESTORE_CONFIRMATION;
-  return (
-    <Dialog layout="sections" eyebrow="Hành động nguy hiểm" title="Xác nhận phục hồi dữ liệu" tone="danger" closeDisabled={props.busy} onClose={props.onClose} onKeyDown={onKeyDown} onSubmit={props.onSubmit} testId="restore-dialog">
-      <div className="dialog-body">
-        <div className="eod-warning">
-          <AlertTriangle size={20} aria-hidden="true" />
-          <div>
-            <strong>Dữ liệu hiện tại sẽ bị thay thế</strong>
-            <p>Ứng dụng sẽ tự tạo một bản an toàn trước khi phục hồi. Đơn bán, hàng hóa, công nợ và chi phí sẽ quay về trạng thái của bản đã chọn.</p>
-          </div>
-        </div>
-        <label className="eod-field">
-          <span>Bản sao lưu</span>
-          <select value={props.selected ?? ""} onChange={(event) => props.onSelect(Number(event.target.value))}>
-            {props.restorable.map((row) => (
-              <option key={row.id} value={row.id}>
-                {formatDateTime(row.createdAt)} — {row.fileName}
-              </option>
-            ))}
-          </select>
-        </label>
-        <label className="eod-field">
-          <span>
-            Nhập <b>PHỤC HỒI</b> để xác nhận
-          </span>
-          <input
-            type="text"
-            autoComplete="off"
-            placeholder="PHỤC HỒI"
-            value={props.confirmation}
-            onChange={(event) => props.onConfirmation(event.target.value)}
-            data-testid="restore-confirmation"
-          />
-        </label>
-        {props.error && <p className="eod-error" role="alert">{props.error}</p>}
-      </div>
-      <footer className="dialog-actions">
-        <button ref={back} type="button" className="eod-button" disabled={props.busy} onClick={props.onBack}>
-          Quay lại
-        </button>
-        <button type="submit" className="eod-button eod-button--danger" disabled={props.busy || !ready}>
-          {props.busy ? "Đang phục hồi..." : "Thay thế và phục hồi"}
-        </button>
-      </footer>
-    </Dialog>
   );
 }
 
