@@ -108,7 +108,7 @@ async function waitForDriver(port, driver, log) {
 // Every success toast the page shows, noted by the page itself as it appears:
 // on a loaded machine a toast of two or three seconds can come and go between
 // two polls of the driver. Each kind of toast holds its text in a span.
-const TOAST_SELECTOR = '.notice--toast, .toast-banner, .app-global-toast[role="status"], .sales-toast';
+const TOAST_SELECTOR = '.notice--toast, .toast-banner, .app-global-toast[role="status"]';
 const RECORD_TOASTS = `
   if (window.__velmToasts) return;
   const seen = (window.__velmToasts = []);

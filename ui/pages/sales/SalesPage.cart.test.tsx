@@ -82,7 +82,7 @@ async function openCounter() {
 }
 
 const searchField = () => document.getElementById(SEARCH_FIELD_ID) as HTMLInputElement;
-const errorText = () => document.querySelector(".sales-error span")?.textContent ?? "";
+const errorText = () => document.querySelector(".sales-page .notice--error span")?.textContent ?? "";
 const selectedName = () => document.querySelector(".sales-cart-table tr.is-selected strong")?.textContent;
 const listedNames = () => [...document.querySelectorAll(".sales-cart-table tbody strong")].map((e) => e.textContent);
 

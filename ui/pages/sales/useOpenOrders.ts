@@ -1,9 +1,10 @@
 // The open orders of the counter: the tabs, the undo stack, the automatic
-// saving and the flush the shell awaits. Rules live in openOrders.ts and
-// draftSaver.ts; this hook only keeps their results in React state.
+// saving, the flush the shell awaits, and the two ways an order leaves the
+// database (close, checkout). Rules live in openOrders.ts and draftSaver.ts;
+// this hook only keeps their results in React state.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { registerOpenOrderFlush } from "../../shell/openOrderFlush";
-import { deleteOpenOrder, saveOpenOrder } from "./commands";
+import { checkout as checkoutOrder, deleteOpenOrder, saveOpenOrder } from "./commands";
 import { DraftSaver, type SaveReport } from "./draftSaver";
 import {
   activeOrderOf,
@@ -17,7 +18,7 @@ import {
   pushUndo,
   undo as undoStep,
 } from "./openOrders";
-import type { OpenOrder } from "./records";
+import type { OpenOrder, SaleOrder } from "./records";
 
 interface OrdersState {
   orders: OpenOrder[];
@@ -30,7 +31,6 @@ export interface OpenOrdersApi {
   active: OpenOrder | undefined;
   canUndo: boolean;
   loaded: boolean;
-  saver: DraftSaver;
   setLoaded: (orders: OpenOrder[]) => void;
   updateActiveOrder: (changes: Partial<Omit<OpenOrder, "id">>) => void;
   select: (id: string) => void;
@@ -39,10 +39,14 @@ export interface OpenOrdersApi {
   hold: () => { error: string } | { heldLabel: string };
   /** Deletes the order, then drops it from the tabs; rejects with the command's failure. */
   close: (id: string) => Promise<void>;
+  /**
+   * Records the sale of the order as given now. No automatic save may write
+   * it from the moment the checkout starts; on success it leaves the tabs, the
+   * undo stack is emptied and the first tab is active. On a refusal the order
+   * stays and is saved again; the promise rejects with the command's failure.
+   */
+  checkout: (order: OpenOrder) => Promise<SaleOrder>;
   undo: () => boolean;
-  /** After a checkout: the order is gone, the stack emptied, the first tab active. */
-  dropSold: (id: string) => void;
-  current: () => OrdersState;
   /** The active order as of the latest change, not the last render. */
   activeNow: () => OpenOrder | undefined;
 }
@@ -95,8 +99,6 @@ export function useOpenOrders(events: SaveEvents): OpenOrdersApi {
     active: activeOrderOf(state.orders, state.activeId),
     canUndo: state.undoStack.length > 0,
     loaded,
-    saver,
-    current: () => latest.current,
     activeNow: () => activeOrderOf(latest.current.orders, latest.current.activeId),
     setLoaded(orders) {
       loadedRef.current = true;
@@ -143,6 +145,33 @@ export function useOpenOrders(events: SaveEvents): OpenOrdersApi {
       const next = closeOrder(s.orders, s.activeId, id);
       commit({ orders: next.orders, activeId: next.activeId, undoStack: pushUndo(s.undoStack, s.orders) });
     },
+    async checkout(order) {
+      const copy = { ...order, items: [...order.items] };
+      // No automatic save may write this order once the checkout has deleted it.
+      saver.cancel();
+      saver.retire(copy.id);
+      await saver.settled();
+      let sold: SaleOrder;
+      try {
+        sold = await checkoutOrder({
+          draftId: copy.id,
+          customerName: copy.customerName,
+          customerPhone: copy.customerPhone,
+          note: copy.note,
+          paymentMethod: copy.paymentMethod,
+          cashReceived: copy.cashReceived,
+          items: copy.items,
+        });
+      } catch (failure) {
+        saver.restore(copy.id);
+        saver.schedule(latest.current.orders);
+        throw failure;
+      }
+      const s = latest.current;
+      const orders = dropCheckedOut(s.orders, copy.id);
+      commit({ orders, activeId: orders[0].id, undoStack: [] });
+      return sold;
+    },
     undo() {
       const s = latest.current;
       const step = undoStep(s.undoStack, s.orders, s.activeId);
@@ -153,11 +182,6 @@ export function useOpenOrders(events: SaveEvents): OpenOrdersApi {
       if (step.departed.length > 0) saver.discard(step.departed).catch((failure) => report.current.failed(failure));
       commit({ orders: step.orders, activeId: step.activeId, undoStack: step.stack });
       return true;
-    },
-    dropSold(id) {
-      const s = latest.current;
-      const orders = dropCheckedOut(s.orders, id);
-      commit({ orders, activeId: orders[0].id, undoStack: [] });
     },
   };
   return api;

@@ -1,0 +1,132 @@
+// The counter's six dialogs, one open at a time; the page holds which one
+// (`SalesDialog`) and what each does.
+import type { AppSettings } from "../../shell/records";
+import { ConfirmDialog } from "./ConfirmDialog";
+import { formatMoney } from "./format";
+import { PaymentReview } from "./PaymentReview";
+import { QuickAddDialog, type QuickAddFields } from "./QuickAddDialog";
+import type { OpenOrder, PaymentMethod, SaleOrder } from "./records";
+import { ReturnDialog } from "./ReturnDialog";
+
+export type SalesDialog =
+  | { kind: "review"; method: PaymentMethod }
+  | { kind: "quickAdd" }
+  | { kind: "removeLine"; productId: number }
+  | { kind: "price"; productId: number; name: string; catalogue: number; price: number }
+  | { kind: "close"; orderId: string; label: string }
+  | { kind: "return" };
+
+interface Props {
+  dialog: SalesDialog | null;
+  busy: boolean;
+  error: string;
+  active: OpenOrder | undefined;
+  total: number;
+  listedCount: number;
+  settings: AppSettings | null;
+  units: string[];
+  quickAdd: QuickAddFields;
+  /** The order of the history the return dialog works on. */
+  returnOrder: SaleOrder | null;
+  returnChosen: Record<number, number>;
+  returnReason: string;
+  onClose: () => void;
+  onCash: (amount: number) => void;
+  onComplete: () => void;
+  onQuickAddChange: (changes: Partial<QuickAddFields>) => void;
+  onQuickAddSubmit: () => void;
+  onConfirmClose: (orderId: string) => void;
+  onRemoveLine: (productId: number) => void;
+  onKeepPrice: () => void;
+  onNewPrice: () => void;
+  onReturnChosen: (itemId: number, quantity: number) => void;
+  onReturnReason: (text: string) => void;
+  onReturnClose: () => void;
+  onReturnSubmit: () => void;
+}
+
+export function SalesDialogs(props: Props) {
+  const { dialog, busy, active } = props;
+  if (dialog?.kind === "review" && active)
+    return (
+      <PaymentReview
+        method={dialog.method}
+        order={active}
+        total={props.total}
+        listedCount={props.listedCount}
+        settings={props.settings}
+        error={props.error}
+        busy={busy}
+        onCash={props.onCash}
+        onClose={props.onClose}
+        onComplete={props.onComplete}
+      />
+    );
+  if (dialog?.kind === "quickAdd")
+    return (
+      <QuickAddDialog
+        fields={props.quickAdd}
+        units={props.units}
+        busy={busy}
+        onChange={props.onQuickAddChange}
+        onClose={props.onClose}
+        onSubmit={props.onQuickAddSubmit}
+      />
+    );
+  if (dialog?.kind === "close")
+    return (
+      <ConfirmDialog
+        id="sales-close-order"
+        title={`Hủy ${dialog.label}?`}
+        text="Bạn đang muốn hủy đơn này? Toàn bộ hàng và thông tin khách trong đơn sẽ bị xóa."
+        cancelText="Quay lại"
+        confirmText={busy ? "Đang hủy..." : "Đóng đơn"}
+        focus="confirm"
+        danger
+        busy={busy}
+        onCancel={props.onClose}
+        onConfirm={() => props.onConfirmClose(dialog.orderId)}
+      />
+    );
+  if (dialog?.kind === "removeLine")
+    return (
+      <ConfirmDialog
+        id="sales-remove-line"
+        title="Xóa dòng hàng khỏi đơn?"
+        text="Thao tác chỉ xóa dòng đang chọn khỏi đơn hiện tại, không ảnh hưởng tồn kho."
+        cancelText="Không xóa"
+        confirmText="Xóa dòng hàng"
+        focus="cancel"
+        danger
+        onCancel={props.onClose}
+        onConfirm={() => props.onRemoveLine(dialog.productId)}
+      />
+    );
+  if (dialog?.kind === "price")
+    return (
+      <ConfirmDialog
+        id="sales-price-confirm"
+        title="Xác nhận đổi giá bán?"
+        text={`${dialog.name} sẽ được bán với giá ${formatMoney(dialog.price)} thay vì ${formatMoney(dialog.catalogue)} trong đơn này.`}
+        cancelText="Giữ giá cũ"
+        confirmText="Dùng giá mới"
+        focus="cancel"
+        onCancel={props.onKeepPrice}
+        onConfirm={props.onNewPrice}
+      />
+    );
+  if (dialog?.kind === "return" && props.returnOrder)
+    return (
+      <ReturnDialog
+        order={props.returnOrder}
+        chosen={props.returnChosen}
+        reason={props.returnReason}
+        busy={busy}
+        onChosen={props.onReturnChosen}
+        onReason={props.onReturnReason}
+        onClose={props.onReturnClose}
+        onSubmit={props.onReturnSubmit}
+      />
+    );
+  return null;
+}
