@@ -7,7 +7,8 @@
 
 namespace {
 
-void expect_refused(Result<void> const& result, std::string_view message)
+template<typename T>
+void expect_refused(Result<T> const& result, std::string_view message)
 {
     ASSERT_TRUE(result.is_error());
     EXPECT_EQ(result.error(), validation(message));
