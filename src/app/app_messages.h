@@ -3,6 +3,8 @@
 
 namespace dispatcher_messages {
 inline constexpr char const* nul_character = "invalid call: the command name or its arguments contain a NUL character";
+// A byte array sent beside the text whose mark the text does not hold in its place.
+inline constexpr char const* unused_byte_arrays = "invalid call: a byte array sent beside the arguments is not marked in them";
 inline constexpr char const* out_of_memory = "Không đủ bộ nhớ để xử lý yêu cầu này.";
 }
 

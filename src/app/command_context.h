@@ -18,6 +18,7 @@
 #include "contract/shape.h"
 #include "lib/app_handle.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,10 +30,14 @@
 
 class CommandContext {
 public:
-    CommandContext(std::string_view name, AppState const& state, AppHandle const& app, CommandArguments args)
-        : m_name(name), m_state(state), m_app(app), m_args(args)
+    // `reply_arrays`: set for a compact call, whose reply's byte arrays go there.
+    CommandContext(std::string_view name, AppState const& state, AppHandle const& app, CommandArguments args,
+                   std::vector<std::vector<uint8_t>>* reply_arrays = nullptr)
+        : m_name(name), m_state(state), m_app(app), m_args(args), m_reply_arrays(reply_arrays)
     {
     }
+
+    std::vector<std::vector<uint8_t>>* reply_arrays() const { return m_reply_arrays; }
 
     std::string_view name() const { return m_name; }
 
@@ -51,6 +56,7 @@ private:
     AppState const& m_state;
     AppHandle const& m_app;
     CommandArguments m_args;
+    std::vector<std::vector<uint8_t>>* m_reply_arrays;
 };
 
 std::string state_not_managed_text(std::string_view key, std::string_view command);
@@ -124,9 +130,15 @@ CommandReply serve_body(CommandContext const& c, R (*body)(Params...))
     }(std::index_sequence_for<Params...> {});
     if (!all_taken)
         return refusal_reply(refusal);
-    return [&]<size_t... I>(std::index_sequence<I...>) {
-        return reply_with(body(TakerOf<Params>::pass(*std::get<I>(held))...));
+    auto outcome = [&]<size_t... I>(std::index_sequence<I...>) {
+        return body(TakerOf<Params>::pass(*std::get<I>(held))...);
     }(std::index_sequence_for<Params...> {});
+    // Only the reply's own encoding puts its byte arrays beside the text.
+    if (auto* arrays = c.reply_arrays()) {
+        ReplyByteArrays beside(*arrays);
+        return reply_with(std::move(outcome));
+    }
+    return reply_with(std::move(outcome));
 }
 
 template<typename>

@@ -109,14 +109,19 @@ CommandReply serve_line(CommandLine const& line, CommandCall const& call, AppSta
     if (!call.args_json) {
         args.bytes_payload = true;
     } else {
-        auto outcome = parse_json(*call.args_json);
+        size_t used = 0;
+        auto outcome = call.compact ? parse_json(*call.args_json, call.compact->sent, used) : parse_json(*call.args_json);
         if (auto const* error = std::get_if<JsonParseError>(&outcome))
             return refusal_reply("command " + std::string(call.name) + " received arguments that are not valid JSON: " + error->message
                                  + " at byte " + std::to_string(error->offset));
+        if (call.compact && used != call.compact->sent.size())
+            return refusal_reply(dispatcher_messages::unused_byte_arrays);
         parsed = std::move(std::get<JsonValue>(outcome));
         args.value = &*parsed;
     }
-    CommandContext context(line.name, state, app, args);
+    if (call.compact && args.bytes_payload && !call.compact->sent.empty())
+        return refusal_reply(dispatcher_messages::unused_byte_arrays);
+    CommandContext context(line.name, state, app, args, call.compact ? &call.compact->reply : nullptr);
     return line.serving.serve(context);
 }
 
@@ -138,13 +143,17 @@ std::optional<CommandReply> dispatch_command(CommandCall const& call, AppState c
     }
     if (!line)
         return std::nullopt;
+    CommandReply reply;
     try {
-        return serve_line(*line, call, state, app);
+        reply = serve_line(*line, call, state, app);
     } catch (std::bad_alloc const&) {
         // Unwinding rolled back any open transaction and removed written
         // files; the process goes on serving.
-        return refusal_reply(dispatcher_messages::out_of_memory);
+        reply = refusal_reply(dispatcher_messages::out_of_memory);
     }
+    if (!reply.ok && call.compact)
+        call.compact->reply.clear();  // a failure's text holds no mark
+    return reply;
 }
 
 std::vector<std::string_view> command_names()

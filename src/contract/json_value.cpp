@@ -1,5 +1,6 @@
 #include "contract/json_value.h"
 
+#include "contract/byte_arrays.h"
 #include "lib/text.h"
 
 #include <algorithm>
@@ -74,7 +75,9 @@ constexpr int max_depth = 128;
 
 class Parser {
 public:
-    explicit Parser(std::string_view text) : m_text(text) {}
+    explicit Parser(std::string_view text, std::span<std::span<uint8_t const> const> sent = {}) : m_text(text), m_sent(sent) {}
+
+    size_t used() const { return m_used; }
 
     std::variant<JsonValue, JsonParseError> parse_document()
     {
@@ -92,6 +95,8 @@ public:
 
 private:
     std::string_view m_text;
+    std::span<std::span<uint8_t const> const> m_sent;
+    size_t m_used = 0;
     size_t m_pos = 0;
     std::string m_error;
     size_t m_error_pos = 0;
@@ -149,6 +154,8 @@ private:
             out = JsonValue::boolean(false);
             return true;
         case '"': {
+            if (m_used < m_sent.size() && take_byte_array_mark(out))
+                return true;
             std::string text;
             if (!parse_string(text))
                 return false;
@@ -159,6 +166,28 @@ private:
         case '{': return parse_object(out, depth + 1);
         default: return parse_number(out);
         }
+    }
+
+    // The next sent array's mark, "\udc00<its index>", taken as its bytes.
+    bool take_byte_array_mark(JsonValue& out)
+    {
+        std::string_view rest = m_text.substr(m_pos + 1);
+        if (!rest.starts_with(byte_array_mark))
+            return false;
+        std::string_view digits = rest.substr(byte_array_mark.size());
+        size_t length = 0;
+        while (length < digits.size() && length < 10 && digits[length] >= '0' && digits[length] <= '9')
+            ++length;
+        if (length == 0 || length == 10 || length >= digits.size() || digits[length] != '"' || (length > 1 && digits[0] == '0'))
+            return false;
+        size_t index = 0;
+        std::from_chars(digits.data(), digits.data() + length, index);
+        if (index != m_used)
+            return false;
+        std::span<uint8_t const> bytes = m_sent[m_used++];
+        out = JsonValue::byte_array(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        m_pos += 1 + byte_array_mark.size() + length + 1;
+        return true;
     }
 
     bool parse_number(JsonValue& out)
@@ -552,3 +581,11 @@ private:
 }
 
 std::variant<JsonValue, JsonParseError> parse_json(std::string_view text) { return Parser(text).parse_document(); }
+
+std::variant<JsonValue, JsonParseError> parse_json(std::string_view text, std::span<std::span<uint8_t const> const> sent, size_t& used)
+{
+    Parser parser(text, sent);
+    auto outcome = parser.parse_document();
+    used = parser.used();
+    return outcome;
+}

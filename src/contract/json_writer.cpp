@@ -1,10 +1,12 @@
 #include "contract/json_writer.h"
 
+#include "contract/byte_arrays.h"
 #include "lib/text.h"
 
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -199,6 +201,15 @@ void JsonWriter::text(std::string_view value)
 void JsonWriter::bytes(std::span<uint8_t const> value)
 {
     separate();
+    if (auto* arrays = ReplyByteArrays::current()) {
+        // A compact call's reply: the mark here, the bytes beside the text.
+        m_out += '"';
+        m_out += byte_array_mark;
+        m_out += std::to_string(arrays->size());
+        m_out += '"';
+        arrays->emplace_back(value.begin(), value.end());
+        return;
+    }
     m_out += '[';
     if (!value.empty()) {
         size_t start = m_out.size();

@@ -39,7 +39,8 @@ public:
     void optional_integer(std::optional<int64_t> const& value);
     // A value that is already compact JSON text, written as it stands.
     void raw(std::string_view json) { separate(); m_out += json; }
-    // One decimal integer 0..255 per byte.
+    // One decimal integer 0..255 per byte; a mark instead while a
+    // ReplyByteArrays is open (contract/byte_arrays.h).
     void bytes(std::span<uint8_t const> value);
 
     // Room for `more` bytes beyond what is written, so that a long list

@@ -2,6 +2,7 @@
 // becomes the reply of its call.
 #pragma once
 
+#include "contract/byte_arrays.h"
 #include "contract/encode.h"
 #include "lib/error.h"
 
@@ -15,6 +16,9 @@ struct CommandCall {
     std::string_view name;
     // The argument object's exact JSON text; none when the page sent raw bytes.
     std::optional<std::string_view> args_json;
+    // Set when byte arrays cross beside the texts both ways (the window's
+    // calls; contract/byte_arrays.h); none: every array is JSON.
+    CompactBytes* compact = nullptr;
 };
 
 // One reply per call. ok: `json` is the success value's JSON text. Not ok:

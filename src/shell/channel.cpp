@@ -64,17 +64,23 @@ CommandChannel::CommandChannel(AppDescription const& description, AppState const
 {
 }
 
-void CommandChannel::handle(std::string_view name, std::optional<std::string_view> args_json, CallSource source, Responder respond)
+void CommandChannel::handle(std::string_view name, std::optional<std::string_view> args_json, CallSource source, Responder respond,
+                            CompactBytes* compact)
 {
     if (auto refusal = gate_refusal(name, source.context, source.window_label)) {
         respond(false, json_string(*refusal));
         return;
     }
     if (name.starts_with(service_prefix)) {
+        // No service operation takes a byte array.
+        if (compact && !compact->sent.empty()) {
+            respond(false, json_string(dispatcher_messages::unused_byte_arrays));
+            return;
+        }
         call_service(name, args_json, std::move(respond));
         return;
     }
-    CommandCall call{name, args_json};
+    CommandCall call{name, args_json, compact};
     std::optional<CommandReply> reply = dispatch_command(call, m_state, m_app);
     if (!reply)
         reply = command_not_found_reply(name);

@@ -54,7 +54,10 @@ public:
     CommandChannel(AppDescription const& description, AppState const& state, AppHandle app, ShellPlatform& platform);
 
     // `respond` is called exactly once, now or later on the same thread.
-    void handle(std::string_view name, std::optional<std::string_view> args_json, CallSource source, Responder respond);
+    // `compact`: the call's byte arrays beside its text (contract/byte_arrays.h);
+    // a command's reply puts its own there before `respond` is called.
+    void handle(std::string_view name, std::optional<std::string_view> args_json, CallSource source, Responder respond,
+                CompactBytes* compact = nullptr);
 
     // The window's close request: true when the page listens for it (the
     // window stays and the page decides), false when the window may close.

@@ -34,7 +34,8 @@ export interface ProductImage {
 
 export interface ProductImageData {
   mimeType: ImageMimeType;
-  bytes: number[];
+  /** Byte arrays cross the bridge beside the JSON text, both ways (see `invokeCommand`). */
+  bytes: Uint8Array;
 }
 
 /** A product's own fields, as the forms send them and as the product carries them. */
@@ -65,7 +66,7 @@ export interface ImageUpload {
   originalName: string;
   /** As the page reports it; possibly empty. */
   mimeType: string;
-  bytes: number[];
+  bytes: Uint8Array;
 }
 
 export interface CreateProductInput {
@@ -431,7 +432,7 @@ export interface AppSettings {
   accountHolder: string;
   /** Empty when there is no picture. */
   qrImageMimeType: ImageMimeType | "";
-  qrImageBytes: number[];
+  qrImageBytes: Uint8Array;
   updatedAt: string;
 }
 
@@ -452,7 +453,7 @@ export interface QrSettingsInput {
   accountHolder: string;
   /** Empty when no picture is sent. */
   qrImageMimeType: ImageMimeType | "";
-  qrImageBytes: number[];
+  qrImageBytes: Uint8Array;
   removeImage: boolean;
 }
 

@@ -132,7 +132,7 @@ describe("what is sent", () => {
   });
 
   it("a new product sends its files and cover index", () => {
-    const upload = { originalName: "a.png", mimeType: "image/png", bytes: [1, 2] };
+    const upload = { originalName: "a.png", mimeType: "image/png", bytes: new Uint8Array([1, 2]) };
     expect(createInput(form({ coverImage: 1 }), [upload, upload])).toMatchObject({ images: [upload, upload], coverImageIndex: 1 });
   });
 });

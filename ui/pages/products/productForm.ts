@@ -213,10 +213,9 @@ export function updateInput(id: number, form: ProductFormState, uploads: ImageUp
   };
 }
 
-/** A chosen file as the program takes it: its bytes as integers 0 to 255. */
+/** A chosen file as the program takes it: its bytes. */
 export async function imageUpload(file: File): Promise<ImageUpload> {
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  return { originalName: file.name, mimeType: file.type, bytes: Array.from(bytes) };
+  return { originalName: file.name, mimeType: file.type, bytes: new Uint8Array(await file.arrayBuffer()) };
 }
 
 export function newFiles(images: readonly FormPicture[]): File[] {

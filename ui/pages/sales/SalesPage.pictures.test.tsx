@@ -25,12 +25,14 @@ beforeEach(() => {
     units_list: () => ["Cái"],
     product_image_read: (args) => {
       imageReads.push(args.imageId as number);
-      return { id: args.imageId, mimeType: "image/png", bytes: [137, 80, 78, 71] };
+      return { id: args.imageId, mimeType: "image/png", bytes: "\udc000" };
     },
   };
+  // A picture's bytes come beside the reply's text, in base64, as the program sends them.
   const postMessage = async ({ name, args }: { name: string; args: string }) => {
     const answer = answers[name];
-    return JSON.stringify(answer ? { ok: true, value: answer(JSON.parse(args)) } : { ok: false, error: { code: "unavailable", message: name } });
+    const text = JSON.stringify(answer ? { ok: true, value: answer(JSON.parse(args)) } : { ok: false, error: { code: "unavailable", message: name } });
+    return name === "product_image_read" ? { text, bytes: ["iVBORw=="] } : text;
   };
   (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { velm: { postMessage } } };
   URL.createObjectURL = vi.fn(() => `blob:${++made}`);

@@ -34,7 +34,7 @@ export function useSaleCatalogue() {
         if (!mounted.current) return;
         setSettings(loaded);
         if (loaded.qrImageBytes?.length && loaded.qrImageMimeType) {
-          made = URL.createObjectURL(new Blob([new Uint8Array(loaded.qrImageBytes)], { type: loaded.qrImageMimeType }));
+          made = URL.createObjectURL(new Blob([loaded.qrImageBytes as BlobPart], { type: loaded.qrImageMimeType }));
           setQrUrl(made);
         }
       },

@@ -174,11 +174,10 @@ export function PrinterGroup(props: FormProps & { onTestPrint: () => void }) {
 }
 
 /** A local address for the preview's bytes, released when they change or the preview goes. */
-function usePictureAddress(bytes: Uint8Array | number[] | null, type: string): string | null {
+function usePictureAddress(bytes: Uint8Array | null, type: string): string | null {
   const address = useMemo(() => {
     if (!bytes || bytes.length === 0 || type === "") return null;
-    const data = bytes instanceof Uint8Array ? bytes : Uint8Array.from(bytes);
-    return URL.createObjectURL(new Blob([data as BlobPart], { type }));
+    return URL.createObjectURL(new Blob([bytes as BlobPart], { type }));
   }, [bytes, type]);
   useEffect(() => () => {
     if (address) URL.revokeObjectURL(address);

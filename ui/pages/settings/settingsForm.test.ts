@@ -12,7 +12,7 @@ const record: AppSettings = {
   accountNumber: "123",
   accountHolder: "AN",
   qrImageMimeType: "image/png",
-  qrImageBytes: [137, 80, 78, 71],
+  qrImageBytes: new Uint8Array([137, 80, 78, 71]),
   updatedAt: "2026-12-16T09:05:00.000",
 };
 const png = new Uint8Array([137, 80, 78, 71, 13, 10, 26, 10]);
@@ -41,9 +41,9 @@ describe("QR picture", () => {
   });
 
   it("the input sends a new picture, or none with the remove flag as set", () => {
-    expect(qrInput({ ...EMPTY_FIELDS, qrBytes: png, qrType: "image/png" })).toMatchObject({ qrImageMimeType: "image/png", qrImageBytes: Array.from(png), removeImage: false });
+    expect(qrInput({ ...EMPTY_FIELDS, qrBytes: png, qrType: "image/png" })).toMatchObject({ qrImageMimeType: "image/png", qrImageBytes: png, removeImage: false });
     expect(qrInput({ ...fieldsFromRecord(record), removeQr: true })).toEqual({
-      bankName: "VCB", accountNumber: "123", accountHolder: "AN", qrImageMimeType: "", qrImageBytes: [], removeImage: true,
+      bankName: "VCB", accountNumber: "123", accountHolder: "AN", qrImageMimeType: "", qrImageBytes: new Uint8Array(0), removeImage: true,
     });
   });
 });

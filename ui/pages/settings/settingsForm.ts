@@ -82,7 +82,7 @@ export function qrInput(f: SettingsFields): QrSettingsInput {
     accountNumber: f.accountNumber,
     accountHolder: f.accountHolder,
     qrImageMimeType: hasNew ? f.qrType : "",
-    qrImageBytes: hasNew ? Array.from(f.qrBytes) : [],
+    qrImageBytes: hasNew ? f.qrBytes : new Uint8Array(0),
     removeImage: f.removeQr,
   };
 }

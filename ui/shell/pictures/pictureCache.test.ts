@@ -25,7 +25,7 @@ function harness(options: { capacity?: number; concurrency?: number } = {}) {
   });
   const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
   const answer = async (id: number) => {
-    pending.get(id)!.resolve({ mimeType: "image/png", bytes: [137, 80] });
+    pending.get(id)!.resolve({ mimeType: "image/png", bytes: new Uint8Array([137, 80]) });
     pending.delete(id);
     await flush();
   };

@@ -1,9 +1,9 @@
 // Pictures of the catalogue, fetched only when a card or the form shows
 // them. A catalogue of thousands of products with pictures of hundreds of KB
-// each cannot be held in memory, and a picture's bytes cross the bridge as a
-// JSON array of integers, so each fetch costs real time: fetch a few at a
-// time, keep a small cache of addresses keyed by picture id, and release an
-// address as soon as it leaves the cache.
+// each cannot be held in memory, and each fetch still costs a crossing of
+// the bridge and a copy: fetch a few at a time, keep a small cache of
+// addresses keyed by picture id, and release an address as soon as it leaves
+// the cache.
 //
 // Invariants:
 //   (1) every address this cache made is either in `entries` or released;
@@ -19,7 +19,7 @@ export type PictureState =
 
 export interface PictureBytes {
   mimeType: string;
-  bytes: ArrayLike<number>;
+  bytes: Uint8Array;
 }
 
 export interface PictureCacheOptions {
@@ -140,7 +140,7 @@ export class PictureCache {
     try {
       const picture = await this.load(id);
       if (this.disposed || !this.entries.has(id)) return;
-      const blob = new Blob([Uint8Array.from(picture.bytes)], { type: picture.mimeType });
+      const blob = new Blob([picture.bytes as BlobPart], { type: picture.mimeType });
       state = { status: "ready", url: this.createUrl(blob) };
     } catch {
       state = { status: "failed" };
