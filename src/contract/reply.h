@@ -43,7 +43,8 @@ struct is_vector<std::vector<T>> : std::true_type {};
 }
 
 // The reply's kind follows from the result's type: nothing answers null, a
-// list its array, any other value its record's object.
+// list its array, a JsonText its text as it stands, any other value its
+// record's object.
 template<typename T>
 CommandReply reply_with(Result<T> outcome)
 {
@@ -51,6 +52,8 @@ CommandReply reply_with(Result<T> outcome)
         return {false, app_error_to_reply(outcome.release_error())};
     if constexpr (std::is_void_v<T>)
         return {true, "null"};
+    else if constexpr (std::is_same_v<T, JsonText>)
+        return {true, std::move(outcome.value().json)};
     else if constexpr (reply_detail::is_vector<T>::value)
         return reply_from_encoded(list_to_json(outcome.value()));
     else
