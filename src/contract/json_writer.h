@@ -64,3 +64,9 @@ private:
     bool m_needs_comma = false;
     std::optional<std::string> m_failure;
 };
+
+// A reply already written as compact JSON text: the list commands write each
+// row's object as they read it, and the text is the reply as it stands.
+struct JsonText {
+    std::string json;
+};

@@ -308,6 +308,54 @@ Result<bool> Statement::boolean(int column) const
     return TRY(integer(column)) != 0;
 }
 
+// One sqlite3_column_value per column, where integer() and text() ask for
+// the type and the value separately; a failure is named by those two.
+int64_t RowReader::integer(int column)
+{
+    if (m_error)
+        return 0;
+    sqlite3_value* value = sqlite3_column_value(m_statement.handle(), column);
+    if (value && sqlite3_value_type(value) == SQLITE_INTEGER)
+        return sqlite3_value_int64(value);
+    auto checked = m_statement.integer(column);
+    if (!checked.is_error())
+        return checked.release_value();
+    m_error = checked.release_error();
+    return 0;
+}
+
+std::string_view RowReader::text(int column)
+{
+    if (m_error)
+        return {};
+    sqlite3_value* value = sqlite3_column_value(m_statement.handle(), column);
+    if (value && sqlite3_value_type(value) == SQLITE_TEXT) {
+        auto const* data = reinterpret_cast<char const*>(sqlite3_value_text(value));
+        std::string_view text(data ? data : "", static_cast<size_t>(sqlite3_value_bytes(value)));
+        if (is_valid_utf8(text))
+            return text;
+    }
+    auto checked = m_statement.text(column);  // fails here as it failed above
+    m_error = checked.is_error() ? checked.release_error() : internal("The text of column " + std::to_string(column) + " changed while read");
+    return {};
+}
+
+std::string_view RowReader::text_bytes(int column)
+{
+    if (m_error)
+        return {};
+    sqlite3_value* value = sqlite3_column_value(m_statement.handle(), column);
+    if (value && sqlite3_value_type(value) == SQLITE_TEXT) {
+        auto const* data = reinterpret_cast<char const*>(sqlite3_value_text(value));
+        return std::string_view(data ? data : "", static_cast<size_t>(sqlite3_value_bytes(value)));
+    }
+    auto checked = m_statement.text_view(column);
+    if (!checked.is_error())
+        return checked.release_value();
+    m_error = checked.release_error();
+    return {};
+}
+
 Result<int64_t> query_integer(sqlite3* conn, std::string_view sql)
 {
     Statement statement = TRY(Statement::prepare(conn, sql));

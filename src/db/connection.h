@@ -148,6 +148,30 @@ Result<void> Statement::bind_value(int index, T const& value)
         return value ? bind_value(index, *value) : bind_null(index);
 }
 
+// The columns of a statement's current row with the checks of integer()
+// and text() (the column's type; UTF-8 for a text) but no Result per
+// column, for the lists that read tens of thousands of rows: the first
+// failure is kept, later reads give 0 or "", and the caller asks once per
+// row. Texts are views in place, valid until the next step.
+class RowReader {
+public:
+    explicit RowReader(Statement const& statement) : m_statement(statement) {}
+
+    int64_t integer(int column);
+    std::string_view text(int column);
+    // The bytes as they stand, as text_view() gives them: for texts
+    // compared, never sent on.
+    std::string_view text_bytes(int column);
+
+    bool failed() const { return m_error.has_value(); }
+    // The first failure, as the Statement's own getter of that name gives it.
+    AppError take_error() { return std::move(*m_error); }
+
+private:
+    Statement const& m_statement;
+    std::optional<AppError> m_error;
+};
+
 // A single-row query's one integer; no row is "Query returned no rows".
 Result<int64_t> query_integer(sqlite3* conn, std::string_view sql);
 Result<std::string> query_text(sqlite3* conn, std::string_view sql);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "contract/arguments.h"
+#include "contract/json_writer.h"
 #include "db/database.h"
 #include "lib/error.h"
 #include "products/catalogue_contract.h"
@@ -13,7 +14,8 @@
 
 Result<std::vector<std::string>> units_list(Database const& db);
 Result<std::string> unit_create(Database const& db, NameArg const& name);
-Result<std::vector<Product>> products_list(Database const& db);
+// Written as its rows are read: the array of Product objects as it stands.
+Result<JsonText> products_list(Database const& db);
 Result<Product> product_create(Database const& db, CreateProductInput const& input);
 Result<Product> product_update(Database const& db, UpdateProductInput const& input);
 Result<Product> product_adjust_stock(Database const& db, StockAdjustmentInput const& input);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "contract/arguments.h"
+#include "contract/json_writer.h"
 #include "db/database.h"
 #include "lib/error.h"
 #include "purchases/purchase_contract.h"
@@ -9,7 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-Result<std::vector<PurchaseProduct>> purchase_products_list(Database const& db);
+// Written as its rows are read: the array of PurchaseProduct objects as it stands.
+Result<JsonText> purchase_products_list(Database const& db);
 Result<PurchaseReceipt> purchase_create(Database const& db, CreatePurchaseInput const& input);
 Result<std::vector<PurchaseReceiptSummary>> purchase_history_list(Database const& db, PurchaseHistoryFilter const& filter);
 Result<PurchaseReceipt> purchase_get(Database const& db, ReceiptIdArg const& receipt_id);

@@ -1,43 +1,55 @@
 #include "db/connection.h"
-#include "db/nocase_order.h"
-#include "products/product_covers.h"
+#include "products/product_list_rows.h"
 #include "purchases/purchase_commands.h"
-
-#include <string>
-
-namespace {
-
-Result<void> read_purchase_product_columns(Statement const& row, PurchaseProduct& product)
-{
-    product.id = TRY(row.integer(0));
-    product.name = TRY(row.text(1));
-    product.code = TRY(row.text(2));
-    product.barcode = TRY(row.text(3));
-    product.latest_cost = TRY(row.integer(4));
-    product.stock = TRY(row.integer(5));
-    product.unit = TRY(row.text(6));
-    product.status = TRY(row.text(7));
-    product.emoji = TRY(row.text(8));
-    return {};
-}
-
-}
 
 // Every product, stopped ones too (goods may still arrive for them), in the
 // order "CASE status WHEN 'active' THEN 0 ELSE 1 END, name COLLATE NOCASE,
 // id": active first, then by name with ASCII letters folded, then by id.
 // The rows are sorted here rather than by SQLite's sorter, several times
 // slower at 50,000 products.
-Result<std::vector<PurchaseProduct>> purchase_products_list(Database const& db)
+Result<JsonText> purchase_products_list(Database const& db)
 {
     Connection conn = TRY(open_connection(db.database_path));
     Statement query = TRY(Statement::prepare(conn.get(),
         "SELECT p.id, p.name, p.code, COALESCE(p.barcode, ''), p.latest_cost, p.stock, p.unit_name, p.status, p.emoji "
         "FROM products p ORDER BY p.id"));
-    std::vector<PurchaseProduct> products;
-    products.reserve(size_t(TRY(query_integer(conn.get(), "SELECT count(*) FROM products"))));
-    while (TRY(query.step()))
-        TRY(read_purchase_product_columns(query, products.emplace_back()));
-    TRY(attach_cover_ids(conn.get(), products));
-    return sorted_by_nocase_name(std::move(products), [](PurchaseProduct const& product) { return product.status == "active" ? 0 : 1; });
+    ProductListRows rows(size_t(TRY(query_integer(conn.get(), "SELECT count(*) FROM products"))));
+    RowReader column(query);
+    JsonBuffer& out = rows.objects();
+    while (TRY(query.step())) {
+        int64_t const id = column.integer(0);
+        std::string_view const name = column.text(1);
+        std::string_view const code = column.text(2);
+        std::string_view const barcode = column.text(3);
+        int64_t const latest_cost = column.integer(4);
+        int64_t const stock = column.integer(5);
+        std::string_view const unit = column.text(6);
+        std::string_view const status = column.text(7);
+        std::string_view const emoji = column.text(8);
+        if (column.failed())
+            return column.take_error();
+        rows.begin_row(status == "active" ? 0 : 1, name, id);
+        out.put("{\"id\":");
+        out.put_integer(id);
+        out.put(",\"name\":");
+        out.put_text(name);
+        out.put(",\"code\":");
+        out.put_text(code);
+        out.put(",\"barcode\":");
+        out.put_text(barcode);
+        out.put(",\"latestCost\":");
+        out.put_integer(latest_cost);
+        out.put(",\"stock\":");
+        out.put_integer(stock);
+        out.put(",\"unit\":");
+        out.put_text(unit);
+        out.put(",\"status\":");
+        out.put_text(status);
+        out.put(",\"emoji\":");
+        out.put_text(emoji);
+        out.put(",\"coverImageId\":");
+        rows.end_row();
+    }
+    TRY(rows.attach_covers(conn));
+    return rows.sorted_list();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "contract/arguments.h"
+#include "contract/json_writer.h"
 #include "db/database.h"
 #include "lib/error.h"
 #include "sales/sales_contract.h"
@@ -9,7 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-Result<std::vector<SaleProduct>> sales_products_list(Database const& db);
+// Written as its rows are read: the array of SaleProduct objects as it stands.
+Result<JsonText> sales_products_list(Database const& db);
 Result<std::vector<SaleDraft>> sale_drafts_list(Database const& db);
 Result<void> sale_draft_save(Database const& db, SaleDraftInput const& input);
 Result<void> sale_draft_delete(Database const& db, DraftIdArg const& draft_id);

@@ -153,10 +153,14 @@ Result<std::vector<OrderValue>> read_orders(Connection const& conn, ReportFilter
     std::vector<OrderValue> orders;
     std::string last_date;
     int32_t last_day = -1;
+    RowReader column(query);
     while (TRY(query.step())) {
         OrderValue& order = orders.emplace_back();
-        order.id = TRY(query.integer(0));
-        std::string_view date = TRY(query.text_view(1));
+        order.id = column.integer(0);
+        std::string_view date = column.text_bytes(1);
+        std::string_view method = column.text_bytes(2);
+        if (column.failed())
+            return column.take_error();
         if (date != last_date) {
             last_date.assign(date);
             last_day = -1;
@@ -167,7 +171,7 @@ Result<std::vector<OrderValue>> read_orders(Connection const& conn, ReportFilter
             }
         }
         order.day = last_day;
-        order.method = method_of(TRY(query.text_view(2)));
+        order.method = method_of(method);
     }
     return orders;
 }
@@ -246,15 +250,21 @@ Result<void> add_lines(Connection const& conn, std::vector<OrderValue> const& or
         : "SELECT sale_order_id, quantity, returned_quantity, unit_price, unit_cost FROM sales_order_items\n"
           "         WHERE sale_order_id BETWEEN ?1 AND ?2"));
     TRY(query.bind_all(low, high));
+    RowReader column(query);
     while (TRY(query.step())) {
-        OrderValue* found = index.find(TRY(query.integer(0)));
+        int64_t const order_id = column.integer(0);
+        if (column.failed())
+            return column.take_error();
+        OrderValue* found = index.find(order_id);
         if (!found)
             continue;
         OrderValue& order = *found;
-        int64_t quantity = TRY(query.integer(1));
-        int64_t returned = TRY(query.integer(2));
-        int64_t unit_price = TRY(query.integer(3));
-        int64_t unit_cost = TRY(query.integer(4));
+        int64_t quantity = column.integer(1);
+        int64_t returned = column.integer(2);
+        int64_t unit_price = column.integer(3);
+        int64_t unit_cost = column.integer(4);
+        if (column.failed())
+            return column.take_error();
         int64_t kept = quantity - returned;
         order.has_lines = true;
         order.revenue = saturating_add(order.revenue, saturating_multiply(kept, unit_price));

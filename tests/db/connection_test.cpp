@@ -198,3 +198,53 @@ TEST(Connection, BindAllStopsAtTheFirstFailureWithTheSingleBindsError)
     ASSERT_TRUE(must(s.step()));
     EXPECT_EQ(must(s.text(0)), "1 'b'");
 }
+
+// RowReader answers as the Statement's getters do, value or error, for each
+// kind of stored value; after a failure it keeps the first one.
+TEST(Connection, RowReaderReadsAndFailsAsTheGettersDo)
+{
+    TempDataFolder folder;
+    Connection conn = must(open_connection(folder.path() / "t.sqlite3"));
+    Statement s = must(Statement::prepare(conn.get(),
+        "SELECT 7 AS i, -9223372036854775808 AS low, 'ổn' AS t, '' AS empty, 2.5 AS r, NULL AS n, X'00' AS b, "
+        "CAST(X'41C328' AS TEXT) AS bad, 'a' || char(0) || 'b' AS nul"));
+    ASSERT_TRUE(must(s.step()));
+    for (int column = 0; column <= 9; ++column) {  // 9: no such column
+        SCOPED_TRACE(column);
+        {
+            RowReader row(s);
+            int64_t const value = row.integer(column);
+            auto expected = s.integer(column);
+            ASSERT_EQ(row.failed(), expected.is_error());
+            if (expected.is_error())
+                EXPECT_EQ(row.take_error(), expected.error());
+            else
+                EXPECT_EQ(value, expected.value());
+        }
+        {
+            RowReader row(s);
+            std::string_view const value = row.text(column);
+            auto expected = s.text(column);
+            ASSERT_EQ(row.failed(), expected.is_error());
+            if (expected.is_error())
+                EXPECT_EQ(row.take_error(), expected.error());
+            else
+                EXPECT_EQ(value, expected.value());
+        }
+        {
+            RowReader row(s);
+            std::string_view const value = row.text_bytes(column);
+            auto expected = s.text_view(column);
+            ASSERT_EQ(row.failed(), expected.is_error());
+            if (expected.is_error())
+                EXPECT_EQ(row.take_error(), expected.error());
+            else
+                EXPECT_EQ(value, expected.value());
+        }
+    }
+    RowReader row(s);
+    EXPECT_EQ(row.text(0), "");  // an integer is no text
+    EXPECT_EQ(row.integer(0), 0);  // after a failure: nothing read
+    EXPECT_EQ(row.text_bytes(2), "");
+    EXPECT_EQ(row.take_error().message, "Invalid column type Integer at index: 0, name: i");
+}

@@ -1,7 +1,11 @@
 #include "products/catalogue_commands.h"
 #include "products/catalogue_messages.h"
 #include "products/product_record.h"
+#include "purchases/purchase_commands.h"
+#include "sales/sales_commands.h"
 #include "support/catalogue_fixture.h"
+
+#include "support/list_reply.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +14,7 @@ class ProductsListTest : public CatalogueTest {};
 TEST_F(ProductsListTest, EmptyCatalogueGivesAnEmptyList)
 {
     exec_sql(db, "DELETE FROM inventory_movements; DELETE FROM products");
-    EXPECT_TRUE(must(products_list(db)).empty());
+    EXPECT_TRUE(listed<Product>(must(products_list(db))).empty());
 }
 
 TEST_F(ProductsListTest, NewestFirstWithUnitsAndPicturesInOrder)
@@ -27,7 +31,7 @@ TEST_F(ProductsListTest, NewestFirstWithUnitsAndPicturesInOrder)
                  "INSERT INTO product_conversion_units VALUES (" + id + ", 1, 'Thùng', 24, 100000), (" + id + ", 0, 'Lốc', 6, 30000)");
     must(product_create(db, new_product("Alpha")));
 
-    std::vector<Product> list = must(products_list(db));
+    std::vector<Product> list = listed<Product>(must(products_list(db)));
     ASSERT_EQ(static_cast<int64_t>(list.size()), count_rows(db, "products"));
     for (size_t i = 1; i < list.size(); ++i)
         EXPECT_GT(list[i - 1].id, list[i].id);
@@ -49,7 +53,7 @@ TEST_F(ProductsListTest, NewestFirstWithUnitsAndPicturesInOrder)
 
 TEST_F(ProductsListTest, SeedProductsReadAsRecords)
 {
-    std::vector<Product> list = must(products_list(db));
+    std::vector<Product> list = listed<Product>(must(products_list(db)));
     ASSERT_FALSE(list.empty());
     bool some_without_barcode = false, some_with_units = false;
     for (auto const& product : list) {
@@ -69,10 +73,46 @@ TEST_F(ProductsListTest, LoadProductOfAMissingIdIsNotFound)
     EXPECT_EQ(result.error(), not_found(catalogue_messages::product_not_found));
 }
 
-TEST_F(ProductsListTest, AnUnreadableRowFailsTheWholeList)
+// A row that cannot be read fails the whole list with the getter's own
+// message, at the first bad column in column order: a file edited outside
+// the program may hold any type, and text that is not UTF-8.
+TEST_F(ProductsListTest, AnUnreadableRowFailsEachListAtItsFirstBadColumn)
 {
-    exec_sql(db, "UPDATE products SET emoji = X'00' WHERE id = 2");
-    auto result = products_list(db);
-    ASSERT_TRUE(result.is_error());
-    EXPECT_EQ(result.error().kind, ErrorKind::Internal);
+    using List = Result<JsonText> (*)(Database const&);
+    struct Case {
+        char const* label;
+        char const* sql;
+        List list;
+        char const* message;
+    } const cases[] = {
+        {"a blob emoji", "UPDATE products SET emoji = X'00' WHERE id = 2", products_list,
+         "Invalid column type Blob at index: 10, name: emoji"},
+        {"a blob emoji, Sales", "UPDATE products SET emoji = X'00' WHERE id = 2", sales_products_list,
+         "Invalid column type Blob at index: 7, name: emoji"},
+        {"a blob emoji, Purchases", "UPDATE products SET emoji = X'00' WHERE id = 2", purchase_products_list,
+         "Invalid column type Blob at index: 8, name: emoji"},
+        {"a name not UTF-8 before a bad emoji", "UPDATE products SET name = CAST(X'41C328' AS TEXT), emoji = X'00' WHERE id = 3",
+         products_list, "Invalid UTF-8 text at index: 1, name: name"},
+        {"a name not UTF-8, Sales", "UPDATE products SET name = CAST(X'41C328' AS TEXT) WHERE id = 3", sales_products_list,
+         "Invalid UTF-8 text at index: 1, name: name"},
+        {"a name not UTF-8, Purchases", "UPDATE products SET name = CAST(X'41ED' AS TEXT) WHERE id = 4", purchase_products_list,
+         "Invalid UTF-8 text at index: 1, name: name"},
+        {"a real stock", "UPDATE products SET stock = 2.5 WHERE id = 5", products_list,
+         "Invalid column type Real at index: 6, name: stock"},
+        {"a real stock, Sales", "UPDATE products SET stock = 2.5 WHERE id = 5", sales_products_list,
+         "Invalid column type Real at index: 5, name: stock"},
+        {"a real stock, Purchases", "UPDATE products SET stock = 2.5 WHERE id = 5", purchase_products_list,
+         "Invalid column type Real at index: 5, name: stock"},
+        {"a conversion unit not UTF-8", "UPDATE product_conversion_units SET unit_name = CAST(X'C0AF' AS TEXT)", products_list,
+         "Invalid UTF-8 text at index: 1, name: unit_name"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDataFolder folder;
+        Database fresh = must(init_database(folder.path()));
+        exec_sql(fresh, c.sql);
+        auto result = c.list(fresh);
+        ASSERT_TRUE(result.is_error());
+        EXPECT_EQ(result.error(), internal(c.message));
+    }
 }

@@ -2,6 +2,8 @@
 #include "purchases/purchase_messages.h"
 #include "support/debts_fixture.h"
 
+#include "support/list_reply.h"
+
 #include <gtest/gtest.h>
 
 namespace msg = purchase_messages;
@@ -114,7 +116,7 @@ TEST_F(PurchaseReadsTest, ProductsListActiveFirstByNameWithCovers)
                  "(1, 'c.jpg', 'c.jpg', 'image/jpeg', 2, 1), (2, 'd.jpg', 'd.jpg', 'image/jpeg', 1, 0), "
                  "(2, 'e.jpg', 'e.jpg', 'image/jpeg', 0, 0)");
     exec_sql(db, "UPDATE products SET name = 'bánh mới' WHERE id = 11");
-    auto products = must(purchase_products_list(db));
+    auto products = listed<PurchaseProduct>(must(purchase_products_list(db)));
     ASSERT_EQ(products.size(), 12u);
     EXPECT_EQ(products.back().id, 4);  // the one stopped product comes last
     EXPECT_EQ(products.back().status, "inactive");
@@ -145,7 +147,7 @@ TEST_F(PurchaseReadsTest, ProductsListKeepsSQLitesNocaseOrder)
                  "WHEN 6 THEN 'Ábc' WHEN 7 THEN 'abc d' WHEN 8 THEN 'b' WHEN 9 THEN '_x' WHEN 10 THEN 'Z' ELSE name END;"
                  "UPDATE products SET status = 'inactive' WHERE id IN (2, 11)");
     std::vector<std::string> ids;
-    for (auto const& p : must(purchase_products_list(db)))
+    for (auto const& p : listed<PurchaseProduct>(must(purchase_products_list(db))))
         ids.push_back(std::to_string(p.id));
     EXPECT_EQ(ids, dump_rows(db.database_path, "SELECT id FROM products ORDER BY CASE status WHEN 'active' THEN 0 ELSE 1 END, "
                                                "name COLLATE NOCASE, id"));

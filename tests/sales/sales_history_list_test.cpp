@@ -2,6 +2,8 @@
 #include "sales/sales_messages.h"
 #include "support/sales_fixture.h"
 
+#include "support/list_reply.h"
+
 #include <gtest/gtest.h>
 
 using Rows = std::vector<std::string>;
@@ -116,7 +118,7 @@ TEST_F(SalesProductsListTest, ActiveProductsByNameWithTheirCover)
         "(5, 'c.jpg', 'c.jpg', 'image/jpeg', 1, 0), (5, 'd.jpg', 'd.jpg', 'image/jpeg', 0, 0),"
         "(7, 'e.jpg', 'e.jpg', 'image/jpeg', 1, 0), (7, 'f.jpg', 'f.jpg', 'image/jpeg', 0, 0), (7, 'g.jpg', 'g.jpg', 'image/jpeg', 0, 0),"
         "(6, 'h.jpg', 'h.jpg', 'image/jpeg', 0, 0), (6, 'i.jpg', 'i.jpg', 'image/jpeg', 2, 1)");
-    auto products = must(sales_products_list(db));
+    auto products = listed<SaleProduct>(must(sales_products_list(db)));
     ASSERT_EQ(products.size(), 11u);  // the seed's stopped oil is not for sale
     for (auto const& p : products)
         EXPECT_NE(p.id, 4);
@@ -150,7 +152,11 @@ TEST_F(SalesProductsListTest, OrderIsSqliteNocaseThenId)
     for (char const* name : {"banh", "Banh", "BANH x", "bánh", "Bánh", "Ánh", "a", "A", "Ab", "aB", "Z", "_x", "[y", "Đá", "đá", "a",
                              // past the first eight bytes, where the names share a long start
                              "abcdefgh", "ABCDEFGH", "abcdefghi", "ABCDEFGH", "Sản phẩm thử 10", "SẢN PHẨM thử 9",
-                             "sản phẩm thử 9", "Sản phẩm THỬ 1", "sản phẩm thử 1 "})
+                             "sản phẩm thử 9", "Sản phẩm THỬ 1", "sản phẩm thử 1 ",
+                             // eight bytes at a time: the bytes beside 'A' and 'Z', and lead bytes whose
+                             // low seven bits are capitals ("Ĕ" is C4 94, "䀀" E4 80 80)
+                             "@@@@@@@@@", "[[[[[[[[[", "````````a", "ZZZZZZZZZ", "zzzzzzzzz", "AAAAAAAAB", "aaaaaaaab",
+                             "ĔĔĔĔĔ", "䀀䀀䀀"})
         exec_sql(db, std::string("INSERT INTO products(name, code, sale_price, unit_name) VALUES ('") + name + "', 'T-"
                 + std::to_string(count_rows(db, "products") + 1) + "', 1000, 'Gói')");
     // A NUL byte ends NOCASE's byte comparison; the lengths then decide.
@@ -160,7 +166,7 @@ TEST_F(SalesProductsListTest, OrderIsSqliteNocaseThenId)
         exec_sql(db, std::string("INSERT INTO products(name, code, sale_price, unit_name) VALUES (") + name + ", 'T-"
                 + std::to_string(count_rows(db, "products") + 1) + "', 1000, 'Gói')");
     std::vector<std::string> listed;
-    for (auto const& p : must(sales_products_list(db)))
+    for (auto const& p : listed<SaleProduct>(must(sales_products_list(db))))
         listed.push_back(std::to_string(p.id));
     std::vector<std::string> by_sqlite = dump_rows(db.database_path,
         "SELECT id FROM products WHERE status = 'active' ORDER BY name COLLATE NOCASE, id");
