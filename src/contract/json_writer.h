@@ -70,3 +70,10 @@ private:
 struct JsonText {
     std::string json;
 };
+
+// A list reply already written, named by the record each element is: the
+// contract's description of a command reads it from the result type.
+template<typename Record>
+struct JsonList : JsonText {
+    using record_type = Record;
+};

@@ -40,7 +40,7 @@ CommandReply refusal_reply(std::string_view text);
 CommandReply reply_from_encoded(Result<std::string> encoded);
 
 // The reply's kind follows from the result's type: nothing answers null, a
-// list its array, a JsonText its text as it stands, any other value its
+// list its array, a JsonList its text as it stands, any other value its
 // record's object.
 template<typename T>
 CommandReply reply_with(Result<T> outcome)
@@ -49,7 +49,7 @@ CommandReply reply_with(Result<T> outcome)
         return {false, app_error_to_reply(outcome.release_error())};
     if constexpr (std::is_void_v<T>)
         return {true, "null"};
-    else if constexpr (std::is_same_v<T, JsonText>)
+    else if constexpr (std::is_base_of_v<JsonText, T>)
         return {true, std::move(outcome.value().json)};
     else
         return reply_from_encoded(value_to_json(outcome.value()));

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "contract/fields.h"
+#include "contract/json_writer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +53,10 @@ template<typename T>
 inline constexpr bool is_vector = false;
 template<typename T>
 inline constexpr bool is_vector<std::vector<T>> = true;
+template<typename T>
+inline constexpr bool is_json_list = false;
+template<typename T>
+inline constexpr bool is_json_list<JsonList<T>> = true;
 
 template<auto Member>
 FieldShape field_shape(Field<Member> const& field, RecordShapes& records)
@@ -97,6 +102,8 @@ std::string shape_of(RecordShapes& records)
         return "optional<" + shape_of<typename T::value_type>(records) + ">";
     else if constexpr (shape_detail::is_vector<T>)
         return "list<" + shape_of<typename T::value_type>(records) + ">";
+    else if constexpr (shape_detail::is_json_list<T>)
+        return "list<" + shape_of<typename T::record_type>(records) + ">";
     else
         return shape_detail::record_shape<T>(records);
 }

@@ -15,7 +15,7 @@
 Result<std::vector<std::string>> units_list(Database const& db);
 Result<std::string> unit_create(Database const& db, NameArg const& name);
 // Written as its rows are read: the array of Product objects as it stands.
-Result<JsonText> products_list(Database const& db);
+Result<JsonList<Product>> products_list(Database const& db);
 Result<Product> product_create(Database const& db, CreateProductInput const& input);
 Result<Product> product_update(Database const& db, UpdateProductInput const& input);
 Result<Product> product_adjust_stock(Database const& db, StockAdjustmentInput const& input);

@@ -53,7 +53,7 @@ void begin_member(JsonBuffer& out, size_t& begin, size_t& end)
 // The whole catalogue, newest first; the page pages it locally. Three bulk
 // queries, not two per product: the product rows, their conversion units
 // and their pictures.
-Result<JsonText> products_list(Database const& db)
+Result<JsonList<Product>> products_list(Database const& db)
 {
     Connection conn = TRY(open_connection(db.database_path));
     JsonBuffer heads, units, images;
@@ -97,7 +97,7 @@ Result<JsonText> products_list(Database const& db)
         }
     }
     if (products.empty())
-        return JsonText{"[]"};
+        return JsonList<Product>{{"[]"}};
     {
         Statement query = TRY(Statement::prepare(conn.get(),
             "SELECT product_id, unit_name, conversion_factor, sale_price FROM product_conversion_units "
@@ -170,5 +170,5 @@ Result<JsonText> products_list(Database const& db)
         head_begin = product.tail_end;
     }
     out.back() = ']';  // in place of the last comma
-    return JsonText{std::move(out)};
+    return JsonList<Product>{{std::move(out)}};
 }

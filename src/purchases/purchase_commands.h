@@ -11,7 +11,7 @@
 #include <vector>
 
 // Written as its rows are read: the array of PurchaseProduct objects as it stands.
-Result<JsonText> purchase_products_list(Database const& db);
+Result<JsonList<PurchaseProduct>> purchase_products_list(Database const& db);
 Result<PurchaseReceipt> purchase_create(Database const& db, CreatePurchaseInput const& input);
 Result<std::vector<PurchaseReceiptSummary>> purchase_history_list(Database const& db, PurchaseHistoryFilter const& filter);
 Result<PurchaseReceipt> purchase_get(Database const& db, ReceiptIdArg const& receipt_id);

@@ -7,7 +7,7 @@
 // id": active first, then by name with ASCII letters folded, then by id.
 // The rows are sorted here rather than by SQLite's sorter, several times
 // slower at 50,000 products.
-Result<JsonText> purchase_products_list(Database const& db)
+Result<JsonList<PurchaseProduct>> purchase_products_list(Database const& db)
 {
     Connection conn = TRY(open_connection(db.database_path));
     Statement query = TRY(Statement::prepare(conn.get(),
@@ -51,5 +51,5 @@ Result<JsonText> purchase_products_list(Database const& db)
         rows.end_row();
     }
     TRY(rows.attach_covers(conn));
-    return rows.sorted_list();
+    return JsonList<PurchaseProduct>{rows.sorted_list()};
 }

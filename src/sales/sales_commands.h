@@ -11,7 +11,7 @@
 #include <vector>
 
 // Written as its rows are read: the array of SaleProduct objects as it stands.
-Result<JsonText> sales_products_list(Database const& db);
+Result<JsonList<SaleProduct>> sales_products_list(Database const& db);
 Result<std::vector<SaleDraft>> sale_drafts_list(Database const& db);
 Result<void> sale_draft_save(Database const& db, SaleDraftInput const& input);
 Result<void> sale_draft_delete(Database const& db, DraftIdArg const& draft_id);

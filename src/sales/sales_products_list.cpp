@@ -7,7 +7,7 @@
 // made here rather than by SQLite's sorter, which costs several times more
 // for a catalogue of tens of thousands; the rows are read in id order (the
 // table's own, no sort) so that the covers merge in one pass.
-Result<JsonText> sales_products_list(Database const& db)
+Result<JsonList<SaleProduct>> sales_products_list(Database const& db)
 {
     Connection conn = TRY(open_connection(db.database_path));
     Statement query = TRY(Statement::prepare(conn.get(),
@@ -42,5 +42,5 @@ Result<JsonText> sales_products_list(Database const& db)
         rows.end_row();
     }
     TRY(rows.attach_covers(conn));
-    return rows.sorted_list();
+    return JsonList<SaleProduct>{rows.sorted_list()};
 }

@@ -76,6 +76,12 @@ TEST_F(ProductsListTest, LoadProductOfAMissingIdIsNotFound)
 // A row that cannot be read fails the whole list with the getter's own
 // message, at the first bad column in column order: a file edited outside
 // the program may hold any type, and text that is not UTF-8.
+template<auto list>
+Result<JsonText> list_text(Database const& db)
+{
+    return JsonText{TRY(list(db)).json};
+}
+
 TEST_F(ProductsListTest, AnUnreadableRowFailsEachListAtItsFirstBadColumn)
 {
     using List = Result<JsonText> (*)(Database const&);
@@ -85,25 +91,25 @@ TEST_F(ProductsListTest, AnUnreadableRowFailsEachListAtItsFirstBadColumn)
         List list;
         char const* message;
     } const cases[] = {
-        {"a blob emoji", "UPDATE products SET emoji = X'00' WHERE id = 2", products_list,
+        {"a blob emoji", "UPDATE products SET emoji = X'00' WHERE id = 2", list_text<products_list>,
          "Invalid column type Blob at index: 10, name: emoji"},
-        {"a blob emoji, Sales", "UPDATE products SET emoji = X'00' WHERE id = 2", sales_products_list,
+        {"a blob emoji, Sales", "UPDATE products SET emoji = X'00' WHERE id = 2", list_text<sales_products_list>,
          "Invalid column type Blob at index: 7, name: emoji"},
-        {"a blob emoji, Purchases", "UPDATE products SET emoji = X'00' WHERE id = 2", purchase_products_list,
+        {"a blob emoji, Purchases", "UPDATE products SET emoji = X'00' WHERE id = 2", list_text<purchase_products_list>,
          "Invalid column type Blob at index: 8, name: emoji"},
         {"a name not UTF-8 before a bad emoji", "UPDATE products SET name = CAST(X'41C328' AS TEXT), emoji = X'00' WHERE id = 3",
-         products_list, "Invalid UTF-8 text at index: 1, name: name"},
-        {"a name not UTF-8, Sales", "UPDATE products SET name = CAST(X'41C328' AS TEXT) WHERE id = 3", sales_products_list,
+         list_text<products_list>, "Invalid UTF-8 text at index: 1, name: name"},
+        {"a name not UTF-8, Sales", "UPDATE products SET name = CAST(X'41C328' AS TEXT) WHERE id = 3", list_text<sales_products_list>,
          "Invalid UTF-8 text at index: 1, name: name"},
-        {"a name not UTF-8, Purchases", "UPDATE products SET name = CAST(X'41ED' AS TEXT) WHERE id = 4", purchase_products_list,
+        {"a name not UTF-8, Purchases", "UPDATE products SET name = CAST(X'41ED' AS TEXT) WHERE id = 4", list_text<purchase_products_list>,
          "Invalid UTF-8 text at index: 1, name: name"},
-        {"a real stock", "UPDATE products SET stock = 2.5 WHERE id = 5", products_list,
+        {"a real stock", "UPDATE products SET stock = 2.5 WHERE id = 5", list_text<products_list>,
          "Invalid column type Real at index: 6, name: stock"},
-        {"a real stock, Sales", "UPDATE products SET stock = 2.5 WHERE id = 5", sales_products_list,
+        {"a real stock, Sales", "UPDATE products SET stock = 2.5 WHERE id = 5", list_text<sales_products_list>,
          "Invalid column type Real at index: 5, name: stock"},
-        {"a real stock, Purchases", "UPDATE products SET stock = 2.5 WHERE id = 5", purchase_products_list,
+        {"a real stock, Purchases", "UPDATE products SET stock = 2.5 WHERE id = 5", list_text<purchase_products_list>,
          "Invalid column type Real at index: 5, name: stock"},
-        {"a conversion unit not UTF-8", "UPDATE product_conversion_units SET unit_name = CAST(X'C0AF' AS TEXT)", products_list,
+        {"a conversion unit not UTF-8", "UPDATE product_conversion_units SET unit_name = CAST(X'C0AF' AS TEXT)", list_text<products_list>,
          "Invalid UTF-8 text at index: 1, name: unit_name"},
     };
     for (Case const& c : cases) {
