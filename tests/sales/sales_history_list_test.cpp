@@ -165,10 +165,10 @@ TEST_F(SalesProductsListTest, OrderIsSqliteNocaseThenId)
                              "'abcdefghijk' || char(0) || 'z'", "'ABCDEFGHIJK' || char(0)"})
         exec_sql(db, std::string("INSERT INTO products(name, code, sale_price, unit_name) VALUES (") + name + ", 'T-"
                 + std::to_string(count_rows(db, "products") + 1) + "', 1000, 'Gói')");
-    std::vector<std::string> listed;
+    std::vector<std::string> ids;
     for (auto const& p : listed<SaleProduct>(must(sales_products_list(db))))
-        listed.push_back(std::to_string(p.id));
+        ids.push_back(std::to_string(p.id));
     std::vector<std::string> by_sqlite = dump_rows(db.database_path,
         "SELECT id FROM products WHERE status = 'active' ORDER BY name COLLATE NOCASE, id");
-    EXPECT_EQ(listed, by_sqlite);
+    EXPECT_EQ(ids, by_sqlite);
 }
