@@ -52,6 +52,6 @@ std::vector<T> listed(JsonText const& reply)
             return records;
         }
     }
-    EXPECT_EQ(must(list_to_json(records)), reply.json);
+    EXPECT_EQ(must(value_to_json(records)), reply.json);
     return records;
 }
