@@ -100,7 +100,7 @@ int encode(size_t mib)
     size_t length = 0;
     for (int round = 0; round < 5; ++round) {
         auto start = Clock::now();
-        auto json = product_image_data_to_json(data);
+        auto json = value_to_json(data);
         best = std::min(best, milliseconds_since(start));
         length = json.is_error() ? 0 : json.value().size();
     }

@@ -119,7 +119,7 @@ int main(int argc, char** argv)
         ReportFilter filter {years_back(years), today};
         std::vector<double> runs;
         for (int i = 0; i < 5; ++i)
-            runs.push_back(time_ms([&] { must(report_summary_to_json(must(report_summary(db, filter), "report_summary")), "json"); }));
+            runs.push_back(time_ms([&] { must(value_to_json(must(report_summary(db, filter), "report_summary")), "json"); }));
         std::string name = "report_summary " + std::to_string(years) + (years == 1 ? " year" : " years");
         report(name.c_str(), median(runs), years == 1 ? "< 100 ms" : "< 500 ms");
     }

@@ -4,24 +4,16 @@
 // text stops start-up through exit_on_setup_failure.
 #pragma once
 
-#include "db/database.h"
+#include "app/app_messages.h"
 #include "app/app_state.h"
+#include "db/database.h"
 
 #include <string>
 #include <utility>
 #include <variant>
 
-namespace startup_messages {
-inline constexpr char const* setup_journal_read_failed = "Không thể đọc trạng thái cập nhật: ";
-inline constexpr char const* setup_database_failed = "Không thể khởi tạo cơ sở dữ liệu: ";
-// Before the debug form when the disk is full.
-inline constexpr char const* setup_disk_full = "ổ đĩa không còn dung lượng trống. ";
-inline constexpr char const* setup_finish_update_failed = "Không thể hoàn tất cập nhật: ";
-inline constexpr char const* setup_failure_line = "Failed to setup app: error encountered during setup hook: ";
-}
-
-// The text that stops start-up: one of the messages above, most followed by
-// an error's debug form.
+// The text that stops start-up: one of startup_messages
+// (app/app_messages.h), most followed by an error's debug form.
 struct SetupFailure {
     std::string text;
 };

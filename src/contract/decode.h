@@ -6,7 +6,6 @@
 #pragma once
 
 #include "contract/fields.h"
-#include "contract/inputs.h"
 #include "contract/json_value.h"
 
 #include <array>

@@ -2,8 +2,8 @@
 // in its fixed order, camelCase keys, an absent optional value as null.
 #pragma once
 
+#include "contract/fields.h"
 #include "contract/json_writer.h"
-#include "contract/records.h"
 #include "lib/error.h"
 
 #include <cstdint>
@@ -102,64 +102,12 @@ void write_value(T const& record, JsonWriter& out)
 
 }
 
-// The record writers by their own names: each appends exactly the record's
-// object to the buffer; a failure (a text that is not UTF-8) is kept in the
-// writer.
-inline void serialize_product_conversion_unit(ProductConversionUnit const& r, JsonWriter& w) { serialize(r, w); }
-inline void serialize_product_image(ProductImage const& r, JsonWriter& w) { serialize(r, w); }
-inline void serialize_product_image_data(ProductImageData const& r, JsonWriter& w) { serialize(r, w); }
-inline void serialize_product(Product const& r, JsonWriter& w) { serialize(r, w); }
-inline void serialize_sale_product(SaleProduct const& r, JsonWriter& w) { serialize(r, w); }
-inline void serialize_sale_draft_item(SaleDraftItem const& r, JsonWriter& w) { serialize(r, w); }
-inline void serialize_sale_draft(SaleDraft const& r, JsonWriter& w) { serialize(r, w); }
-inline void serialize_sale_order_item(SaleOrderItem const& r, JsonWriter& w) { serialize(r, w); }
-inline void serialize_sale_order(SaleOrder const& r, JsonWriter& w) { serialize(r, w); }
-inline void serialize_sale_order_summary(SaleOrderSummary const& r, JsonWriter& w) { serialize(r, w); }
-inline void serialize_purchase_product(PurchaseProduct const& r, JsonWriter& w) { serialize(r, w); }
-inline void serialize_purchase_receipt_item(PurchaseReceiptItem const& r, JsonWriter& w) { serialize(r, w); }
-inline void serialize_purchase_receipt(PurchaseReceipt const& r, JsonWriter& w) { serialize(r, w); }
-inline void serialize_purchase_receipt_summary(PurchaseReceiptSummary const& r, JsonWriter& w) { serialize(r, w); }
-inline void serialize_debt_account(DebtAccount const& r, JsonWriter& w) { serialize(r, w); }
-inline void serialize_debt_transaction(DebtTransaction const& r, JsonWriter& w) { serialize(r, w); }
-inline void serialize_recent_order(RecentOrder const& r, JsonWriter& w) { serialize(r, w); }
-inline void serialize_stock_alert_product(StockAlertProduct const& r, JsonWriter& w) { serialize(r, w); }
-inline void serialize_expense(Expense const& r, JsonWriter& w) { serialize(r, w); }
-inline void serialize_backup_record(BackupRecord const& r, JsonWriter& w) { serialize(r, w); }
-inline void serialize_today_dashboard(TodayDashboard const& r, JsonWriter& w) { serialize(r, w); }
-inline void serialize_report_day(ReportDay const& r, JsonWriter& w) { serialize(r, w); }
-inline void serialize_report_summary(ReportSummary const& r, JsonWriter& w) { serialize(r, w); }
-inline void serialize_app_settings(AppSettings const& r, JsonWriter& w) { serialize(r, w); }
-
-// Result encoders: a new buffer, the record's object, the finished text; an
-// error carries the writer's message.
-Result<std::string> product_to_json(Product record);
-Result<std::string> product_image_data_to_json(ProductImageData record);
-Result<std::string> sale_order_to_json(SaleOrder record);
-Result<std::string> purchase_receipt_to_json(PurchaseReceipt record);
-Result<std::string> debt_account_to_json(DebtAccount record);
-Result<std::string> debt_transaction_to_json(DebtTransaction record);
-Result<std::string> expense_to_json(Expense record);
-Result<std::string> backup_record_to_json(BackupRecord record);
-Result<std::string> today_dashboard_to_json(TodayDashboard record);
-Result<std::string> report_summary_to_json(ReportSummary record);
-Result<std::string> app_settings_to_json(AppSettings record);
-
 // Any record, or a list of records, through its writer.
 template<typename T>
 Result<std::string> value_to_json(T const& value)
 {
     JsonWriter writer;
     encode_detail::write_value(value, writer);
-    if (writer.failure())
-        return internal(*writer.failure());
-    return writer.release();
-}
-
-template<typename T>
-Result<std::string> list_to_json(std::vector<T> const& list)
-{
-    JsonWriter writer;
-    encode_detail::write_value(list, writer);
     if (writer.failure())
         return internal(*writer.failure());
     return writer.release();

@@ -35,13 +35,6 @@ CommandReply refusal_reply(std::string_view text);
 
 CommandReply reply_from_encoded(Result<std::string> encoded);
 
-namespace reply_detail {
-template<typename T>
-struct is_vector : std::false_type {};
-template<typename T>
-struct is_vector<std::vector<T>> : std::true_type {};
-}
-
 // The reply's kind follows from the result's type: nothing answers null, a
 // list its array, any other value its record's object.
 template<typename T>
@@ -51,8 +44,6 @@ CommandReply reply_with(Result<T> outcome)
         return {false, app_error_to_reply(outcome.release_error())};
     if constexpr (std::is_void_v<T>)
         return {true, "null"};
-    else if constexpr (reply_detail::is_vector<T>::value)
-        return reply_from_encoded(list_to_json(outcome.value()));
     else
         return reply_from_encoded(value_to_json(outcome.value()));
 }

@@ -75,6 +75,7 @@ concept Bindable = bind_detail::bindable<T>;
 class Statement {
 public:
     static Result<Statement> prepare(sqlite3* conn, std::string_view sql);
+    static Result<Statement> prepare(Connection const& conn, std::string_view sql) { return prepare(conn.get(), sql); }
 
     Result<void> bind(int index, int64_t value);
     Result<void> bind(int index, std::string_view text);  // SQLite copies the text
@@ -150,6 +151,9 @@ Result<void> Statement::bind_value(int index, T const& value)
 // A single-row query's one integer; no row is "Query returned no rows".
 Result<int64_t> query_integer(sqlite3* conn, std::string_view sql);
 Result<std::string> query_text(sqlite3* conn, std::string_view sql);
+inline Result<int64_t> query_integer(Connection const& conn, std::string_view sql) { return query_integer(conn.get(), sql); }
+inline Result<std::string> query_text(Connection const& conn, std::string_view sql) { return query_text(conn.get(), sql); }
+
 // The newest applied migration, 0 for a file without any.
 Result<int64_t> query_schema_version(sqlite3* conn);
 

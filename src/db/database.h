@@ -2,6 +2,7 @@
 // update-preparation flag, never a connection: every command opens its own.
 #pragma once
 
+#include "db/db_messages.h"
 #include "lib/error.h"
 
 #include <atomic>
@@ -16,11 +17,6 @@ struct Database {
     // In memory only, false at start; shared by every copy of the state.
     std::shared_ptr<std::atomic<bool>> update_preparing = std::make_shared<std::atomic<bool>>(false);
 };
-
-namespace db_messages {
-inline constexpr char const* update_in_progress = "Ứng dụng đang chuẩn bị cập nhật. Vui lòng chờ trong giây lát.";
-inline constexpr char const* update_already_preparing = "Một lần cập nhật khác đang được chuẩn bị.";
-}
 
 // <data>/velm.sqlite3
 std::filesystem::path database_file_path(std::filesystem::path const& data_dir);

@@ -3,16 +3,11 @@
 // data, a newer one refused untouched.
 #pragma once
 
+#include "db/db_messages.h"
 #include "lib/error.h"
 
 #include <cstdint>
 #include <filesystem>
-
-namespace db_messages {
-// {} is the stored version.
-inline constexpr char const* schema_newer_template
-    = "Dữ liệu được tạo bởi phiên bản mới hơn (schema {}). Hãy cài đúng phiên bản VELM Compact trước khi tiếp tục.";
-}
 
 Result<void> migrate_database(std::filesystem::path const& path);
 

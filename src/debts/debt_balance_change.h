@@ -8,9 +8,9 @@
 //       connection, so a committed change is never answered as failed.
 #pragma once
 
-#include "contract/records.h"
 #include "db/database.h"
 #include "debts/debt_book.h"
+#include "debts/debt_contract.h"
 #include "lib/error.h"
 
 #include <cstdint>

@@ -29,6 +29,16 @@ Result<PartyKind> parse_party_kind(std::string_view text)
     return validation(debt_messages::party_kind_invalid);
 }
 
+Result<DebtOperation> parse_debt_operation(std::string_view text)
+{
+    std::string trimmed = trim_white_space(text);
+    if (trimmed == "payment")
+        return DebtOperation::Payment;
+    if (trimmed == "add_debt")
+        return DebtOperation::AddDebt;
+    return validation(debt_messages::operation_invalid);
+}
+
 Result<std::string> check_max_chars(std::string_view text, std::string_view label, size_t limit)
 {
     std::string trimmed = trim_white_space(without_nul(text));

@@ -9,7 +9,7 @@
 // entries (0 for an account without entries).
 #pragma once
 
-#include "contract/records.h"
+#include "debts/debt_contract.h"
 #include "lib/error.h"
 
 #include <cstddef>
@@ -45,6 +45,13 @@ inline constexpr size_t debt_note_chars = 500;
 
 // Trimmed (Unicode white space), then exactly "customer" or "supplier".
 Result<PartyKind> parse_party_kind(std::string_view text);
+
+// What the Debts page records by hand: a payment lowers the balance, an
+// added debt raises it.
+enum class DebtOperation { Payment, AddDebt };
+
+// Trimmed (Unicode white space), then exactly "payment" or "add_debt".
+Result<DebtOperation> parse_debt_operation(std::string_view text);
 
 // The text without U+0000, trimmed, when it has at most `limit` characters;
 // other control characters are neither dropped nor refused.

@@ -1,9 +1,8 @@
 // The debt books' commands, one file each, as the dispatcher's table calls them.
 #pragma once
 
-#include "contract/inputs.h"
-#include "contract/records.h"
 #include "db/database.h"
+#include "debts/debt_contract.h"
 #include "lib/error.h"
 
 #include <vector>

@@ -4,22 +4,18 @@
 #include "debts/debt_commands.h"
 #include "debts/debt_messages.h"
 #include "lib/message_template.h"
-#include "lib/text.h"
 
 Result<DebtTransaction> debt_transaction_record(Database const& db, RecordDebtTransactionInput const& input)
 {
     DebtBook const& book = debt_book(TRY(parse_party_kind(input.party_kind)));
-    std::string operation = trim_white_space(input.operation);
-    bool const is_payment = operation == "payment";
-    if (!is_payment && operation != "add_debt")
-        return validation(debt_messages::operation_invalid);
+    DebtOperation const operation = TRY(parse_debt_operation(input.operation));
     if (input.amount < 1 || input.amount > limits::debt_balance_max)
         return validation(debt_messages::amount_invalid);
     std::string note = TRY(check_max_chars(input.note, debt_messages::note_label, limits::debt_note_chars));
 
     int64_t const amount = input.amount;
     return change_debt_balance(db, book, input.account_id, note, [&](int64_t old_balance) -> Result<BalanceChange> {
-        if (is_payment) {
+        if (operation == DebtOperation::Payment) {
             if (amount > old_balance)
                 return validation(fill_template(debt_messages::payment_above_balance_template, {std::to_string(old_balance)}));
             return BalanceChange{old_balance - amount, "payment", amount};

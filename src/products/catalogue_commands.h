@@ -2,10 +2,9 @@
 #pragma once
 
 #include "contract/arguments.h"
-#include "contract/inputs.h"
-#include "contract/records.h"
 #include "db/database.h"
 #include "lib/error.h"
+#include "products/catalogue_contract.h"
 
 #include <cstdint>
 #include <string>

@@ -34,7 +34,7 @@ Result<Product> product_adjust_stock(Database const& db, StockAdjustmentInput co
     // Read on this transaction just now: the write always finds that stock.
     if (!TRY(stock.apply({input.product_id, *before, input.actual_stock, std::nullopt})))
         return internal("Query returned no rows");
-    Product adjusted = TRY(read_product(conn.get(), input.product_id));
+    Product adjusted = TRY(read_product(conn, input.product_id));
     test_seam("product_adjust_stock.commit");
     TRY(tx.commit());
     return adjusted;

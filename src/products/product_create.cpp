@@ -45,14 +45,14 @@ Result<Product> product_create(Database const& db, CreateProductInput const& inp
 
     Connection conn = TRY(open_connection(db.database_path));
     WriteTransaction tx = TRY(WriteTransaction::begin_immediate(conn.get()));
-    TRY(ensure_unit_exists(conn.get(), fields.unit));
-    TRY(ensure_barcode_free(conn.get(), fields.barcode, std::nullopt));
-    std::string code = TRY(generate_product_code(conn.get(), fields.name));
+    TRY(ensure_unit_exists(conn, fields.unit));
+    TRY(ensure_barcode_free(conn, fields.barcode, std::nullopt));
+    std::string code = TRY(generate_product_code(conn, fields.name));
     int64_t id = TRY(insert_product_row(conn, fields, code));
-    TRY(insert_conversion_units(conn.get(), id, fields.conversion_units));
+    TRY(insert_conversion_units(conn, id, fields.conversion_units));
     TRY(insert_opening_movement(conn.get(), id, fields.stock, "Tồn kho ban đầu"));
-    TRY(insert_product_image_rows(conn.get(), id, saved, input.cover_image_index));
-    Product created = TRY(read_product(conn.get(), id));
+    TRY(insert_product_image_rows(conn, id, saved, input.cover_image_index));
+    Product created = TRY(read_product(conn, id));
     TRY(tx.commit());
     remove_written.disarm();  // the committed rows now own the files
     return created;

@@ -75,7 +75,7 @@ Result<ProductFields> check_product_fields(ProductFieldsInput const& input, Fiel
     return fields;
 }
 
-Result<void> ensure_unit_exists(sqlite3* conn, std::string_view unit)
+Result<void> ensure_unit_exists(Connection const& conn, std::string_view unit)
 {
     Statement query = TRY(Statement::prepare(conn, "SELECT EXISTS(SELECT 1 FROM units WHERE name = ?1)"));
     TRY(query.bind(1, unit));
@@ -85,7 +85,7 @@ Result<void> ensure_unit_exists(sqlite3* conn, std::string_view unit)
     return {};
 }
 
-Result<void> ensure_barcode_free(sqlite3* conn, std::optional<std::string> const& barcode, std::optional<int64_t> ignore_id)
+Result<void> ensure_barcode_free(Connection const& conn, std::optional<std::string> const& barcode, std::optional<int64_t> ignore_id)
 {
     if (!barcode)
         return {};
@@ -123,7 +123,7 @@ std::string product_code_prefix(std::string_view clean_name)
     return prefix;
 }
 
-Result<std::string> generate_product_code(sqlite3* conn, std::string_view clean_name)
+Result<std::string> generate_product_code(Connection const& conn, std::string_view clean_name)
 {
     std::string prefix = product_code_prefix(clean_name);
     Statement query = TRY(Statement::prepare(conn, "SELECT EXISTS(SELECT 1 FROM products WHERE code = ?1)"));
@@ -138,7 +138,7 @@ Result<std::string> generate_product_code(sqlite3* conn, std::string_view clean_
     return internal(catalogue_messages::product_code_exhausted);
 }
 
-Result<void> insert_conversion_units(sqlite3* conn, int64_t product_id, std::vector<CleanConversionUnit> const& units)
+Result<void> insert_conversion_units(Connection const& conn, int64_t product_id, std::vector<CleanConversionUnit> const& units)
 {
     if (units.empty())
         return {};

@@ -4,8 +4,8 @@
 // transaction, so no other writer can slip in between check and insert.
 #pragma once
 
-#include "contract/inputs.h"
 #include "lib/error.h"
+#include "products/catalogue_contract.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-struct sqlite3;
+class Connection;
 
 namespace limits {
 inline constexpr size_t product_name_chars = 200;
@@ -51,15 +51,15 @@ enum class FieldsMode { Create, Update };
 Result<ProductFields> check_product_fields(ProductFieldsInput const& input, FieldsMode mode);
 
 // The main unit must be a stored unit, compared byte for byte.
-Result<void> ensure_unit_exists(sqlite3* conn, std::string_view unit);
+Result<void> ensure_unit_exists(Connection const& conn, std::string_view unit);
 
 // Conflict when another product (not ignore_id) carries the barcode.
-Result<void> ensure_barcode_free(sqlite3* conn, std::optional<std::string> const& barcode, std::optional<int64_t> ignore_id);
+Result<void> ensure_barcode_free(Connection const& conn, std::optional<std::string> const& barcode, std::optional<int64_t> ignore_id);
 
 // The letters of a name's words and its digit runs, "HH" when none.
 std::string product_code_prefix(std::string_view clean_name);
 
 // The lowest free "<prefix>-<n>", n from 1 to 999999.
-Result<std::string> generate_product_code(sqlite3* conn, std::string_view clean_name);
+Result<std::string> generate_product_code(Connection const& conn, std::string_view clean_name);
 
-Result<void> insert_conversion_units(sqlite3* conn, int64_t product_id, std::vector<CleanConversionUnit> const& units);
+Result<void> insert_conversion_units(Connection const& conn, int64_t product_id, std::vector<CleanConversionUnit> const& units);

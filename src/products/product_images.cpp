@@ -192,7 +192,7 @@ void remove_image_files(std::filesystem::path const& folder, std::vector<std::st
 }
 
 Result<void> insert_product_image_rows(
-    sqlite3* conn, int64_t product_id, std::vector<SavedProductImage> const& saved, size_t cover_index)
+    Connection const& conn, int64_t product_id, std::vector<SavedProductImage> const& saved, size_t cover_index)
 {
     if (saved.empty())
         return {};
@@ -208,7 +208,7 @@ Result<void> insert_product_image_rows(
     return {};
 }
 
-Result<std::vector<StoredProductImage>> load_stored_images(sqlite3* conn, int64_t product_id)
+Result<std::vector<StoredProductImage>> load_stored_images(Connection const& conn, int64_t product_id)
 {
     Statement query = TRY(Statement::prepare(conn, "SELECT id, storage_name FROM product_images WHERE product_id = ?1"));
     TRY(query.bind(1, product_id));

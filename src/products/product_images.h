@@ -9,10 +9,9 @@
 //       when the file grows between its size check and its read.
 #pragma once
 
-#include "contract/inputs.h"
-#include "contract/records.h"
 #include "db/database.h"
 #include "lib/error.h"
+#include "products/catalogue_contract.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-struct sqlite3;
+class Connection;
 
 namespace limits {
 inline constexpr size_t images_per_product = 6;
@@ -104,10 +103,10 @@ private:
 
 // Rows of a new product's pictures: position k, the cover at cover_index.
 Result<void> insert_product_image_rows(
-    sqlite3* conn, int64_t product_id, std::vector<SavedProductImage> const& saved, size_t cover_index);
+    Connection const& conn, int64_t product_id, std::vector<SavedProductImage> const& saved, size_t cover_index);
 
 // "SELECT id, storage_name FROM product_images WHERE product_id = ?1".
-Result<std::vector<StoredProductImage>> load_stored_images(sqlite3* conn, int64_t product_id);
+Result<std::vector<StoredProductImage>> load_stored_images(Connection const& conn, int64_t product_id);
 
 // Storage names, in list order, of the pictures whose id is not kept.
 std::vector<std::string> exclude_listed_images(

@@ -89,7 +89,7 @@ Result<Product> product_from_row(Statement const& row)
     return product;
 }
 
-Result<void> load_conversion_units(sqlite3* conn, Product& product)
+Result<void> load_conversion_units(Connection const& conn, Product& product)
 {
     Statement query = TRY(Statement::prepare(conn,
         "SELECT unit_name, conversion_factor, sale_price FROM product_conversion_units WHERE product_id = ?1 ORDER BY position"));
@@ -98,7 +98,7 @@ Result<void> load_conversion_units(sqlite3* conn, Product& product)
     return {};
 }
 
-Result<void> load_product_images(sqlite3* conn, Product& product)
+Result<void> load_product_images(Connection const& conn, Product& product)
 {
     Statement query = TRY(Statement::prepare(conn,
         "SELECT id, mime_type, is_cover FROM product_images WHERE product_id = ?1 ORDER BY position, id"));
@@ -111,7 +111,7 @@ Result<void> load_product_images(sqlite3* conn, Product& product)
     return {};
 }
 
-Result<Product> read_product(sqlite3* conn, int64_t id)
+Result<Product> read_product(Connection const& conn, int64_t id)
 {
     Statement query = TRY(Statement::prepare(conn, std::string(product_selection) + " WHERE id = ?1"));
     TRY(query.bind(1, id));
@@ -126,7 +126,7 @@ Result<Product> read_product(sqlite3* conn, int64_t id)
 Result<Product> load_product(std::filesystem::path const& database_path, int64_t id)
 {
     Connection conn = TRY(open_connection(database_path));
-    return read_product(conn.get(), id);
+    return read_product(conn, id);
 }
 
 // Two bulk queries fill the lists of every product at once: the same result

@@ -18,7 +18,7 @@
 
 namespace {
 
-Result<bool> product_exists(sqlite3* conn, int64_t id)
+Result<bool> product_exists(Connection const& conn, int64_t id)
 {
     Statement query = TRY(Statement::prepare(conn, "SELECT EXISTS(SELECT 1 FROM products WHERE id = ?1)"));
     TRY(query.bind(1, id));
@@ -26,7 +26,7 @@ Result<bool> product_exists(sqlite3* conn, int64_t id)
     return query.boolean(0);
 }
 
-Result<void> update_product_row(sqlite3* conn, int64_t id, ProductFields const& fields)
+Result<void> update_product_row(Connection const& conn, int64_t id, ProductFields const& fields)
 {
     Statement update = TRY(Statement::prepare(conn,
         "UPDATE products SET name = ?1, barcode = ?2, sale_price = ?3, latest_cost = ?4, unit_name = ?5, "
@@ -36,7 +36,7 @@ Result<void> update_product_row(sqlite3* conn, int64_t id, ProductFields const& 
     return update.exec();
 }
 
-Result<void> exec_with_ids(sqlite3* conn, std::string_view sql, std::initializer_list<int64_t> ids)
+Result<void> exec_with_ids(Connection const& conn, std::string_view sql, std::initializer_list<int64_t> ids)
 {
     Statement statement = TRY(Statement::prepare(conn, sql));
     int index = 1;
@@ -63,13 +63,12 @@ Result<void> ensure_kept_images_belong(std::vector<StoredProductImage> const& st
 Result<void> rewrite_image_rows(Connection const& conn, UpdateProductInput const& input,
     std::vector<StoredProductImage> const& stored, std::vector<SavedProductImage> const& saved, std::set<int64_t> const& kept)
 {
-    sqlite3* db = conn.get();
     int64_t const id = input.id;
     // Every mark goes first: the index admits no second cover, even briefly.
-    TRY(exec_with_ids(db, "UPDATE product_images SET is_cover = 0 WHERE product_id = ?1", {id}));
+    TRY(exec_with_ids(conn, "UPDATE product_images SET is_cover = 0 WHERE product_id = ?1", {id}));
     std::vector<int64_t> ordered_ids;
     {
-        Statement position = TRY(Statement::prepare(db,
+        Statement position = TRY(Statement::prepare(conn,
             "UPDATE product_images SET position = ?1 WHERE id = ?2 AND product_id = ?3"));
         for (size_t j = 0; j < input.retained_image_ids.size(); ++j) {
             position.reset();
@@ -79,7 +78,7 @@ Result<void> rewrite_image_rows(Connection const& conn, UpdateProductInput const
         }
     }
     if (!saved.empty()) {
-        Statement insert = TRY(Statement::prepare(db,
+        Statement insert = TRY(Statement::prepare(conn,
             "INSERT INTO product_images(product_id, storage_name, original_name, mime_type, position, is_cover) "
             "VALUES (?1, ?2, ?3, ?4, ?5, 0)"));
         for (size_t k = 0; k < saved.size(); ++k) {
@@ -91,11 +90,11 @@ Result<void> rewrite_image_rows(Connection const& conn, UpdateProductInput const
         }
     }
     if (input.cover_image_index < ordered_ids.size())
-        TRY(exec_with_ids(db, "UPDATE product_images SET is_cover = 1 WHERE id = ?1 AND product_id = ?2",
+        TRY(exec_with_ids(conn, "UPDATE product_images SET is_cover = 1 WHERE id = ?1 AND product_id = ?2",
             {ordered_ids[input.cover_image_index], id}));
 
     {
-        Statement remove = TRY(Statement::prepare(db, "DELETE FROM product_images WHERE id = ?1 AND product_id = ?2"));
+        Statement remove = TRY(Statement::prepare(conn, "DELETE FROM product_images WHERE id = ?1 AND product_id = ?2"));
         for (auto const& image : stored) {
             if (kept.contains(image.id))
                 continue;
@@ -135,18 +134,18 @@ Result<Product> product_update(Database const& db, UpdateProductInput const& inp
     {
         Connection conn = TRY(open_connection(db.database_path));
         WriteTransaction tx = TRY(WriteTransaction::begin_immediate(conn.get()));
-        if (!TRY(product_exists(conn.get(), input.id)))
+        if (!TRY(product_exists(conn, input.id)))
             return not_found(catalogue_messages::product_not_found);
-        TRY(ensure_unit_exists(conn.get(), fields.unit));
-        TRY(ensure_barcode_free(conn.get(), fields.barcode, input.id));
-        std::vector<StoredProductImage> stored = TRY(load_stored_images(conn.get(), input.id));
+        TRY(ensure_unit_exists(conn, fields.unit));
+        TRY(ensure_barcode_free(conn, fields.barcode, input.id));
+        std::vector<StoredProductImage> stored = TRY(load_stored_images(conn, input.id));
         TRY(ensure_kept_images_belong(stored, input.retained_image_ids));
-        TRY(update_product_row(conn.get(), input.id, fields));
-        TRY(exec_with_ids(conn.get(), "DELETE FROM product_conversion_units WHERE product_id = ?1", {input.id}));
-        TRY(insert_conversion_units(conn.get(), input.id, fields.conversion_units));
+        TRY(update_product_row(conn, input.id, fields));
+        TRY(exec_with_ids(conn, "DELETE FROM product_conversion_units WHERE product_id = ?1", {input.id}));
+        TRY(insert_conversion_units(conn, input.id, fields.conversion_units));
         TRY(rewrite_image_rows(conn, input, stored, saved, kept));
         dropped = exclude_listed_images(stored, kept);
-        updated = TRY(read_product(conn.get(), input.id));
+        updated = TRY(read_product(conn, input.id));
         TRY(tx.commit());
     }
     remove_written.disarm();  // the committed rows now own the new files

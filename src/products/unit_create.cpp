@@ -8,7 +8,7 @@
 
 namespace {
 
-Result<std::optional<std::string>> find_unit_by_key(sqlite3* conn, std::string_view key)
+Result<std::optional<std::string>> find_unit_by_key(Connection const& conn, std::string_view key)
 {
     Statement query = TRY(Statement::prepare(conn, "SELECT name FROM units WHERE normalized_name = ?1"));
     TRY(query.bind(1, key));
@@ -31,7 +31,7 @@ Result<std::string> unit_create(Database const& db, NameArg const& raw_name)
 
     Connection conn = TRY(open_connection(db.database_path));  // declared first, so it closes last
     WriteTransaction tx = TRY(WriteTransaction::begin_immediate(conn.get()));
-    if (auto existing = TRY(find_unit_by_key(conn.get(), key))) {
+    if (auto existing = TRY(find_unit_by_key(conn, key))) {
         TRY(tx.commit());
         return *existing;
     }

@@ -12,7 +12,7 @@ inline constexpr size_t purchase_supplier_keyword_chars = 200;
 
 namespace {
 
-Result<PurchaseReceiptSummary> next_purchase_receipt_summary_row(Statement const& row)
+Result<PurchaseReceiptSummary> purchase_receipt_summary_from_row(Statement const& row)
 {
     PurchaseReceiptSummary summary;
     summary.id = TRY(row.integer(0));
@@ -56,5 +56,5 @@ Result<std::vector<PurchaseReceiptSummary>> purchase_history_list(Database const
         "GROUP BY pr.purchase_date, pr.created_at, pr.id "
         "ORDER BY pr.purchase_date DESC, pr.created_at DESC, pr.id DESC"));
     TRY(query.bind_all(from, to, keyword, pattern, filter.payment_status));
-    return query_rows(query, next_purchase_receipt_summary_row);
+    return query_rows(query, purchase_receipt_summary_from_row);
 }

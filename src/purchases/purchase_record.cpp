@@ -6,7 +6,7 @@
 
 namespace {
 
-Result<PurchaseReceiptItem> next_purchase_receipt_item_row(Statement const& row)
+Result<PurchaseReceiptItem> purchase_receipt_item_from_row(Statement const& row)
 {
     PurchaseReceiptItem item;
     item.id = TRY(row.integer(0));
@@ -45,6 +45,6 @@ Result<PurchaseReceipt> read_purchase_receipt(Connection const& conn, int64_t re
         "SELECT id, product_id, product_name, product_code, unit_name, quantity, unit_cost, line_total "
         "FROM purchase_receipt_items WHERE purchase_receipt_id = ?1 ORDER BY id"));
     TRY(lines.bind(1, receipt_id));
-    receipt.items = TRY(query_rows(lines, next_purchase_receipt_item_row));
+    receipt.items = TRY(query_rows(lines, purchase_receipt_item_from_row));
     return receipt;
 }

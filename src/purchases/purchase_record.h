@@ -1,8 +1,8 @@
 // The PurchaseReceipt as purchase_get and purchase_create answer with it.
 #pragma once
 
-#include "contract/records.h"
 #include "lib/error.h"
+#include "purchases/purchase_contract.h"
 
 #include <cstdint>
 

@@ -35,7 +35,7 @@ struct CheckoutValues {
     std::string customer_name;
     std::string customer_phone;
     std::string note;
-    std::string payment_method;
+    PaymentMethod payment_method = PaymentMethod::Cash;
     int64_t cash_received = 0;
 };
 
@@ -44,11 +44,10 @@ Result<CheckoutValues> check_checkout(CheckoutInput const& input)
 {
     CheckoutValues values;
     TRY(check_sale_lines(input.items, EmptyLines::Refused));
-    TRY(parse_payment_method(input.payment_method));
-    values.payment_method = input.payment_method;
+    values.payment_method = TRY(parse_payment_method(input.payment_method));
     values.customer_name = clean_text(input.customer_name, limits::customer_name_chars);
     values.customer_phone = TRY(check_phone_chars(input.customer_phone));
-    if (values.payment_method == "debt" && values.customer_name.empty())
+    if (values.payment_method == PaymentMethod::Debt && values.customer_name.empty())
         return validation(sales_messages::debt_customer_required);
     if (input.cash_received < 0 || input.cash_received > limits::sale_amount_max)
         return validation(sales_messages::cash_received_invalid);
@@ -69,7 +68,7 @@ struct SoldLine {
     int64_t line_total = 0;
 };
 
-Result<std::vector<SoldLine>> read_sold_lines(sqlite3* conn, std::span<SaleLineInput const> lines, int64_t& order_total)
+Result<std::vector<SoldLine>> read_sold_lines(Connection const& conn, std::span<SaleLineInput const> lines, int64_t& order_total)
 {
     Statement query = TRY(Statement::prepare(conn,
         "SELECT name, code, unit_name, latest_cost, stock, status FROM products WHERE id = ?1"));
@@ -121,7 +120,7 @@ Result<int64_t> insert_order(Connection const& conn, CheckoutValues const& value
             "INSERT INTO sales_orders(code, customer_name, customer_phone, note, subtotal, total, payment_method, debtor_id) "
             "VALUES (?1, ?2, ?3, ?4, ?5, ?5, ?6, ?7)"));
         TRY(insert.bind_all(temporary_code, values.customer_name, values.customer_phone, values.note, total,
-            values.payment_method, debtor_id));
+            payment_method_word(values.payment_method), debtor_id));
         TRY(insert.exec());
     }
     int64_t order_id = conn.last_insert_rowid();
@@ -155,10 +154,10 @@ Result<void> write_sold_lines(Connection const& conn, int64_t order_id, std::str
 
 Result<void> insert_payment(Connection const& conn, int64_t order_id, CheckoutValues const& values, int64_t total)
 {
-    bool cash = values.payment_method == "cash";
+    bool cash = values.payment_method == PaymentMethod::Cash;
     Statement insert = TRY(Statement::prepare(conn.get(),
         "INSERT INTO sales_payments(sale_order_id, method, amount, cash_received, change_due) VALUES (?1, ?2, ?3, ?4, ?5)"));
-    TRY(insert.bind_all(order_id, values.payment_method, total, cash ? values.cash_received : int64_t{0},
+    TRY(insert.bind_all(order_id, payment_method_word(values.payment_method), total, cash ? values.cash_received : int64_t{0},
         cash ? values.cash_received - total : int64_t{0}));
     return insert.exec();
 }
@@ -186,11 +185,11 @@ Result<SaleOrder> checkout_sale_tx(Database const& db, CheckoutValues const& val
     Connection conn = TRY(open_connection(db.database_path));
     WriteTransaction tx = TRY(WriteTransaction::begin_immediate(conn.get()));
     int64_t total = 0;
-    std::vector<SoldLine> sold = TRY(read_sold_lines(conn.get(), lines, total));
-    if (values.payment_method == "cash" && values.cash_received < total)
+    std::vector<SoldLine> sold = TRY(read_sold_lines(conn, lines, total));
+    if (values.payment_method == PaymentMethod::Cash && values.cash_received < total)
         return validation(sales_messages::cash_short);
     std::optional<int64_t> debtor_id;
-    if (values.payment_method == "debt")
+    if (values.payment_method == PaymentMethod::Debt)
         debtor_id = TRY(find_or_create_debtor(conn, values));
     int64_t order_id = TRY(insert_order(conn, values, total, debtor_id));
     std::string order_code = sale_order_code(order_id);
@@ -201,7 +200,7 @@ Result<SaleOrder> checkout_sale_tx(Database const& db, CheckoutValues const& val
         TRY(record_sale_debt(conn, *debtor_id, order_id, order_code, total));
     if (values.draft_id)
         TRY(delete_sale_draft(conn, *values.draft_id));
-    SaleOrder stored = TRY(read_sale_order(conn.get(), order_id));
+    SaleOrder stored = TRY(read_sale_order(conn, order_id));
     TRY(tx.commit());
     return stored;
 }

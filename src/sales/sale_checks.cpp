@@ -119,11 +119,26 @@ Result<std::optional<std::string>> check_optional_draft_id(std::optional<std::st
     return std::optional<std::string>{TRY(check_draft_id(*text))};
 }
 
-Result<void> parse_payment_method(std::string_view text)
+Result<PaymentMethod> parse_payment_method(std::string_view text)
 {
-    if (text == "cash" || text == "transfer" || text == "debt")
-        return {};
+    for (PaymentMethod method : {PaymentMethod::Cash, PaymentMethod::Transfer, PaymentMethod::Debt}) {
+        if (text == payment_method_word(method))
+            return method;
+    }
     return validation(sales_messages::payment_method_invalid);
+}
+
+std::string_view payment_method_word(PaymentMethod method)
+{
+    switch (method) {
+    case PaymentMethod::Cash:
+        return "cash";
+    case PaymentMethod::Transfer:
+        return "transfer";
+    case PaymentMethod::Debt:
+        return "debt";
+    }
+    return "cash";  // not reached: the switch names every method
 }
 
 Result<std::string> check_phone_chars(std::string_view text)

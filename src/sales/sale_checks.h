@@ -5,8 +5,8 @@
 // opens the database.
 #pragma once
 
-#include "contract/inputs.h"
 #include "lib/error.h"
+#include "sales/sales_contract.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,8 +42,12 @@ Result<std::string> check_draft_id(std::string_view text);
 // Absent means no open order; any text, an empty one too, must be an id.
 Result<std::optional<std::string>> check_optional_draft_id(std::optional<std::string> const& text);
 
+enum class PaymentMethod { Cash, Transfer, Debt };
+
 // Exactly "cash", "transfer" or "debt": no trimming, case counts.
-Result<void> parse_payment_method(std::string_view text);
+Result<PaymentMethod> parse_payment_method(std::string_view text);
+// The word the page sends and the tables store.
+std::string_view payment_method_word(PaymentMethod method);
 
 // Cleaned to 30 characters first, so a bad character behind the cut does
 // not count; digits, blank, "+", "-" and "." only. Empty is allowed.

@@ -17,6 +17,7 @@ struct CleanDraft {
     std::string customer_name;
     std::string customer_phone;
     std::string note;
+    PaymentMethod payment_method = PaymentMethod::Cash;
 };
 
 Result<CleanDraft> check_draft(SaleDraftInput const& input)
@@ -29,7 +30,7 @@ Result<CleanDraft> check_draft(SaleDraftInput const& input)
     draft.customer_name = clean_text(input.customer_name, limits::customer_name_chars);
     draft.customer_phone = TRY(check_phone_chars(input.customer_phone));
     draft.note = clean_text(input.note, limits::sale_note_chars);
-    TRY(parse_payment_method(input.payment_method));
+    draft.payment_method = TRY(parse_payment_method(input.payment_method));
     if (input.cash_received < 0 || input.cash_received > limits::sale_amount_max)
         return validation(sales_messages::cash_received_invalid);
     TRY(check_sale_lines(input.items, EmptyLines::Allowed));
@@ -57,7 +58,8 @@ Result<void> save_sale_draft_tx(Database const& db, CleanDraft const& draft, Sal
             "ON CONFLICT(id) DO UPDATE SET label = excluded.label, customer_name = excluded.customer_name, "
             "customer_phone = excluded.customer_phone, note = excluded.note, payment_method = excluded.payment_method, "
             "cash_received = excluded.cash_received, updated_at = strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime')"));
-        TRY(upsert.bind_all(draft.id, draft.label, draft.customer_name, draft.customer_phone, draft.note, input.payment_method,
+        TRY(upsert.bind_all(draft.id, draft.label, draft.customer_name, draft.customer_phone, draft.note,
+            payment_method_word(draft.payment_method),
             input.cash_received));
         TRY(upsert.exec());
     }

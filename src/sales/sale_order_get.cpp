@@ -9,5 +9,5 @@ Result<SaleOrder> sale_order_get(Database const& db, OrderIdArg const& order_id)
     if (order_id.value < 1)
         return validation(sales_messages::order_id_invalid);
     Connection conn = TRY(open_connection(db.database_path));
-    return read_sale_order(conn.get(), order_id.value);
+    return read_sale_order(conn, order_id.value);
 }

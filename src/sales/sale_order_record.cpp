@@ -32,7 +32,7 @@ Result<SaleOrderItem> sale_order_item_from_row(Statement const& row)
 
 }
 
-Result<SaleOrder> read_sale_order(sqlite3* conn, int64_t order_id)
+Result<SaleOrder> read_sale_order(Connection const& conn, int64_t order_id)
 {
     SaleOrder order;
     {

@@ -2,13 +2,13 @@
 // with it: the order row, its payment and its lines.
 #pragma once
 
-#include "contract/records.h"
 #include "lib/error.h"
+#include "sales/sales_contract.h"
 
 #include <cstdint>
 #include <string>
 
-struct sqlite3;
+class Connection;
 
 // "DH-" and the id, padded with zeros to six digits; longer ids in full.
 std::string sale_order_code(int64_t order_id);
@@ -17,4 +17,4 @@ std::string sale_order_code(int64_t order_id);
 // answer with this inside their transaction, before COMMIT, so that COMMIT is
 // the last step that can fail: a retry after a false failure would record a
 // second sale or a second return.
-Result<SaleOrder> read_sale_order(sqlite3* conn, int64_t order_id);
+Result<SaleOrder> read_sale_order(Connection const& conn, int64_t order_id);

@@ -62,21 +62,26 @@ struct ReturnedLine {
 
 struct OrderHead {
     std::string code;
-    std::string payment_method;
+    PaymentMethod payment_method = PaymentMethod::Cash;
     std::optional<int64_t> debtor_id;
 };
 
-Result<OrderHead> read_order_head(sqlite3* conn, int64_t order_id)
+Result<OrderHead> read_order_head(Connection const& conn, int64_t order_id)
 {
     Statement query = TRY(Statement::prepare(conn, "SELECT code, payment_method, debtor_id FROM sales_orders WHERE id = ?1"));
     TRY(query.bind(1, order_id));
     if (!TRY(query.step()))
         return not_found(sales_messages::order_not_found);
-    return OrderHead{TRY(query.text(0)), TRY(query.text(1)), TRY(query.optional_integer(2))};
+    std::string code = TRY(query.text(0));
+    // The table's CHECK admits only the three words.
+    auto method = parse_payment_method(TRY(query.text(1)));
+    if (method.is_error())
+        return internal(method.error().message);
+    return OrderHead{std::move(code), method.value(), TRY(query.optional_integer(2))};
 }
 
 // Every line is checked before anything is written.
-Result<std::vector<ReturnedLine>> check_returned_lines(sqlite3* conn, SaleReturnInput const& input, int64_t& total)
+Result<std::vector<ReturnedLine>> check_returned_lines(Connection const& conn, SaleReturnInput const& input, int64_t& total)
 {
     Statement query = TRY(Statement::prepare(conn,
         "SELECT product_id, quantity, returned_quantity, unit_price, product_name, quantity - returned_quantity "
@@ -146,7 +151,7 @@ Result<void> write_returned_lines(Connection const& conn, int64_t return_id, std
 }
 
 // The two sums over all lines of the order, on the open transaction.
-Result<std::pair<int64_t, int64_t>> query_returned_totals(sqlite3* conn, int64_t order_id)
+Result<std::pair<int64_t, int64_t>> query_returned_totals(Connection const& conn, int64_t order_id)
 {
     Statement query = TRY(Statement::prepare(conn,
         "SELECT SUM(quantity), SUM(returned_quantity) FROM sales_order_items WHERE sale_order_id = ?1"));
@@ -156,7 +161,7 @@ Result<std::pair<int64_t, int64_t>> query_returned_totals(sqlite3* conn, int64_t
     return std::pair{TRY(query.integer(0)), TRY(query.integer(1))};
 }
 
-Result<void> update_order_status(sqlite3* conn, int64_t order_id)
+Result<void> update_order_status(Connection const& conn, int64_t order_id)
 {
     auto [sold, returned] = TRY(query_returned_totals(conn, order_id));
     Statement update = TRY(Statement::prepare(conn,
@@ -194,9 +199,9 @@ Result<SaleOrder> sale_return_tx(Database const& db, SaleReturnInput const& inpu
 {
     Connection conn = TRY(open_connection(db.database_path));
     WriteTransaction tx = TRY(WriteTransaction::begin_immediate(conn.get()));
-    OrderHead order = TRY(read_order_head(conn.get(), input.sale_order_id));
+    OrderHead order = TRY(read_order_head(conn, input.sale_order_id));
     int64_t total = 0;
-    std::vector<ReturnedLine> lines = TRY(check_returned_lines(conn.get(), input, total));
+    std::vector<ReturnedLine> lines = TRY(check_returned_lines(conn, input, total));
     int64_t return_id = 0;
     {
         Statement insert = TRY(Statement::prepare(conn.get(),
@@ -206,10 +211,10 @@ Result<SaleOrder> sale_return_tx(Database const& db, SaleReturnInput const& inpu
         return_id = conn.last_insert_rowid();
     }
     TRY(write_returned_lines(conn, return_id, movement_reason(order.code, note), lines));
-    TRY(update_order_status(conn.get(), input.sale_order_id));
-    if (order.payment_method == "debt" && order.debtor_id)
+    TRY(update_order_status(conn, input.sale_order_id));
+    if (order.payment_method == PaymentMethod::Debt && order.debtor_id)
         TRY(lower_sale_debt(conn, *order.debtor_id, input.sale_order_id, return_id, total, note));
-    SaleOrder stored = TRY(read_sale_order(conn.get(), input.sale_order_id));
+    SaleOrder stored = TRY(read_sale_order(conn, input.sale_order_id));
     TRY(tx.commit());
     return stored;
 }

@@ -3,10 +3,9 @@
 // update commands, each of which answers with the whole row as committed.
 #pragma once
 
-#include "contract/inputs.h"
-#include "contract/records.h"
 #include "db/database.h"
 #include "lib/error.h"
+#include "settings/settings_contract.h"
 
 Result<AppSettings> settings_get(Database const& db);
 Result<AppSettings> settings_store_update(Database const& db, StoreSettingsInput const& input);

@@ -6,5 +6,5 @@
 Result<AppSettings> settings_get(Database const& db)
 {
     Connection conn = TRY(open_connection(db.database_path));
-    return query_settings_row(conn.get());
+    return query_settings_row(conn);
 }

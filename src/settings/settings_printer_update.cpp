@@ -10,7 +10,7 @@ Result<AppSettings> settings_printer_update(Database const& db, PrinterSettingsI
     if (input.paper_size != "58" && input.paper_size != "80")
         return validation(settings_messages::paper_size_invalid);
 
-    return update_settings_row(db, [&](sqlite3* conn) -> Result<void> {
+    return update_settings_row(db, [&](Connection const& conn) -> Result<void> {
         Statement update = TRY(Statement::prepare(conn, std::string("UPDATE app_settings SET printer_name = ?1, paper_size = ?2, "
             "updated_at = ") + settings_updated_at_sql + " WHERE id = 1"));
         TRY(update.bind_all(printer, input.paper_size));

@@ -57,7 +57,7 @@ Result<AppSettings> settings_qr_update(Database const& db, QrSettingsInput const
     else if (!picture_matches_type(input.qr_image_bytes, input.qr_image_mime_type))
         return validation(settings_messages::qr_image_invalid);
 
-    return update_settings_row(db, [&](sqlite3* conn) -> Result<void> {
+    return update_settings_row(db, [&](Connection const& conn) -> Result<void> {
         if (action == PictureAction::Keep) {
             Statement update = TRY(Statement::prepare(conn, std::string("UPDATE app_settings SET bank_name = ?1, account_number = ?2, "
                 "account_holder = ?3, updated_at = ") + settings_updated_at_sql + " WHERE id = 1"));

@@ -1,6 +1,6 @@
 #include "settings/settings_row.h"
 
-Result<AppSettings> query_settings_row(sqlite3* conn)
+Result<AppSettings> query_settings_row(Connection const& conn)
 {
     Statement query = TRY(Statement::prepare(conn,
         "SELECT store_name, store_phone, store_address, printer_name, paper_size, bank_name, account_number,\n"
@@ -23,13 +23,13 @@ Result<AppSettings> query_settings_row(sqlite3* conn)
     return row;
 }
 
-Result<AppSettings> update_settings_row(Database const& db, std::function<Result<void>(sqlite3*)> const& write)
+Result<AppSettings> update_settings_row(Database const& db, std::function<Result<void>(Connection const&)> const& write)
 {
     TRY(check_update_guard(db));
     Connection conn = TRY(open_connection(db.database_path));  // declared first, so it closes last
     WriteTransaction tx = TRY(WriteTransaction::begin_immediate(conn.get()));
-    TRY(write(conn.get()));
-    AppSettings stored = TRY(query_settings_row(conn.get()));
+    TRY(write(conn));
+    AppSettings stored = TRY(query_settings_row(conn));
     TRY(tx.commit());
     return stored;
 }

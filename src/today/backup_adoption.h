@@ -4,9 +4,9 @@
 // shop's). Start-up adopts them so every verified copy stays restorable.
 #pragma once
 
-#include "contract/records.h"
 #include "db/database.h"
 #include "lib/error.h"
+#include "today/today_contract.h"
 
 #include <optional>
 #include <string>

@@ -1,9 +1,9 @@
 // The two backup commands whose bodies belong to the dispatcher.
 #pragma once
 
-#include "contract/records.h"
 #include "db/database.h"
 #include "lib/error.h"
+#include "today/today_contract.h"
 
 #include <vector>
 

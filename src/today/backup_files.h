@@ -4,10 +4,11 @@
 // verification is never deleted; history rows are only ever added.
 #pragma once
 
-#include "contract/records.h"
 #include "db/connection.h"
 #include "db/database.h"
 #include "lib/error.h"
+#include "today/today_contract.h"
+#include "today/today_messages.h"
 
 #include <filesystem>
 #include <optional>
@@ -15,15 +16,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-namespace backup_messages {
-inline constexpr char const* backup_write_failed = "Không thể ghi tệp sao lưu. Hãy kiểm tra dung lượng và quyền ghi thư mục dữ liệu.";
-inline constexpr char const* backup_unreadable = "Không thể đọc tệp sao lưu đã chọn.";
-inline constexpr char const* backup_check_failed = "Không thể kiểm tra bản sao lưu.";
-inline constexpr char const* backup_corrupt = "Bản sao lưu bị lỗi và không thể dùng để phục hồi.";
-inline constexpr char const* backup_format_unreadable = "Bản sao lưu không đúng định dạng.";
-inline constexpr char const* backup_not_ours = "Bản sao lưu không đúng định dạng VELM Compact.";
-}
 
 // The plain read of one history row; the id is ?1.
 inline constexpr char const* backup_by_id_select = "SELECT id, file_name, location, status, operation, error_message, created_at\n"

@@ -2,11 +2,10 @@
 // one file each, as the dispatcher's table calls them.
 #pragma once
 
-#include "contract/inputs.h"
-#include "contract/records.h"
 #include "db/connection.h"
 #include "db/database.h"
 #include "lib/error.h"
+#include "today/today_contract.h"
 
 #include <filesystem>
 #include <string>

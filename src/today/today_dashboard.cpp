@@ -30,7 +30,7 @@ struct DayFigures {
 
 // An order counts on the day it was sold, less all of its returns whatever
 // day they were made, and never below 0.
-Result<DayFigures> query_day_figures(sqlite3* conn, std::string_view today)
+Result<DayFigures> query_day_figures(Connection const& conn, std::string_view today)
 {
     Statement query = TRY(Statement::prepare(conn,
         "WITH returned AS (\n"
@@ -62,7 +62,7 @@ Result<DayFigures> query_day_figures(sqlite3* conn, std::string_view today)
     return figures;
 }
 
-Result<int64_t> query_expense_total(sqlite3* conn, std::string_view today)
+Result<int64_t> query_expense_total(Connection const& conn, std::string_view today)
 {
     Statement query = TRY(Statement::prepare(conn, "SELECT COALESCE(SUM(amount), 0) FROM expenses\n"
                                                    "             WHERE substr(created_at, 1, 10) = ?1\n"
@@ -104,7 +104,7 @@ Result<StockAlertProduct> stock_alert_product_from_row(Statement const& row)
 // is left out. Counting the lines per order, instead of grouping a join of
 // the day's orders with their lines, lets the index on created_at serve
 // both the day and the order.
-Result<std::vector<RecentOrder>> list_today_orders(sqlite3* conn, std::string_view today)
+Result<std::vector<RecentOrder>> list_today_orders(Connection const& conn, std::string_view today)
 {
     Statement query = TRY(Statement::prepare(conn,
         "SELECT so.id, so.code, so.customer_name, so.total, so.payment_method, so.status,\n"
@@ -119,7 +119,7 @@ Result<std::vector<RecentOrder>> list_today_orders(sqlite3* conn, std::string_vi
 }
 
 // Active products only; a product with stock 0 is only in the out-of-stock list.
-Result<std::vector<StockAlertProduct>> list_stock_alerts(sqlite3* conn, bool out_of_stock)
+Result<std::vector<StockAlertProduct>> list_stock_alerts(Connection const& conn, bool out_of_stock)
 {
     Statement query = TRY(Statement::prepare(conn, out_of_stock
         ? "SELECT id, name, code, stock, low_stock, unit_name, emoji FROM products\n"
@@ -132,7 +132,7 @@ Result<std::vector<StockAlertProduct>> list_stock_alerts(sqlite3* conn, bool out
 }
 
 // The newest history row of any status and operation; none for an empty table.
-Result<std::optional<BackupRecord>> query_latest_backup(sqlite3* conn)
+Result<std::optional<BackupRecord>> query_latest_backup(Connection const& conn)
 {
     Statement query = TRY(Statement::prepare(conn, "SELECT id, file_name, location, status, operation, error_message, created_at\n"
                                                    "                 FROM backup_history ORDER BY created_at DESC, id DESC LIMIT 1"));
@@ -141,7 +141,7 @@ Result<std::optional<BackupRecord>> query_latest_backup(sqlite3* conn)
     return std::optional<BackupRecord>(TRY(backup_record_from_row(query)));
 }
 
-Result<TodayDashboard> gather(sqlite3* conn)
+Result<TodayDashboard> gather(Connection const& conn)
 {
     TodayDashboard dashboard;
     dashboard.today = TRY(query_text(conn, "SELECT strftime('%Y-%m-%d', 'now', 'localtime')"));
@@ -162,10 +162,10 @@ Result<TodayDashboard> gather(sqlite3* conn)
 Result<TodayDashboard> today_dashboard(Database const& db)
 {
     Connection conn = TRY(open_connection(db.database_path));
-    TodayDashboard dashboard = TRY(as_internal(gather(conn.get())));
+    TodayDashboard dashboard = TRY(as_internal(gather(conn)));
     dashboard.expenses = TRY(list_today_expenses(conn, dashboard.today));
-    dashboard.low_stock_products = TRY(as_internal(list_stock_alerts(conn.get(), false)));
-    dashboard.out_of_stock_products = TRY(as_internal(list_stock_alerts(conn.get(), true)));
-    dashboard.latest_backup = TRY(as_internal(query_latest_backup(conn.get())));
+    dashboard.low_stock_products = TRY(as_internal(list_stock_alerts(conn, false)));
+    dashboard.out_of_stock_products = TRY(as_internal(list_stock_alerts(conn, true)));
+    dashboard.latest_backup = TRY(as_internal(query_latest_backup(conn)));
     return dashboard;
 }

@@ -33,3 +33,12 @@ inline constexpr char const* io_reason_permission = "ứng dụng không có quy
 inline constexpr char const* io_reason_disk_full = "ổ đĩa không còn đủ dung lượng";
 inline constexpr char const* io_reason_other = "hệ thống tệp đang bận hoặc không thể ghi";
 }
+
+namespace backup_messages {
+inline constexpr char const* backup_write_failed = "Không thể ghi tệp sao lưu. Hãy kiểm tra dung lượng và quyền ghi thư mục dữ liệu.";
+inline constexpr char const* backup_unreadable = "Không thể đọc tệp sao lưu đã chọn.";
+inline constexpr char const* backup_check_failed = "Không thể kiểm tra bản sao lưu.";
+inline constexpr char const* backup_corrupt = "Bản sao lưu bị lỗi và không thể dùng để phục hồi.";
+inline constexpr char const* backup_format_unreadable = "Bản sao lưu không đúng định dạng.";
+inline constexpr char const* backup_not_ours = "Bản sao lưu không đúng định dạng VELM Compact.";
+}

@@ -10,14 +10,10 @@
 #pragma once
 
 #include "db/database.h"
+#include "update/update_messages.h"
 
 #include <filesystem>
 #include <string_view>
-
-namespace update_messages {
-inline constexpr char const* installer_not_finished =
-    "Trình cài đặt chưa hoàn tất; phiên bản hiện tại vẫn được giữ nguyên.";
-}
 
 Result<void> mark_update_migrating(std::filesystem::path const& data_dir, std::string_view running_version);
 Result<void> mark_update_recovery_required(std::filesystem::path const& data_dir, std::string_view failure_text);

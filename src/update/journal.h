@@ -14,6 +14,7 @@
 
 #include "contract/fields.h"
 #include "lib/error.h"
+#include "update/update_messages.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -53,12 +54,6 @@ inline constexpr std::string_view migrating = "migrating";
 inline constexpr std::string_view successful = "successful";
 inline constexpr std::string_view failed = "failed";
 inline constexpr std::string_view recovery_required = "recovery_required";
-}
-
-namespace update_messages {
-inline constexpr char const* journal_path_invalid = "Đường dẫn update journal không hợp lệ.";
-inline constexpr char const* journal_write_failed = "Không thể ghi update journal: ";
-inline constexpr char const* install_failed_default = "Không thể cài bản cập nhật.";
 }
 
 std::filesystem::path update_journal_path(std::filesystem::path const& data_dir);

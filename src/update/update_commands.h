@@ -10,11 +10,12 @@
 // known; otherwise it stays set until the process ends.
 #pragma once
 
-#include "contract/records.h"
-#include "db/database.h"
 #include "contract/arguments.h"
+#include "db/database.h"
 #include "lib/app_handle.h"
+#include "today/today_contract.h"
 #include "update/journal.h"
+#include "update/update_messages.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -49,19 +50,6 @@ inline constexpr uint64_t update_download_required_bytes = 536'870'912;  // 512 
 inline constexpr uint64_t update_backup_margin_bytes = 134'217'728;      // 128 MiB
 // The history table's limit on either version text.
 inline constexpr size_t update_version_chars = 64;
-}
-
-namespace update_messages {
-inline constexpr char const* free_space_unreadable = "Không thể kiểm tra dung lượng: ";
-inline constexpr char const* free_space_short_template = "Không đủ dung lượng trống để cập nhật. Cần thêm ít nhất {} MB.";
-inline constexpr char const* version_format_template = "{} không đúng định dạng MAJOR.MINOR.PATCH.";
-inline constexpr char const* running_version_subject = "phiên bản ứng dụng hiện tại";
-inline constexpr char const* target_version_subject = "phiên bản cập nhật";
-inline constexpr char const* target_version_too_long = "Phiên bản cập nhật không được dài quá 64 ký tự.";
-inline constexpr char const* target_not_newer = "Phiên bản cập nhật phải mới hơn phiên bản đang dùng.";
-inline constexpr char const* no_pending_update = "Không tìm thấy lần cập nhật đang chuẩn bị.";
-inline constexpr char const* pending_update_mismatch = "Phiên bản đã tải không khớp với lần cập nhật đang chuẩn bị.";
-inline constexpr char const* backup_not_ready = "Bản sao lưu trước cập nhật chưa sẵn sàng.";
 }
 
 Result<UpdatePreflight> update_preflight_download(AppHandle const& app);

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "lib/error.h"
+#include "update/update_messages.h"
 #include "update/updater_fetch.h"
 #include "update/updater_manifest.h"
 
@@ -84,9 +85,3 @@ Result<std::filesystem::path> install_update(UpdaterSettings const& settings, Re
 
 void discard_download(DownloadedPackage const& package);
 
-namespace update_messages {
-inline constexpr char const* updater_no_pubkey =
-    "pubkey: this build has no update public key configured (VELM_UPDATE_PUBKEY), so updates cannot be verified";
-inline constexpr char const* updater_no_endpoint = "endpoint: this build has no update endpoint configured (VELM_UPDATE_ENDPOINT)";
-inline constexpr char const* updater_endpoint_not_https = "endpoint: the update endpoint must be an https address";
-}

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "lib/error.h"
+#include "update/update_messages.h"
 
 #include <atomic>
 #include <cstdint>
@@ -54,7 +55,3 @@ struct FetchProgress {
 // bytes written. A body cut short of its announced length is refused.
 Result<uint64_t> fetch_to_file(std::string const& url, FetchOptions const& options, int fd, FetchProgress const& progress);
 
-namespace update_messages {
-inline constexpr char const* update_package_too_large = "Gói cập nhật lớn hơn giới hạn cho phép nên đã bị từ chối.";
-inline constexpr char const* update_manifest_too_large = "Thông tin phát hành của máy chủ cập nhật lớn hơn giới hạn cho phép.";
-}

@@ -1,6 +1,12 @@
 // The decoders of the command inputs: the refusal details are part of the
 // contract with the page, so every case asserts the exact text.
 #include "contract/decode.h"
+#include "debts/debt_contract.h"
+#include "products/catalogue_contract.h"
+#include "purchases/purchase_contract.h"
+#include "sales/sales_contract.h"
+#include "settings/settings_contract.h"
+#include "today/today_contract.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,12 @@
 // misspelt key or a member left out shows up as a differing string.
 #include "contract/encode.h"
 #include "contract/reply.h"
+#include "debts/debt_contract.h"
+#include "products/catalogue_contract.h"
+#include "purchases/purchase_contract.h"
+#include "sales/sales_contract.h"
+#include "settings/settings_contract.h"
+#include "today/today_contract.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,8 @@
 
 namespace {
 
-void expect_refused(Result<void> const& result, std::string_view message)
+template<typename T>
+void expect_refused(Result<T> const& result, std::string_view message)
 {
     ASSERT_TRUE(result.is_error());
     EXPECT_EQ(result.error(), validation(message));
@@ -105,8 +106,11 @@ TEST(SaleChecks, DraftIdsInTheirFourForms)
 
 TEST(SaleChecks, PaymentMethodIsOneOfThreeWordsExactly)
 {
-    for (char const* method : {"cash", "transfer", "debt"})
-        EXPECT_FALSE(parse_payment_method(method).is_error()) << method;
+    for (char const* method : {"cash", "transfer", "debt"}) {
+        auto parsed = parse_payment_method(method);
+        ASSERT_FALSE(parsed.is_error()) << method;
+        EXPECT_EQ(payment_method_word(parsed.value()), method);  // stored as sent
+    }
     for (char const* method : {"Cash", "CASH", " cash", "cash ", "card", ""})
         expect_refused(parse_payment_method(method), sales_messages::payment_method_invalid);
 }

@@ -1,9 +1,8 @@
 // Small helpers shared by the catalogue's tests.
 #pragma once
 
-#include "contract/inputs.h"
 #include "db/database.h"
-#include "contract/records.h"
+#include "products/catalogue_contract.h"
 #include "support/db_helpers.h"
 #include "support/ledger_checks.h"
 #include "support/temp_folder.h"

@@ -3,9 +3,8 @@
 // against their entries.
 #pragma once
 
-#include "contract/inputs.h"
-#include "contract/records.h"
 #include "db/database.h"
+#include "debts/debt_contract.h"
 #include "support/db_helpers.h"
 #include "support/ledger_checks.h"
 #include "support/temp_folder.h"

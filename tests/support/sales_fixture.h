@@ -7,8 +7,8 @@
 //   5 "Sữa tươi có đường"    stock 28,  unit "Hộp"
 #pragma once
 
-#include "contract/inputs.h"
 #include "db/database.h"
+#include "sales/sales_contract.h"
 #include "support/db_helpers.h"
 #include "support/ledger_checks.h"
 #include "support/temp_folder.h"

@@ -2,7 +2,6 @@
 // program started again: the database opens and holds either the old or
 // the restored data, never an empty one; the safety copy is listed; and no
 // working copy, set-aside name or temporary backup is left after that start.
-#include "contract/records.h"
 #include "db/database.h"
 #include "support/db_helpers.h"
 #include "support/temp_folder.h"

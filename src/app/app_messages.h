@@ -1,0 +1,16 @@
+// The texts of the dispatcher's refusals and of the start-up line.
+#pragma once
+
+namespace dispatcher_messages {
+inline constexpr char const* nul_character = "invalid call: the command name or its arguments contain a NUL character";
+inline constexpr char const* out_of_memory = "Không đủ bộ nhớ để xử lý yêu cầu này.";
+}
+
+namespace startup_messages {
+inline constexpr char const* setup_journal_read_failed = "Không thể đọc trạng thái cập nhật: ";
+inline constexpr char const* setup_database_failed = "Không thể khởi tạo cơ sở dữ liệu: ";
+// Before the debug form when the disk is full.
+inline constexpr char const* setup_disk_full = "ổ đĩa không còn dung lượng trống. ";
+inline constexpr char const* setup_finish_update_failed = "Không thể hoàn tất cập nhật: ";
+inline constexpr char const* setup_failure_line = "Failed to setup app: error encountered during setup hook: ";
+}

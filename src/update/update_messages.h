@@ -1,0 +1,32 @@
+// The update's texts, Vietnamese as the page shows them, and the English
+// lines of a build that cannot verify updates. They are part of the contract
+// with the page and the tests: change none without a reason.
+#pragma once
+
+namespace update_messages {
+inline constexpr char const* free_space_unreadable = "Không thể kiểm tra dung lượng: ";
+inline constexpr char const* free_space_short_template = "Không đủ dung lượng trống để cập nhật. Cần thêm ít nhất {} MB.";
+inline constexpr char const* version_format_template = "{} không đúng định dạng MAJOR.MINOR.PATCH.";
+inline constexpr char const* running_version_subject = "phiên bản ứng dụng hiện tại";
+inline constexpr char const* target_version_subject = "phiên bản cập nhật";
+inline constexpr char const* target_version_too_long = "Phiên bản cập nhật không được dài quá 64 ký tự.";
+inline constexpr char const* target_not_newer = "Phiên bản cập nhật phải mới hơn phiên bản đang dùng.";
+inline constexpr char const* no_pending_update = "Không tìm thấy lần cập nhật đang chuẩn bị.";
+inline constexpr char const* pending_update_mismatch = "Phiên bản đã tải không khớp với lần cập nhật đang chuẩn bị.";
+inline constexpr char const* backup_not_ready = "Bản sao lưu trước cập nhật chưa sẵn sàng.";
+
+inline constexpr char const* updater_no_pubkey =
+    "pubkey: this build has no update public key configured (VELM_UPDATE_PUBKEY), so updates cannot be verified";
+inline constexpr char const* updater_no_endpoint = "endpoint: this build has no update endpoint configured (VELM_UPDATE_ENDPOINT)";
+inline constexpr char const* updater_endpoint_not_https = "endpoint: the update endpoint must be an https address";
+
+inline constexpr char const* journal_path_invalid = "Đường dẫn update journal không hợp lệ.";
+inline constexpr char const* journal_write_failed = "Không thể ghi update journal: ";
+inline constexpr char const* install_failed_default = "Không thể cài bản cập nhật.";
+
+inline constexpr char const* installer_not_finished =
+    "Trình cài đặt chưa hoàn tất; phiên bản hiện tại vẫn được giữ nguyên.";
+
+inline constexpr char const* update_package_too_large = "Gói cập nhật lớn hơn giới hạn cho phép nên đã bị từ chối.";
+inline constexpr char const* update_manifest_too_large = "Thông tin phát hành của máy chủ cập nhật lớn hơn giới hạn cho phép.";
+}
