@@ -7,12 +7,15 @@
 //   a KeyedInput       an input type under its `argument_key`
 // Arguments are taken in the body's order; the first refusal ends the call
 // before the body runs. The reply's kind follows from the body's result type.
+// The same parameter types describe the command for the page's contract
+// check (`describe`, contract/shape.h).
 #pragma once
 
 #include "app/app_state.h"
 #include "contract/arguments.h"
 #include "contract/decode.h"
 #include "contract/reply.h"
+#include "contract/shape.h"
 #include "lib/app_handle.h"
 
 #include <memory>
@@ -22,6 +25,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 class CommandContext {
 public:
@@ -63,6 +67,7 @@ struct Taker<Database> {
     using Held = std::shared_ptr<Database const>;
     static DecodedArgument<Held> take(CommandContext const& c) { return c.database(); }
     static Database const& pass(Held const& held) { return *held; }
+    static void describe(std::vector<FieldShape>&, RecordShapes&) {}
 };
 
 template<>
@@ -70,6 +75,7 @@ struct Taker<AppHandle> {
     using Held = AppHandle const*;
     static DecodedArgument<Held> take(CommandContext const& c) { return {&c.app(), {}}; }
     static AppHandle const& pass(Held held) { return *held; }
+    static void describe(std::vector<FieldShape>&, RecordShapes&) {}
 };
 
 template<ArgumentKey Key, typename T>
@@ -77,6 +83,10 @@ struct Taker<Argument<Key, T>> {
     using Held = T;
     static DecodedArgument<Held> take(CommandContext const& c) { return c.decode<T>(Argument<Key, T>::key); }
     static Argument<Key, T> pass(Held& held) { return Argument<Key, T>(std::move(held)); }
+    static void describe(std::vector<FieldShape>& arguments, RecordShapes& records)
+    {
+        arguments.push_back({std::string(Argument<Key, T>::key), shape_of<T>(records)});
+    }
 };
 
 template<typename Input>
@@ -85,6 +95,10 @@ struct Taker<Input> {
     using Held = Input;
     static DecodedArgument<Held> take(CommandContext const& c) { return c.decode<Input>(Input::argument_key); }
     static Input const& pass(Held const& held) { return held; }
+    static void describe(std::vector<FieldShape>& arguments, RecordShapes& records)
+    {
+        arguments.push_back({std::string(Input::argument_key), shape_of<Input>(records)});
+    }
 };
 
 template<typename Param>
@@ -115,11 +129,42 @@ CommandReply serve_body(CommandContext const& c, R (*body)(Params...))
     }(std::index_sequence_for<Params...> {});
 }
 
+template<typename>
+struct ResultValue;
+template<typename T>
+struct ResultValue<Result<T>> {
+    using Type = T;
+};
+
+template<typename R, typename... Params>
+CommandShape describe_body(RecordShapes& records, R (*)(Params...))
+{
+    CommandShape shape;
+    (TakerOf<Params>::describe(shape.arguments, records), ...);
+    shape.result = shape_of<typename ResultValue<R>::Type>(records);
+    return shape;
 }
 
-// The serving function of one table line.
 template<auto Body>
-CommandReply serve(CommandContext const& c)
+CommandReply serve_call(CommandContext const& c)
 {
-    return command_detail::serve_body(c, Body);
+    return serve_body(c, Body);
 }
+
+template<auto Body>
+CommandShape describe_call(RecordShapes& records)
+{
+    return describe_body(records, Body);
+}
+
+}
+
+// One table line's body: how it serves a call, and what it takes and
+// answers as the page sees it.
+struct CommandServing {
+    CommandReply (*serve)(CommandContext const&);
+    CommandShape (*describe)(RecordShapes&);
+};
+
+template<auto Body>
+inline constexpr CommandServing serve {&command_detail::serve_call<Body>, &command_detail::describe_call<Body>};

@@ -23,11 +23,9 @@
 
 namespace {
 
-using Serve = CommandReply (*)(CommandContext const&);
-
 struct CommandLine {
     std::string_view name;
-    Serve serve;
+    CommandServing serving;
 };
 
 constexpr CommandLine command_table[] = {
@@ -119,7 +117,7 @@ CommandReply serve_line(CommandLine const& line, CommandCall const& call, AppSta
         args.value = &*parsed;
     }
     CommandContext context(line.name, state, app, args);
-    return line.serve(context);
+    return line.serving.serve(context);
 }
 
 }
@@ -155,4 +153,12 @@ std::vector<std::string_view> command_names()
     for (auto const& line : command_table)
         names.push_back(line.name);
     return names;
+}
+
+std::vector<CommandContract> command_contracts(RecordShapes& records)
+{
+    std::vector<CommandContract> contracts;
+    for (auto const& line : command_table)
+        contracts.push_back({line.name, line.serving.describe(records)});
+    return contracts;
 }
