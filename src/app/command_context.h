@@ -33,11 +33,11 @@ public:
     std::string_view name() const { return m_name; }
 
     // The registered Database; never read from the JSON.
-    DecodedArgument<std::shared_ptr<Database const>> database() const;
+    Result<std::shared_ptr<Database const>, Refusal> database() const;
     AppHandle const& app() const { return m_app; }
 
     template<typename T>
-    DecodedArgument<T> decode(std::string_view key) const
+    Result<T, Refusal> decode(std::string_view key) const
     {
         return decode_argument<T>(m_name, key, m_args);
     }
@@ -61,21 +61,21 @@ struct Taker;
 template<>
 struct Taker<Database> {
     using Held = std::shared_ptr<Database const>;
-    static DecodedArgument<Held> take(CommandContext const& c) { return c.database(); }
+    static Result<Held, Refusal> take(CommandContext const& c) { return c.database(); }
     static Database const& pass(Held const& held) { return *held; }
 };
 
 template<>
 struct Taker<AppHandle> {
     using Held = AppHandle const*;
-    static DecodedArgument<Held> take(CommandContext const& c) { return {&c.app(), {}}; }
+    static Result<Held, Refusal> take(CommandContext const& c) { return &c.app(); }
     static AppHandle const& pass(Held held) { return *held; }
 };
 
 template<ArgumentKey Key, typename T>
 struct Taker<Argument<Key, T>> {
     using Held = T;
-    static DecodedArgument<Held> take(CommandContext const& c) { return c.decode<T>(Argument<Key, T>::key); }
+    static Result<Held, Refusal> take(CommandContext const& c) { return c.decode<T>(Argument<Key, T>::key); }
     static Argument<Key, T> pass(Held& held) { return Argument<Key, T>(std::move(held)); }
 };
 
@@ -83,36 +83,34 @@ template<typename Input>
     requires KeyedInput<Input>
 struct Taker<Input> {
     using Held = Input;
-    static DecodedArgument<Held> take(CommandContext const& c) { return c.decode<Input>(Input::argument_key); }
+    static Result<Held, Refusal> take(CommandContext const& c) { return c.decode<Input>(Input::argument_key); }
     static Input const& pass(Held const& held) { return held; }
 };
 
 template<typename Param>
 using TakerOf = Taker<std::remove_cvref_t<Param>>;
 
+// Takes the body's parameters from the I-th on, each after the one before,
+// then runs the body with all of them: the first refusal ends the call.
+template<size_t I, typename R, typename... Params, typename... Taken>
+Result<CommandReply, Refusal> take_and_run(CommandContext const& c, R (*body)(Params...), Taken&... taken)
+{
+    if constexpr (I == sizeof...(Params)) {
+        return reply_with(body(TakerOf<Params>::pass(taken)...));
+    } else {
+        using Param = std::tuple_element_t<I, std::tuple<Params...>>;
+        typename TakerOf<Param>::Held held = TRY(TakerOf<Param>::take(c));
+        return take_and_run<I + 1>(c, body, taken..., held);
+    }
+}
+
 template<typename R, typename... Params>
 CommandReply serve_body(CommandContext const& c, R (*body)(Params...))
 {
-    std::tuple<std::optional<typename TakerOf<Params>::Held>...> held;
-    std::string refusal;
-    auto take_one = [&]<size_t I>(std::integral_constant<size_t, I>) {
-        using Param = std::tuple_element_t<I, std::tuple<Params...>>;
-        auto taken = TakerOf<Param>::take(c);
-        if (!taken.value) {
-            refusal = std::move(taken.refusal);
-            return false;
-        }
-        std::get<I>(held) = std::move(*taken.value);
-        return true;
-    };
-    bool const all_taken = [&]<size_t... I>(std::index_sequence<I...>) {
-        return (take_one(std::integral_constant<size_t, I> {}) && ...);  // stops at the first refusal
-    }(std::index_sequence_for<Params...> {});
-    if (!all_taken)
-        return refusal_reply(refusal);
-    return [&]<size_t... I>(std::index_sequence<I...>) {
-        return reply_with(body(TakerOf<Params>::pass(*std::get<I>(held))...));
-    }(std::index_sequence_for<Params...> {});
+    auto reply = take_and_run<0>(c, body);
+    if (reply.is_error())
+        return refusal_reply(reply.error().text);
+    return reply.release_value();
 }
 
 }

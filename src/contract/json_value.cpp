@@ -76,7 +76,7 @@ class Parser {
 public:
     explicit Parser(std::string_view text) : m_text(text) {}
 
-    std::variant<JsonValue, JsonParseError> parse_document()
+    Result<JsonValue, JsonParseError> parse_document()
     {
         skip_white_space();
         JsonValue value;
@@ -551,4 +551,4 @@ private:
 
 }
 
-std::variant<JsonValue, JsonParseError> parse_json(std::string_view text) { return Parser(text).parse_document(); }
+Result<JsonValue, JsonParseError> parse_json(std::string_view text) { return Parser(text).parse_document(); }

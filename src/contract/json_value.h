@@ -9,6 +9,8 @@
 // each key once, the last value of a repeated key, sorted by the keys' bytes.
 #pragma once
 
+#include "lib/error.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -93,4 +95,4 @@ struct JsonParseError {
 
 // Strict JSON (RFC 8259) with nesting up to 128 levels; the whole text must
 // be one value, surrounded by white space at most.
-std::variant<JsonValue, JsonParseError> parse_json(std::string_view text);
+Result<JsonValue, JsonParseError> parse_json(std::string_view text);
