@@ -71,20 +71,20 @@ int decode(char const* file)
 
     auto start = Clock::now();
     auto parsed = parse_json(text);
-    if (auto const* error = std::get_if<JsonParseError>(&parsed)) {
-        std::cerr << "not JSON: " << error->message << "\n";
+    if (parsed.is_error()) {
+        std::cerr << "not JSON: " << parsed.error().message << "\n";
         return 1;
     }
-    JsonValue const& value = std::get<JsonValue>(parsed);
+    JsonValue const& value = parsed.value();
     double read_ms = milliseconds_since(start);
     auto decoded = decode_argument<CreateProductInput>("product_create", "input", CommandArguments {false, &value});
     double elapsed = milliseconds_since(start);
-    if (!decoded.value) {
-        std::cerr << decoded.refusal << "\n";
+    if (decoded.is_error()) {
+        std::cerr << decoded.error().text << "\n";
         return 1;
     }
     size_t total = 0;
-    for (auto const& image : decoded.value->images)
+    for (auto const& image : decoded.value().images)
         total += image.bytes.size();
     std::printf("decode: %.1f MiB of JSON text, %.1f MiB of picture bytes in %.0f ms (%.0f ms reading the JSON, %.0f ms decoding the input); "
                 "peak memory %ld MiB (%ld MiB before, the text included)\n",

@@ -42,11 +42,11 @@ public:
     std::string_view name() const { return m_name; }
 
     // The registered Database; never read from the JSON.
-    DecodedArgument<std::shared_ptr<Database const>> database() const;
+    Result<std::shared_ptr<Database const>, Refusal> database() const;
     AppHandle const& app() const { return m_app; }
 
     template<typename T>
-    DecodedArgument<T> decode(std::string_view key) const
+    Result<T, Refusal> decode(std::string_view key) const
     {
         return decode_argument<T>(m_name, key, m_args);
     }
@@ -71,7 +71,7 @@ struct Taker;
 template<>
 struct Taker<Database> {
     using Held = std::shared_ptr<Database const>;
-    static DecodedArgument<Held> take(CommandContext const& c) { return c.database(); }
+    static Result<Held, Refusal> take(CommandContext const& c) { return c.database(); }
     static Database const& pass(Held const& held) { return *held; }
     static void describe(std::vector<FieldShape>&, RecordShapes&) {}
 };
@@ -79,7 +79,7 @@ struct Taker<Database> {
 template<>
 struct Taker<AppHandle> {
     using Held = AppHandle const*;
-    static DecodedArgument<Held> take(CommandContext const& c) { return {&c.app(), {}}; }
+    static Result<Held, Refusal> take(CommandContext const& c) { return &c.app(); }
     static AppHandle const& pass(Held held) { return *held; }
     static void describe(std::vector<FieldShape>&, RecordShapes&) {}
 };
@@ -87,7 +87,7 @@ struct Taker<AppHandle> {
 template<ArgumentKey Key, typename T>
 struct Taker<Argument<Key, T>> {
     using Held = T;
-    static DecodedArgument<Held> take(CommandContext const& c) { return c.decode<T>(Argument<Key, T>::key); }
+    static Result<Held, Refusal> take(CommandContext const& c) { return c.decode<T>(Argument<Key, T>::key); }
     static Argument<Key, T> pass(Held& held) { return Argument<Key, T>(std::move(held)); }
     static void describe(std::vector<FieldShape>& arguments, RecordShapes& records)
     {
@@ -99,7 +99,7 @@ template<typename Input>
     requires KeyedInput<Input>
 struct Taker<Input> {
     using Held = Input;
-    static DecodedArgument<Held> take(CommandContext const& c) { return c.decode<Input>(Input::argument_key); }
+    static Result<Held, Refusal> take(CommandContext const& c) { return c.decode<Input>(Input::argument_key); }
     static Input const& pass(Held const& held) { return held; }
     static void describe(std::vector<FieldShape>& arguments, RecordShapes& records)
     {
@@ -110,35 +110,33 @@ struct Taker<Input> {
 template<typename Param>
 using TakerOf = Taker<std::remove_cvref_t<Param>>;
 
+// Takes the body's parameters from the I-th on, each after the one before,
+// then runs the body with all of them: the first refusal ends the call.
+template<size_t I, typename R, typename... Params, typename... Taken>
+Result<CommandReply, Refusal> take_and_run(CommandContext const& c, R (*body)(Params...), Taken&... taken)
+{
+    if constexpr (I == sizeof...(Params)) {
+        auto outcome = body(TakerOf<Params>::pass(taken)...);
+        // Only the reply's own encoding puts its byte arrays beside the text.
+        if (auto* arrays = c.reply_arrays()) {
+            ReplyByteArrays beside(*arrays);
+            return reply_with(std::move(outcome));
+        }
+        return reply_with(std::move(outcome));
+    } else {
+        using Param = std::tuple_element_t<I, std::tuple<Params...>>;
+        typename TakerOf<Param>::Held held = TRY(TakerOf<Param>::take(c));
+        return take_and_run<I + 1>(c, body, taken..., held);
+    }
+}
+
 template<typename R, typename... Params>
 CommandReply serve_body(CommandContext const& c, R (*body)(Params...))
 {
-    std::tuple<std::optional<typename TakerOf<Params>::Held>...> held;
-    std::string refusal;
-    auto take_one = [&]<size_t I>(std::integral_constant<size_t, I>) {
-        using Param = std::tuple_element_t<I, std::tuple<Params...>>;
-        auto taken = TakerOf<Param>::take(c);
-        if (!taken.value) {
-            refusal = std::move(taken.refusal);
-            return false;
-        }
-        std::get<I>(held) = std::move(*taken.value);
-        return true;
-    };
-    bool const all_taken = [&]<size_t... I>(std::index_sequence<I...>) {
-        return (take_one(std::integral_constant<size_t, I> {}) && ...);  // stops at the first refusal
-    }(std::index_sequence_for<Params...> {});
-    if (!all_taken)
-        return refusal_reply(refusal);
-    auto outcome = [&]<size_t... I>(std::index_sequence<I...>) {
-        return body(TakerOf<Params>::pass(*std::get<I>(held))...);
-    }(std::index_sequence_for<Params...> {});
-    // Only the reply's own encoding puts its byte arrays beside the text.
-    if (auto* arrays = c.reply_arrays()) {
-        ReplyByteArrays beside(*arrays);
-        return reply_with(std::move(outcome));
-    }
-    return reply_with(std::move(outcome));
+    auto reply = take_and_run<0>(c, body);
+    if (reply.is_error())
+        return refusal_reply(reply.error().text);
+    return reply.release_value();
 }
 
 template<typename>

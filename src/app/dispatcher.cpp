@@ -19,7 +19,6 @@
 #include "update/update_runtime_info.h"
 
 #include <new>
-#include <variant>
 
 namespace {
 
@@ -83,12 +82,12 @@ std::string state_not_managed_text(std::string_view key, std::string_view comman
     return out;
 }
 
-DecodedArgument<std::shared_ptr<Database const>> CommandContext::database() const
+Result<std::shared_ptr<Database const>, Refusal> CommandContext::database() const
 {
     // Any `database` key that the page sends is ignored.
     if (auto db = m_state.database())
-        return {std::move(db), {}};
-    return {std::nullopt, state_not_managed_text("database", m_name)};
+        return db;
+    return Refusal {state_not_managed_text("database", m_name)};
 }
 
 CommandReply command_not_found_reply(std::string_view name)
@@ -111,12 +110,12 @@ CommandReply serve_line(CommandLine const& line, CommandCall const& call, AppSta
     } else {
         size_t used = 0;
         auto outcome = call.compact ? parse_json(*call.args_json, call.compact->sent, used) : parse_json(*call.args_json);
-        if (auto const* error = std::get_if<JsonParseError>(&outcome))
-            return refusal_reply("command " + std::string(call.name) + " received arguments that are not valid JSON: " + error->message
-                                 + " at byte " + std::to_string(error->offset));
+        if (outcome.is_error())
+            return refusal_reply("command " + std::string(call.name) + " received arguments that are not valid JSON: "
+                                 + outcome.error().message + " at byte " + std::to_string(outcome.error().offset));
         if (call.compact && used != call.compact->sent.size())
             return refusal_reply(dispatcher_messages::unused_byte_arrays);
-        parsed = std::move(std::get<JsonValue>(outcome));
+        parsed = outcome.release_value();
         args.value = &*parsed;
     }
     if (call.compact && args.bytes_payload && !call.compact->sent.empty())

@@ -86,19 +86,19 @@ std::string not_allowed_text(std::string_view name)
     return "Command " + std::string(name) + " not allowed by ACL";
 }
 
-std::optional<std::string> gate_refusal(std::string_view name, CallContext context, std::string_view window_label)
+Result<void, Refusal> pass_gate(std::string_view name, CallContext context, std::string_view window_label)
 {
     bool is_service = name.substr(0, service_prefix.size()) == service_prefix;
     if (!is_service) {
         // The program's own commands pass unchecked from its own pages only.
         if (context == CallContext::Local)
-            return std::nullopt;
-        return not_allowed_text(name);
+            return {};
+        return Refusal {not_allowed_text(name)};
     }
     bool allowed = std::any_of(grants.begin(), grants.end(), [&](GrantEntry const& g) {
         return g.operation == name && g.context == context && g.window == window_label;
     });
     if (allowed)
-        return std::nullopt;
-    return not_allowed_text(name);
+        return {};
+    return Refusal {not_allowed_text(name)};
 }

@@ -2,6 +2,8 @@
 // refuses everything else before it runs.
 #pragma once
 
+#include "lib/error.h"
+
 #include <optional>
 #include <span>
 #include <string>
@@ -21,7 +23,7 @@ struct GrantEntry {
 
 std::span<GrantEntry const> grant_table();
 
-// None: the call may go on. Otherwise the refusal text that the page receives.
-std::optional<std::string> gate_refusal(std::string_view name, CallContext context, std::string_view window_label);
+// The call may go on, or the refusal that the page receives.
+Result<void, Refusal> pass_gate(std::string_view name, CallContext context, std::string_view window_label);
 
 std::string not_allowed_text(std::string_view name);

@@ -85,13 +85,13 @@ std::string describe_unexpected(JsonValue const& value)
     return "null";
 }
 
-std::string decode_detail::invalid_type(JsonValue const& value, std::string_view expected)
+DecodeError decode_detail::invalid_type(JsonValue const& value, std::string_view expected)
 {
     std::string out = "invalid type: ";
     out += describe_unexpected(value);
     out += ", expected ";
     out += expected;
-    return out;
+    return {std::move(out)};
 }
 
 namespace {
@@ -99,19 +99,19 @@ namespace {
 using decode_detail::invalid_type;
 using decode_detail::decode_list;
 
-std::string invalid_value(JsonValue const& value, std::string_view expected)
+DecodeError invalid_value(JsonValue const& value, std::string_view expected)
 {
     std::string out = "invalid value: ";
     out += describe_unexpected(value);
     out += ", expected ";
     out += expected;
-    return out;
+    return {std::move(out)};
 }
 
 constexpr std::string_view a_string = "a string";
 constexpr std::string_view a_boolean = "a boolean";
 
-DecodeFault decode_byte(JsonValue const& value, uint8_t& out)
+Result<void, DecodeError> decode_byte(JsonValue const& value, uint8_t& out)
 {
     switch (value.kind()) {
     case JsonValue::Kind::PositiveInteger:
@@ -126,7 +126,7 @@ DecodeFault decode_byte(JsonValue const& value, uint8_t& out)
 
 }
 
-DecodeFault decode_value(JsonValue const& value, int64_t& out)
+Result<void, DecodeError> decode_value(JsonValue const& value, int64_t& out)
 {
     switch (value.kind()) {
     case JsonValue::Kind::PositiveInteger:
@@ -139,7 +139,7 @@ DecodeFault decode_value(JsonValue const& value, int64_t& out)
     }
 }
 
-DecodeFault decode_value(JsonValue const& value, size_t& out)
+Result<void, DecodeError> decode_value(JsonValue const& value, size_t& out)
 {
     switch (value.kind()) {
     case JsonValue::Kind::PositiveInteger: out = size_t(value.as_positive()); return {};
@@ -148,7 +148,7 @@ DecodeFault decode_value(JsonValue const& value, size_t& out)
     }
 }
 
-DecodeFault decode_value(JsonValue const& value, std::string& out)
+Result<void, DecodeError> decode_value(JsonValue const& value, std::string& out)
 {
     if (value.kind() != JsonValue::Kind::String)
         return invalid_type(value, a_string);
@@ -156,7 +156,7 @@ DecodeFault decode_value(JsonValue const& value, std::string& out)
     return {};
 }
 
-DecodeFault decode_value(JsonValue const& value, std::optional<std::string>& out)
+Result<void, DecodeError> decode_value(JsonValue const& value, std::optional<std::string>& out)
 {
     if (value.kind() == JsonValue::Kind::Null) {
         out.reset();
@@ -168,7 +168,7 @@ DecodeFault decode_value(JsonValue const& value, std::optional<std::string>& out
     return {};
 }
 
-DecodeFault decode_value(JsonValue const& value, bool& out)
+Result<void, DecodeError> decode_value(JsonValue const& value, bool& out)
 {
     if (value.kind() != JsonValue::Kind::Boolean)
         return invalid_type(value, a_boolean);
@@ -176,7 +176,7 @@ DecodeFault decode_value(JsonValue const& value, bool& out)
     return {};
 }
 
-DecodeFault decode_value(JsonValue const& value, std::vector<uint8_t>& out)
+Result<void, DecodeError> decode_value(JsonValue const& value, std::vector<uint8_t>& out)
 {
     if (value.kind() == JsonValue::Kind::Array) {
         if (auto bytes = value.array_bytes()) {
@@ -187,32 +187,32 @@ DecodeFault decode_value(JsonValue const& value, std::vector<uint8_t>& out)
     return decode_list(value, out, decode_byte);
 }
 
-DecodeFault decode_value(JsonValue const& value, std::vector<int64_t>& out)
+Result<void, DecodeError> decode_value(JsonValue const& value, std::vector<int64_t>& out)
 {
     return decode_list(value, out, [](JsonValue const& item, int64_t& element) { return decode_value(item, element); });
 }
 
-std::string decode_detail::array_too_short(size_t size, std::string_view type_name, size_t count)
+DecodeError decode_detail::array_too_short(size_t size, std::string_view type_name, size_t count)
 {
-    return "invalid length " + std::to_string(size) + ", expected struct " + std::string(type_name) + " with "
-        + std::to_string(count) + " elements";
+    return DecodeError {"invalid length " + std::to_string(size) + ", expected struct " + std::string(type_name) + " with "
+        + std::to_string(count) + " elements"};
 }
 
-std::string decode_detail::array_too_long(size_t size)
+DecodeError decode_detail::array_too_long(size_t size)
 {
-    return "invalid length " + std::to_string(size) + ", expected fewer elements in array";
+    return DecodeError {"invalid length " + std::to_string(size) + ", expected fewer elements in array"};
 }
 
-ArgumentLookup command_argument_value(std::string_view command, std::string_view key, CommandArguments const& args)
+Result<JsonValue const*, DecodeError> command_argument_value(std::string_view command, std::string_view key, CommandArguments const& args)
 {
     if (args.bytes_payload)
-        return {nullptr, "command " + std::string(command) + " expected a value for key " + std::string(key)
-                             + " but the IPC call used a bytes payload"};
+        return DecodeError {"command " + std::string(command) + " expected a value for key " + std::string(key)
+                            + " but the IPC call used a bytes payload"};
     if (args.value && args.value->is_object()) {
         if (JsonValue const* found = args.value->find(key))
-            return {found, {}};
+            return found;
     }
-    return {nullptr, "command " + std::string(command) + " missing required key " + std::string(key)};
+    return DecodeError {"command " + std::string(command) + " missing required key " + std::string(key)};
 }
 
 std::string invalid_args_text(std::string_view key, std::string_view command, std::string_view detail)

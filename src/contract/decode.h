@@ -1,12 +1,14 @@
 // Reading the commands' arguments out of the call's argument object.
 //
 // Decoding checks shape only (JSON kind, integer width). A value that does not
-// decode yields one English detail naming the first fault; the dispatcher
-// wraps it as "invalid args `{key}` for command `{command}`: {detail}".
+// decode yields one English detail naming the first fault (a DecodeError);
+// decode_argument wraps it into the call's Refusal,
+// "invalid args `{key}` for command `{command}`: {detail}".
 #pragma once
 
 #include "contract/fields.h"
 #include "contract/json_value.h"
+#include "lib/error.h"
 
 #include <array>
 #include <cstddef>
@@ -24,8 +26,10 @@ inline constexpr std::string_view index = "size_t";
 inline constexpr std::string_view byte = "uint8_t";
 }
 
-// A refusal detail; none means the value decoded.
-using DecodeFault = std::optional<std::string>;
+// Why a value did not decode, e.g. "missing field `name`".
+struct DecodeError {
+    std::string detail;
+};
 
 // The arguments as the call carried them.
 struct CommandArguments {
@@ -43,58 +47,56 @@ std::string float_text(double value);
 std::string quoted_text(std::string_view text);
 
 // The value rules of the field types.
-DecodeFault decode_value(JsonValue const& value, int64_t& out);
-DecodeFault decode_value(JsonValue const& value, size_t& out);  // the index type
-DecodeFault decode_value(JsonValue const& value, std::string& out);
-DecodeFault decode_value(JsonValue const& value, std::optional<std::string>& out);
-DecodeFault decode_value(JsonValue const& value, bool& out);
-DecodeFault decode_value(JsonValue const& value, std::vector<uint8_t>& out);
-DecodeFault decode_value(JsonValue const& value, std::vector<int64_t>& out);
+Result<void, DecodeError> decode_value(JsonValue const& value, int64_t& out);
+Result<void, DecodeError> decode_value(JsonValue const& value, size_t& out);  // the index type
+Result<void, DecodeError> decode_value(JsonValue const& value, std::string& out);
+Result<void, DecodeError> decode_value(JsonValue const& value, std::optional<std::string>& out);
+Result<void, DecodeError> decode_value(JsonValue const& value, bool& out);
+Result<void, DecodeError> decode_value(JsonValue const& value, std::vector<uint8_t>& out);
+Result<void, DecodeError> decode_value(JsonValue const& value, std::vector<int64_t>& out);
 
 namespace decode_detail {
 
-std::string invalid_type(JsonValue const& value, std::string_view expected);
-std::string array_too_short(size_t size, std::string_view type_name, size_t count);
-std::string array_too_long(size_t size);
+DecodeError invalid_type(JsonValue const& value, std::string_view expected);
+DecodeError array_too_short(size_t size, std::string_view type_name, size_t count);
+DecodeError array_too_long(size_t size);
 inline constexpr std::string_view a_sequence = "a sequence";
 
 // Grown as elements decode, never reserved from the count the caller sent:
 // a huge array of bad elements ends at its first one.
 template<typename Element, typename DecodeElement>
-DecodeFault decode_list(JsonValue const& value, std::vector<Element>& out, DecodeElement decode_element)
+Result<void, DecodeError> decode_list(JsonValue const& value, std::vector<Element>& out, DecodeElement decode_element)
 {
     if (value.kind() != JsonValue::Kind::Array)
         return invalid_type(value, a_sequence);
     out.clear();
+    auto append = [&](JsonValue const& item) -> Result<void, DecodeError> {
+        Element element {};
+        TRY(decode_element(item, element));
+        out.push_back(std::move(element));
+        return {};
+    };
     if (auto const* items = value.array_items()) {
-        for (auto const& item : *items) {
-            Element element {};
-            if (auto fault = decode_element(item, element))
-                return fault;
-            out.push_back(std::move(element));
-        }
+        for (auto const& item : *items)
+            TRY(append(item));
         return {};
     }
     size_t size = value.array_size();
-    for (size_t i = 0; i < size; ++i) {
-        Element element {};
-        if (auto fault = decode_element(value.array_element(i), element))
-            return fault;
-        out.push_back(std::move(element));
-    }
+    for (size_t i = 0; i < size; ++i)
+        TRY(append(value.array_element(i)));
     return {};
 }
 
 template<typename Record>
 struct FieldDecoder {
     std::string_view key;
-    DecodeFault (*decode)(JsonValue const&, Record&);
+    Result<void, DecodeError> (*decode)(JsonValue const&, Record&);
     bool may_be_absent = false;
 };
 
 template<typename Record, size_t count>
-DecodeFault decode_fields(JsonValue const& value, Record& out, std::string_view type_name,
-                          std::array<FieldDecoder<Record>, count> const& fields)
+Result<void, DecodeError> decode_fields(JsonValue const& value, Record& out, std::string_view type_name,
+                                        std::array<FieldDecoder<Record>, count> const& fields)
 {
     if (value.kind() == JsonValue::Kind::Object) {
         std::array<bool, count> present {};
@@ -105,14 +107,13 @@ DecodeFault decode_fields(JsonValue const& value, Record& out, std::string_view 
                 if (fields[i].key != member.key)
                     continue;
                 present[i] = true;
-                if (auto fault = fields[i].decode(member.value, out))
-                    return fault;
+                TRY(fields[i].decode(member.value, out));
                 break;
             }
         }
         for (size_t i = 0; i < count; ++i) {
             if (!present[i] && !fields[i].may_be_absent)
-                return "missing field `" + std::string(fields[i].key) + "`";
+                return DecodeError {"missing field `" + std::string(fields[i].key) + "`"};
         }
         return {};
     }
@@ -122,9 +123,7 @@ DecodeFault decode_fields(JsonValue const& value, Record& out, std::string_view 
         for (size_t i = 0; i < count; ++i) {
             if (i >= size)
                 return array_too_short(size, type_name, count);
-            DecodeFault fault = items ? fields[i].decode((*items)[i], out) : fields[i].decode(value.array_element(i), out);
-            if (fault)
-                return fault;
+            TRY(items ? fields[i].decode((*items)[i], out) : fields[i].decode(value.array_element(i), out));
         }
         if (size > count)
             return array_too_long(size);
@@ -134,10 +133,10 @@ DecodeFault decode_fields(JsonValue const& value, Record& out, std::string_view 
 }
 
 template<typename T>
-DecodeFault decode_field_value(JsonValue const& value, T& out);
+Result<void, DecodeError> decode_field_value(JsonValue const& value, T& out);
 
 template<auto Member>
-DecodeFault decode_member(JsonValue const& value, typename MemberOf<decltype(Member)>::Class& record)
+Result<void, DecodeError> decode_member(JsonValue const& value, typename MemberOf<decltype(Member)>::Class& record)
 {
     return decode_field_value(value, record.*Member);
 }
@@ -153,7 +152,7 @@ constexpr FieldDecoder<typename MemberOf<decltype(Member)>::Class> decoder_of(Fi
 // Any described type, top-level or nested: by keys from an object, by
 // position from an array (see fields.h for the order).
 template<Described T>
-DecodeFault decode_record(JsonValue const& value, T& out)
+Result<void, DecodeError> decode_record(JsonValue const& value, T& out)
 {
     static constexpr auto table = T::fields();
     static constexpr auto decoders = std::apply(
@@ -172,7 +171,7 @@ template<Described T>
 inline constexpr bool is_described_list<std::vector<T>> = true;
 
 template<typename T>
-DecodeFault decode_field_value(JsonValue const& value, T& out)
+Result<void, DecodeError> decode_field_value(JsonValue const& value, T& out)
 {
     if constexpr (Described<T>)
         return decode_record(value, out);
@@ -186,35 +185,35 @@ DecodeFault decode_field_value(JsonValue const& value, T& out)
 
 }
 
-// The value under the key, or the lookup's detail (bytes payload, absent key).
-struct ArgumentLookup {
-    JsonValue const* value = nullptr;
-    std::string fault;  // set when value is null
-};
-ArgumentLookup command_argument_value(std::string_view command, std::string_view key, CommandArguments const& args);
+// The value under the key (never null), or why there is none (bytes
+// payload, absent key).
+Result<JsonValue const*, DecodeError> command_argument_value(std::string_view command, std::string_view key, CommandArguments const& args);
 
 std::string invalid_args_text(std::string_view key, std::string_view command, std::string_view detail);
 
-// A decoded argument or the call's whole refusal text.
-template<typename T>
-struct DecodedArgument {
-    std::optional<T> value;
-    std::string refusal;  // set when value is none
-};
+namespace decode_detail {
 
 template<typename T>
-DecodedArgument<T> decode_argument(std::string_view command, std::string_view key, CommandArguments const& args)
+Result<T, DecodeError> decode_argument_value(std::string_view command, std::string_view key, CommandArguments const& args)
 {
-    ArgumentLookup lookup = command_argument_value(command, key, args);
-    if (!lookup.value)
-        return {std::nullopt, invalid_args_text(key, command, lookup.fault)};
+    JsonValue const* value = TRY(command_argument_value(command, key, args));
     T out {};
-    DecodeFault fault;
-    if constexpr (requires { decode_value(*lookup.value, out); })
-        fault = decode_value(*lookup.value, out);
+    if constexpr (requires { decode_value(*value, out); })
+        TRY(decode_value(*value, out));
     else
-        fault = decode_record(*lookup.value, out);
-    if (fault)
-        return {std::nullopt, invalid_args_text(key, command, *fault)};
-    return {std::move(out), {}};
+        TRY(decode_record(*value, out));
+    return out;
+}
+
+}
+
+// The argument under the key, or the call's refusal that names the key, the
+// command and the detail.
+template<typename T>
+Result<T, Refusal> decode_argument(std::string_view command, std::string_view key, CommandArguments const& args)
+{
+    auto decoded = decode_detail::decode_argument_value<T>(command, key, args);
+    if (decoded.is_error())
+        return Refusal {invalid_args_text(key, command, decoded.error().detail)};
+    return decoded.release_value();
 }

@@ -79,7 +79,7 @@ public:
 
     size_t used() const { return m_used; }
 
-    std::variant<JsonValue, JsonParseError> parse_document()
+    Result<JsonValue, JsonParseError> parse_document()
     {
         skip_white_space();
         JsonValue value;
@@ -580,9 +580,9 @@ private:
 
 }
 
-std::variant<JsonValue, JsonParseError> parse_json(std::string_view text) { return Parser(text).parse_document(); }
+Result<JsonValue, JsonParseError> parse_json(std::string_view text) { return Parser(text).parse_document(); }
 
-std::variant<JsonValue, JsonParseError> parse_json(std::string_view text, std::span<std::span<uint8_t const> const> sent, size_t& used)
+Result<JsonValue, JsonParseError> parse_json(std::string_view text, std::span<std::span<uint8_t const> const> sent, size_t& used)
 {
     Parser parser(text, sent);
     auto outcome = parser.parse_document();

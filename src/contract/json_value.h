@@ -9,6 +9,8 @@
 // each key once, the last value of a repeated key, sorted by the keys' bytes.
 #pragma once
 
+#include "lib/error.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -93,9 +95,9 @@ struct JsonParseError {
 
 // Strict JSON (RFC 8259) with nesting up to 128 levels; the whole text must
 // be one value, surrounded by white space at most.
-std::variant<JsonValue, JsonParseError> parse_json(std::string_view text);
+Result<JsonValue, JsonParseError> parse_json(std::string_view text);
 // The same, where each mark of a byte array sent beside the text
 // (contract/byte_arrays.h) reads as the JSON array of that array's bytes.
 // Only the next unused array's mark is one; any other such string is read,
 // and refused, as a lone surrogate. `used` answers how many were taken.
-std::variant<JsonValue, JsonParseError> parse_json(std::string_view text, std::span<std::span<uint8_t const> const> sent, size_t& used);
+Result<JsonValue, JsonParseError> parse_json(std::string_view text, std::span<std::span<uint8_t const> const> sent, size_t& used);

@@ -3,12 +3,11 @@
 //
 // Contract between the pieces:
 //   (1) the row step advances the statement by one row and yields a record,
-//       or nothing at the end of the rows and after any failure;
-//   (2) the first failure (of the step, or of reading a column: wrong type, a
-//       NULL where a value is required) is parked in the query's error slot;
-//       the collector itself never fails;
-//   (3) a list is the query's result only when the slot stayed empty: a
-//       partial list is dropped.
+//       none at the end of the rows, or the failure (of the step, or of
+//       reading a column: wrong type, a NULL where a value is required);
+//   (2) the first failure ends the collection: no later row is read, and the
+//       partial list is dropped;
+//   (3) the statement is reset when the collection ends, however it ends.
 #pragma once
 
 #include "db/connection.h"
@@ -18,9 +17,6 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-// Owned by the query function, written only by the row step.
-using RowErrorSlot = std::optional<AppError>;
 
 template<typename> struct RowRecordOf;
 template<typename T> struct RowRecordOf<Result<T>> { using type = T; };
@@ -32,58 +28,40 @@ using row_record_t = typename RowRecordOf<std::invoke_result_t<Read&, Statement 
 // One call of the row step: `read_row` turns the current row into a record
 // (Result<T>), reading columns with the statement's checked getters.
 template<typename Read>
-auto next_row(Statement& statement, Read& read_row, RowErrorSlot& slot)
-    -> std::optional<row_record_t<Read>>
+auto next_row(Statement& statement, Read& read_row) -> Result<std::optional<row_record_t<Read>>>
 {
-    auto stepped = statement.step();
-    if (stepped.is_error()) {
-        slot = stepped.release_error();
-        statement.reset();
-        return std::nullopt;
-    }
-    if (!stepped.value()) {
-        statement.reset();
-        return std::nullopt;
-    }
-    auto record = read_row(static_cast<Statement const&>(statement));
-    if (record.is_error()) {
-        slot = record.release_error();
-        return std::nullopt;
-    }
-    return record.release_value();
+    if (!TRY(statement.step()))
+        return std::optional<row_record_t<Read>>{};
+    return std::optional<row_record_t<Read>>{TRY(read_row(static_cast<Statement const&>(statement)))};
 }
 
-// Pulls records until the row step yields nothing. No storage is reserved
-// for an empty result; the first reservation holds 4 records and each growth
-// doubles it. The statement is reset at the end (a failing reset is ignored).
+// Pulls records until the row step yields none or fails. No storage is
+// reserved for an empty result; the first reservation holds 4 records and
+// each growth doubles it. A failing reset is ignored.
 template<typename Read>
-auto collect_rows(Statement& statement, Read&& read_row, RowErrorSlot& slot)
-    -> std::vector<row_record_t<Read>>
+auto collect_rows(Statement& statement, Read&& read_row) -> Result<std::vector<row_record_t<Read>>>
 {
+    struct ResetAtEnd {
+        Statement& statement;
+        ~ResetAtEnd() { statement.reset(); }
+    } reset_at_end{statement};
     std::vector<row_record_t<Read>> records;
-    auto record = next_row(statement, read_row, slot);
-    if (record) {
-        records.reserve(4);
-        do {
-            if (records.size() == records.capacity())
-                records.reserve(records.capacity() * 2);
-            records.push_back(std::move(*record));
-            record = next_row(statement, read_row, slot);
-        } while (record);
+    while (auto record = TRY(next_row(statement, read_row))) {
+        if (records.size() == records.capacity())
+            records.reserve(records.empty() ? 4 : records.capacity() * 2);
+        records.push_back(std::move(*record));
     }
-    statement.reset();
     return records;
 }
 
-// The query function's side: collect, then fail with the parked error as
-// Internal (its text kept), releasing any partial list.
+// The query function's side: the list, or the first failure as Internal
+// (its text kept).
 template<typename Read>
 auto query_rows(Statement& statement, Read&& read_row)
     -> Result<std::vector<row_record_t<Read>>>
 {
-    RowErrorSlot slot;
-    auto records = collect_rows(statement, read_row, slot);
-    if (slot)
-        return internal(slot->message);
+    auto records = collect_rows(statement, read_row);
+    if (records.is_error())
+        return internal(records.error().message);
     return records;
 }

@@ -1,6 +1,8 @@
 // The one error type of every command and every database service, and the
 // result type that carries it. Errors are values: nothing below the
-// dispatcher throws across a command boundary.
+// dispatcher throws across a command boundary. The edges that turn a call
+// away before any command runs (the argument decoder, the shell's
+// operations) carry their refusal in the same Result, so TRY serves them too.
 #pragma once
 
 #include <optional>
@@ -62,39 +64,51 @@ struct ErrorCodeAndMessage {
 ErrorCodeAndMessage error_code_and_message(AppError const& error);
 
 
-template<typename T>
+// A call turned away before it runs: arguments that do not decode, a shell
+// operation's own check. The text is the reply's whole failure value (a JSON
+// string, not an error object), byte for byte what the page and velm-cmd see.
+struct Refusal {
+    std::string text;
+
+    bool operator==(Refusal const&) const = default;
+};
+
+// A value, or the error E (AppError for commands and services; a Refusal,
+// or a decoder's detail, at the edges).
+template<typename T, typename E = AppError>
 class [[nodiscard]] Result {
 public:
     Result(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
-    Result(AppError error) : m_state(std::in_place_index<1>, std::move(error)) {}
+    Result(E error) : m_state(std::in_place_index<1>, std::move(error)) {}
 
     bool is_error() const { return m_state.index() == 1; }
     T const& value() const { return std::get<0>(m_state); }
     T& value() { return std::get<0>(m_state); }
-    AppError const& error() const { return std::get<1>(m_state); }
+    E const& error() const { return std::get<1>(m_state); }
     T release_value() { return std::move(std::get<0>(m_state)); }
-    AppError release_error() { return std::move(std::get<1>(m_state)); }
+    E release_error() { return std::move(std::get<1>(m_state)); }
 
 private:
-    std::variant<T, AppError> m_state;
+    std::variant<T, E> m_state;
 };
 
-template<>
-class [[nodiscard]] Result<void> {
+template<typename E>
+class [[nodiscard]] Result<void, E> {
 public:
     Result() = default;
-    Result(AppError error) : m_error(std::move(error)) {}
+    Result(E error) : m_error(std::move(error)) {}
 
     bool is_error() const { return m_error.has_value(); }
-    AppError const& error() const { return *m_error; }
-    AppError release_error() { return std::move(*m_error); }
+    E const& error() const { return *m_error; }
+    E release_error() { return std::move(*m_error); }
     void release_value() {}
 
 private:
-    std::optional<AppError> m_error;
+    std::optional<E> m_error;
 };
 
-// Returns the error from the enclosing function, else yields the value.
+// Returns the error from the enclosing function, else yields the value. The
+// function's result takes the same error type (or one made from it).
 // A GNU statement expression: g++ and clang accept it.
 #define TRY(expression)                         \
     ({                                          \

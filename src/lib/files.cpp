@@ -79,11 +79,25 @@ Result<void> copy_contents(int in, int out)
 
 }
 
-Result<std::string> read_file(std::filesystem::path const& path)
+Result<FileDescriptor> open_for_reading(std::filesystem::path const& path, FinalLink link)
 {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | (link == FinalLink::Refuse ? O_NOFOLLOW : 0)));
     if (file.get() < 0)
         return os_error();
+    return file;
+}
+
+Result<FileDescriptor> create_new_file(std::filesystem::path const& path, mode_t permissions)
+{
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions));
+    if (file.get() < 0)
+        return os_error();
+    return file;
+}
+
+Result<std::string> read_file(std::filesystem::path const& path)
+{
+    FileDescriptor file = TRY(open_for_reading(path));
     std::string bytes;
     char buffer[1 << 16];
     for (;;) {
@@ -97,6 +111,26 @@ Result<std::string> read_file(std::filesystem::path const& path)
             return bytes;
         bytes.append(buffer, static_cast<size_t>(n));
     }
+}
+
+Result<std::string> read_file_prefix(std::filesystem::path const& path, size_t size)
+{
+    FileDescriptor file = TRY(open_for_reading(path));
+    std::string bytes(size, '\0');
+    size_t filled = 0;
+    while (filled < size) {
+        ssize_t n = ::read(file.get(), bytes.data() + filled, size - filled);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return os_error();
+        }
+        if (n == 0)
+            break;
+        filled += static_cast<size_t>(n);
+    }
+    bytes.resize(filled);
+    return bytes;
 }
 
 Result<bool> file_exists(std::filesystem::path const& path)
@@ -136,19 +170,6 @@ Result<void> sync_folder(std::filesystem::path const& folder)
     return {};
 }
 
-Result<void> replace_file_durably(std::filesystem::path const& path, std::string_view bytes)
-{
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    TRY(write_file_synced(temp, bytes, ExistingFile::Replace));
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        AppError error = os_error();
-        ::unlink(temp.c_str());
-        return error;
-    }
-    return sync_folder(path.parent_path());
-}
-
 Result<void> remove_file_durably(std::filesystem::path const& path)
 {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
@@ -177,9 +198,7 @@ Result<void> copy_file_synced(std::filesystem::path const& from, std::filesystem
 
 Result<void> sync_file(std::filesystem::path const& path)
 {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0)
-        return os_error();
+    FileDescriptor file = TRY(open_for_reading(path));
     if (::fsync(file.get()) != 0)
         return os_error();
     return {};
@@ -199,8 +218,17 @@ Result<void> rename_file(std::filesystem::path const& from, std::filesystem::pat
     return {};
 }
 
-void remove_quietly(std::filesystem::path const& path)
+Result<bool> remove_file(std::filesystem::path const& path)
+{
+    std::error_code error;
+    bool removed = std::filesystem::remove(path, error);
+    if (error)
+        return app_error_from_io(error);
+    return removed;
+}
+
+bool remove_quietly(std::filesystem::path const& path)
 {
     std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+    return std::filesystem::remove(path, ignored);
 }

@@ -1,12 +1,13 @@
 // The small file layer under everything that keeps files beside the
 // database: the update journal, product pictures, the backups and their
-// restore, and the updater's copy of the new program. POSIX calls, each
-// failure an AppError (the OS's text and error number through
-// app_error_from_io), never an exception.
+// restore, and the updater's downloads and copy of the new program. The
+// only code above src/lib that opens, renames or removes a file by its name
+// goes through here. POSIX calls, each failure an AppError (the OS's text
+// and error number through app_error_from_io), never an exception.
 //
 // Durability: a write is on the disk when write_file_synced returns; a new
 // name, a rename or a removal is on the disk once its folder is synced, which
-// replace_file_durably and remove_file_durably do themselves.
+// remove_file_durably does itself.
 #pragma once
 
 #include "lib/error.h"
@@ -18,6 +19,7 @@
 #include <string_view>
 #include <utility>
 
+#include <sys/types.h>
 #include <unistd.h>
 
 // An open file descriptor, closed on scope exit; a write path closes it
@@ -25,6 +27,7 @@
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) : m_fd(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(other.release()) {}
     FileDescriptor(FileDescriptor const&) = delete;
     FileDescriptor& operator=(FileDescriptor const&) = delete;
     ~FileDescriptor()
@@ -41,8 +44,17 @@ private:
 
 enum class ExistingFile { Replace, Refuse };  // Refuse: O_EXCL, a name taken is an error
 
+enum class FinalLink { Follow, Refuse };  // Refuse: O_NOFOLLOW, a symbolic link is an error
+
+// open(2) for reading, close-on-exec.
+Result<FileDescriptor> open_for_reading(std::filesystem::path const& path, FinalLink link = FinalLink::Follow);
+// A new file (O_EXCL: a name taken is an error) open for writing, close-on-exec,
+// with `permissions` less the umask.
+Result<FileDescriptor> create_new_file(std::filesystem::path const& path, mode_t permissions);
 // The whole file.
 Result<std::string> read_file(std::filesystem::path const& path);
+// Its first `size` bytes, or all of a shorter file.
+Result<std::string> read_file_prefix(std::filesystem::path const& path, size_t size);
 // Whether the name exists (a dangling link counts); errors other than "not there" fail.
 Result<bool> file_exists(std::filesystem::path const& path);
 // Creates the file (or replaces it), writes every byte, fsyncs it and closes it.
@@ -51,9 +63,6 @@ Result<void> write_file_synced(std::filesystem::path const& path, std::span<uint
 Result<void> write_file_synced(std::filesystem::path const& path, std::string_view bytes, ExistingFile existing);
 // fsync of the folder, so the names in it are durable.
 Result<void> sync_folder(std::filesystem::path const& folder);
-// Writes `<path>.tmp`, fsyncs it, renames it over `path` and fsyncs the
-// folder: after a crash the file is whole, old or new.
-Result<void> replace_file_durably(std::filesystem::path const& path, std::string_view bytes);
 // Unlinks the file and fsyncs its folder; a file that is not there is fine.
 Result<void> remove_file_durably(std::filesystem::path const& path);
 
@@ -70,5 +79,8 @@ Result<void> link_file(std::filesystem::path const& existing, std::filesystem::p
 // rename(2): replaces `to` atomically when it exists; durable once the
 // folder is synced.
 Result<void> rename_file(std::filesystem::path const& from, std::filesystem::path const& to);
-// A removal whose failure is of no interest to the caller.
-void remove_quietly(std::filesystem::path const& path);
+// Removes a file (or an empty folder): true when it was there, false when
+// not; durable once the folder is synced.
+Result<bool> remove_file(std::filesystem::path const& path);
+// A removal whose failure is of no interest to the caller: whether it removed.
+bool remove_quietly(std::filesystem::path const& path);

@@ -176,8 +176,7 @@ void remove_saved_image_files(std::filesystem::path const& folder, std::vector<S
     for (auto const& image : saved) {
         if (!is_safe_storage_name(image.storage_name))
             continue;
-        std::error_code ignored;
-        std::filesystem::remove(folder / image.storage_name, ignored);
+        remove_quietly(folder / image.storage_name);
     }
 }
 
@@ -186,8 +185,7 @@ void remove_image_files(std::filesystem::path const& folder, std::vector<std::st
     for (auto const& name : storage_names) {
         if (!is_safe_storage_name(name))
             continue;
-        std::error_code ignored;
-        std::filesystem::remove(folder / name, ignored);
+        remove_quietly(folder / name);
     }
 }
 
@@ -240,9 +238,10 @@ Result<std::vector<uint8_t>> read_image_file(std::filesystem::path const& folder
     if (info.st_size < 0 || static_cast<uint64_t>(info.st_size) > limits::image_file_max_bytes)
         return internal(catalogue_messages::image_file_too_large);
 
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0)
-        return io_error_with_prefix(catalogue_messages::image_unreadable, last_os_error());
+    auto opened = open_for_reading(path);
+    if (opened.is_error())
+        return internal(std::string(catalogue_messages::image_unreadable) + ": " + opened.error().message);
+    FileDescriptor const file = opened.release_value();
     // The file may have grown since stat(): read one byte past the limit at
     // most, so a grown file is refused instead of filling memory.
     std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size) + 1);
@@ -287,8 +286,7 @@ Result<size_t> remove_orphan_picture_files(Database const& db)
         std::error_code status_error;
         if (!it->is_regular_file(status_error))
             continue;
-        std::error_code ignored;
-        if (std::filesystem::remove(it->path(), ignored))
+        if (remove_quietly(it->path()))
             ++removed;
     }
     return removed;

@@ -23,7 +23,7 @@ Result<SaleOrderSummary> sale_order_summary_from_row(Statement const& row)
 
 }
 
-// The newest 500 sales of a range of local dates, optionally narrowed by a
+// The newest history_rows_max (500) sales of a range of local dates, optionally narrowed by a
 // plain substring of the code or the customer's name (lower() folds ASCII
 // letters only, so letters with diacritics match in their own case).
 Result<std::vector<SaleOrderSummary>> sales_history_list(Database const& db, SaleHistoryFilter const& filter)
@@ -37,7 +37,7 @@ Result<std::vector<SaleOrderSummary>> sales_history_list(Database const& db, Sal
     Connection conn = TRY(open_connection(db.database_path));
     // The rows of "orders inner join their lines, grouped by order, counting
     // the lines", written so that the created_at index walks the range newest
-    // first and stops after 500 orders: the two created_at bounds say what the
+    // first and stops after history_rows_max orders: the two created_at bounds say what the
     // substr test says (stamps are ASCII text made by SQL, their first ten
     // bytes the date), the EXISTS keeps an order without lines out as the
     // join does, and the lines are counted for the listed orders only.
@@ -49,7 +49,7 @@ Result<std::vector<SaleOrderSummary>> sales_history_list(Database const& db, Sal
         "AND so.created_at >= ?1 AND so.created_at < ?2 || char(1114111) "
         "AND (?3 = '' OR instr(lower(so.code), lower(?3)) > 0 OR instr(lower(so.customer_name), lower(?3)) > 0) "
         "AND EXISTS (SELECT 1 FROM sales_order_items soi WHERE soi.sale_order_id = so.id) "
-        "ORDER BY so.created_at DESC, so.id DESC LIMIT 500"));
-    TRY(query.bind_all(from, to, keyword));
+        "ORDER BY so.created_at DESC, so.id DESC LIMIT ?4"));
+    TRY(query.bind_all(from, to, keyword, static_cast<int64_t>(limits::history_rows_max)));
     return query_rows(query, sale_order_summary_from_row);
 }

@@ -9,13 +9,13 @@
 
 namespace {
 
-std::optional<nlohmann::json> parse_args(std::optional<std::string_view> args_json)
+Result<nlohmann::json, Refusal> parse_args(std::string_view name, std::optional<std::string_view> args_json)
 {
     if (!args_json)
         return nlohmann::json::object();
     auto parsed = nlohmann::json::parse(args_json->begin(), args_json->end(), nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object())
-        return std::nullopt;
+        return Refusal {"invalid args for " + std::string(name) + ": expected a JSON object"};
     return parsed;
 }
 
@@ -27,21 +27,46 @@ std::optional<std::string> text_arg(nlohmann::json const& args, char const* key)
     return found->get<std::string>();
 }
 
+// The text under the key, or the refusal given.
+Result<std::string, Refusal> required_text_arg(nlohmann::json const& args, char const* key, char const* refusal)
+{
+    if (auto text = text_arg(args, key))
+        return std::move(*text);
+    return Refusal {refusal};
+}
+
+Result<int64_t, Refusal> required_integer_arg(nlohmann::json const& args, char const* key, char const* refusal)
+{
+    auto found = args.find(key);
+    if (found == args.end() || !found->is_number_integer())
+        return Refusal {refusal};
+    return found->get<int64_t>();
+}
+
+// The one path of shell.opener.reveal.
+Result<std::string, Refusal> single_path_arg(nlohmann::json const& args)
+{
+    auto paths = args.find("paths");
+    if (paths == args.end() || !paths->is_array() || paths->size() != 1 || !(*paths)[0].is_string())
+        return Refusal {"invalid args for shell.opener.reveal: expected paths with one path"};
+    return (*paths)[0].get<std::string>();
+}
+
 }  // namespace
 
 // Only backup files are shown, named "backups/<file name>" as the history
 // stores them: the same canonical-parent check as the restore, so a row of a
 // restored database can never point the file manager elsewhere.
-CommandChannel::RevealTarget CommandChannel::confined_backup_path(std::string const& requested) const
+Result<std::string, Refusal> CommandChannel::confined_backup_path(std::string const& requested) const
 {
     constexpr std::string_view prefix = "backups/";
     auto db = m_state.database();
     if (!db || !requested.starts_with(prefix) || requested.size() == prefix.size())
-        return {false, "Đường dẫn tệp không hợp lệ."};
+        return Refusal {"Đường dẫn tệp không hợp lệ."};
     auto file = locate_backup_file(*db, requested.substr(prefix.size()));
     if (file.is_error())
-        return {false, file.error().message};
-    return {true, file.value().string()};
+        return Refusal {file.error().message};
+    return file.value().string();
 }
 
 void ShellPlatform::print_page(PrintRequest, Responder respond)
@@ -67,8 +92,8 @@ CommandChannel::CommandChannel(AppDescription const& description, AppState const
 void CommandChannel::handle(std::string_view name, std::optional<std::string_view> args_json, CallSource source, Responder respond,
                             CompactBytes* compact)
 {
-    if (auto refusal = gate_refusal(name, source.context, source.window_label)) {
-        respond(false, json_string(*refusal));
+    if (auto passed = pass_gate(name, source.context, source.window_label); passed.is_error()) {
+        respond(false, json_string(passed.error().text));
         return;
     }
     if (name.starts_with(service_prefix)) {
@@ -102,36 +127,28 @@ bool CommandChannel::deliver_close_request()
 
 void CommandChannel::call_service(std::string_view name, std::optional<std::string_view> args_json, Responder respond)
 {
-    auto refuse = [&](std::string const& text) { respond(false, json_string(text)); };
-    auto args = parse_args(args_json);
-    if (!args) {
-        refuse("invalid args for " + std::string(name) + ": expected a JSON object");
-        return;
-    }
+    if (auto served = serve_operation(name, args_json, respond); served.is_error())
+        respond(false, json_string(served.error().text));
+}
+
+Result<void, Refusal> CommandChannel::serve_operation(
+    std::string_view name, std::optional<std::string_view> args_json, Responder& respond)
+{
+    nlohmann::json const args = TRY(parse_args(name, args_json));
 
     if (name == "shell.event.listen") {
-        auto event = text_arg(*args, "event");
-        if (!event) {
-            refuse("invalid args for shell.event.listen: missing event");
-            return;
-        }
+        std::string event = TRY(required_text_arg(args, "event", "invalid args for shell.event.listen: missing event"));
         int64_t id = m_next_listener++;
-        m_listeners.emplace(id, *event);
+        m_listeners.emplace(id, std::move(event));
         respond(true, std::to_string(id));
     } else if (name == "shell.event.unlisten") {
-        auto id = args->find("eventId");
-        if (id == args->end() || !id->is_number_integer()) {
-            refuse("invalid args for shell.event.unlisten: missing eventId");
-            return;
-        }
-        m_listeners.erase(id->get<int64_t>());
+        int64_t id = TRY(required_integer_arg(args, "eventId", "invalid args for shell.event.unlisten: missing eventId"));
+        m_listeners.erase(id);
         respond(true, "null");
     } else if (name == "shell.window.destroy") {
-        auto label = text_arg(*args, "label").value_or(m_description.window.label);
-        if (label != m_description.window.label) {
-            refuse("window not found: " + label);
-            return;
-        }
+        auto label = text_arg(args, "label").value_or(m_description.window.label);
+        if (label != m_description.window.label)
+            return Refusal {"window not found: " + label};
         respond(true, "null");
         m_platform.destroy_window();
     } else if (name == "shell.app.version") {
@@ -141,43 +158,28 @@ void CommandChannel::call_service(std::string_view name, std::optional<std::stri
     } else if (name == "shell.app.identifier") {
         respond(true, json_string(m_description.identifier));
     } else if (name == "shell.opener.reveal") {
-        auto paths = args->find("paths");
-        if (paths == args->end() || !paths->is_array() || paths->size() != 1 || !(*paths)[0].is_string()) {
-            refuse("invalid args for shell.opener.reveal: expected paths with one path");
-            return;
-        }
-        auto file = confined_backup_path((*paths)[0].get<std::string>());
-        if (!file.ok) {
-            refuse(file.text);
-            return;
-        }
-        m_platform.reveal_in_file_manager(file.text, [respond](std::optional<std::string> failure) {
-            if (failure)
-                respond(false, json_string(*failure));
+        std::string requested = TRY(single_path_arg(args));
+        std::string file = TRY(confined_backup_path(requested));
+        m_platform.reveal_in_file_manager(std::move(file), [respond](Result<void, Refusal> shown) {
+            if (shown.is_error())
+                respond(false, json_string(shown.error().text));
             else
                 respond(true, "null");
         });
     } else if (name == "shell.opener.open") {
         // Granted without any allowed address: it opens none.
-        refuse("Not allowed to open url " + text_arg(*args, "url").value_or(""));
+        return Refusal {"Not allowed to open url " + text_arg(args, "url").value_or("")};
     } else if (name == "shell.process.restart") {
         // Checked before the answer: once it is sent the window goes.
-        if (::access(m_platform.executable_path().c_str(), X_OK) != 0) {
-            refuse("restart failed: cannot run " + m_platform.executable_path().string());
-            return;
-        }
+        if (::access(m_platform.executable_path().c_str(), X_OK) != 0)
+            return Refusal {"restart failed: cannot run " + m_platform.executable_path().string()};
         respond(true, "null");
         m_platform.restart();
     } else if (name == print_operation) {
-        auto request = parse_print_request(*args);
-        if (auto* refusal = std::get_if<std::string>(&request)) {
-            refuse(*refusal);
-            return;
-        }
-        m_platform.print_page(std::get<PrintRequest>(std::move(request)), std::move(respond));
-    } else if (m_updater.handle(name, *args, respond)) {
-        // shell.updater.* and shell.resources.close
-    } else {
-        refuse("Operation " + std::string(name) + " is not provided by this shell");
+        PrintRequest request = TRY(parse_print_request(args));
+        m_platform.print_page(std::move(request), std::move(respond));
+    } else if (!m_updater.handle(name, args, respond)) {  // shell.updater.* and shell.resources.close
+        return Refusal {"Operation " + std::string(name) + " is not provided by this shell"};
     }
+    return {};
 }

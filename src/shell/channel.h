@@ -36,8 +36,8 @@ public:
     // Later, on the event loop: the reply to the call goes out first.
     virtual void destroy_window() = 0;
     virtual void restart() = 0;
-    // Calls `done` once, with none on success or a failure text.
-    virtual void reveal_in_file_manager(std::string path, std::function<void(std::optional<std::string>)> done) = 0;
+    // Calls `done` once: shown, or the refusal the page sees.
+    virtual void reveal_in_file_manager(std::string path, std::function<void(Result<void, Refusal>)> done) = 0;
     // Calls `respond` once; a backend without printing refuses.
     virtual void print_page(PrintRequest request, Responder respond);
 };
@@ -64,12 +64,12 @@ public:
     bool deliver_close_request();
 
 private:
-    struct RevealTarget {
-        bool ok;
-        std::string text;  // the canonical path, or the refusal
-    };
-    RevealTarget confined_backup_path(std::string const& requested) const;
+    // The canonical path of a backup file, or the refusal.
+    Result<std::string, Refusal> confined_backup_path(std::string const& requested) const;
     void call_service(std::string_view name, std::optional<std::string_view> args_json, Responder respond);
+    // A refusal comes back before `respond` is called or handed on; an
+    // operation that answers calls or hands it on itself.
+    Result<void, Refusal> serve_operation(std::string_view name, std::optional<std::string_view> args_json, Responder& respond);
 
     AppDescription const& m_description;
     AppState const& m_state;

@@ -207,7 +207,7 @@ public:
 
     std::filesystem::path const& executable_path() const override { return m_executable; }
 
-    void reveal_in_file_manager(std::string path, std::function<void(std::optional<std::string>)> done) override;
+    void reveal_in_file_manager(std::string path, std::function<void(Result<void, Refusal>)> done) override;
 
 private:
     // Read once at start: after an update has renamed the new program over
@@ -536,7 +536,7 @@ private:
 
 struct RevealCall {
     std::string path;
-    std::function<void(std::optional<std::string>)> done;
+    std::function<void(Result<void, Refusal>)> done;
 };
 
 // The folder holding the file, in the default handler for folders.
@@ -550,10 +550,10 @@ void reveal_with_folder_handler(std::unique_ptr<RevealCall> call)
     g_object_unref(file);
     GError* error = nullptr;
     if (g_app_info_launch_default_for_uri(folder_uri.c_str(), nullptr, &error)) {
-        call->done(std::nullopt);
+        call->done(Result<void, Refusal>{});
     } else {
         g_error_free(error);
-        call->done(folder_open_failure(call->path));
+        call->done(Refusal {folder_open_failure(call->path)});
     }
 }
 
@@ -561,10 +561,10 @@ void reveal_with_folder_handler(std::unique_ptr<RevealCall> call)
 
 // The file manager's own interface first (it selects the file); else the
 // folder in its default handler. Never through a shell command line.
-void GtkShell::reveal_in_file_manager(std::string path, std::function<void(std::optional<std::string>)> done)
+void GtkShell::reveal_in_file_manager(std::string path, std::function<void(Result<void, Refusal>)> done)
 {
     if (!g_path_is_absolute(path.c_str())) {
-        done("Đường dẫn tệp không hợp lệ.");
+        done(Refusal {"Đường dẫn tệp không hợp lệ."});
         return;
     }
     auto call = std::make_unique<RevealCall>(RevealCall{std::move(path), std::move(done)});
@@ -596,7 +596,7 @@ void GtkShell::reveal_in_file_manager(std::string path, std::function<void(std::
             GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
             if (reply) {
                 g_variant_unref(reply);
-                call->done(std::nullopt);
+                call->done(Result<void, Refusal>{});
             } else {
                 g_error_free(error);
                 reveal_with_folder_handler(std::move(call));

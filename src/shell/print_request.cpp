@@ -29,11 +29,11 @@ bool element_id_is_plain(std::string const& id)
 
 }  // namespace
 
-std::variant<PrintRequest, std::string> parse_print_request(nlohmann::json const& args)
+Result<PrintRequest, Refusal> parse_print_request(nlohmann::json const& args)
 {
     auto paper = args.find("paper");
     if (paper == args.end() || !paper->is_string())
-        return std::string("invalid args for shell.print.page: missing paper");
+        return Refusal {"invalid args for shell.print.page: missing paper"};
     PrintRequest request;
     std::string const name = paper->get<std::string>();
     if (name == "receipt-80")
@@ -43,12 +43,12 @@ std::variant<PrintRequest, std::string> parse_print_request(nlohmann::json const
     else if (name == "a4-portrait")
         request.paper = PaperKind::A4Portrait;
     else
-        return "invalid args for shell.print.page: unknown paper " + name;
+        return Refusal {"invalid args for shell.print.page: unknown paper " + name};
     if (request.paper == PaperKind::Receipt80) {
         auto element = args.find("elementId");
         // The id goes into a script: only a plain id is taken.
         if (element == args.end() || !element->is_string() || !element_id_is_plain(element->get<std::string>()))
-            return std::string("invalid args for shell.print.page: a receipt needs the elementId of the receipt");
+            return Refusal {"invalid args for shell.print.page: a receipt needs the elementId of the receipt"};
         request.element_id = element->get<std::string>();
     }
     return request;

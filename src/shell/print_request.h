@@ -2,11 +2,12 @@
 // here: the GTK side turns a PageSpec into its page setup in one place.
 #pragma once
 
+#include "lib/error.h"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <optional>
 #include <string>
-#include <variant>
 
 inline constexpr char const* print_operation = "shell.print.page";
 
@@ -29,8 +30,8 @@ struct PageSpec {
     double margin_mm = 0;  // the same on all four sides
 };
 
-// The request, or the refusal text for the page.
-std::variant<PrintRequest, std::string> parse_print_request(nlohmann::json const& args);
+// The request, or the refusal for the page.
+Result<PrintRequest, Refusal> parse_print_request(nlohmann::json const& args);
 
 // The page for a request; `measured_px` is the element's height in CSS
 // pixels (receipts only).

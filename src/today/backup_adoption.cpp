@@ -1,28 +1,17 @@
 #include "today/backup_adoption.h"
 
 #include "db/connection.h"
+#include "lib/files.h"
 #include "lib/text.h"
 #include "today/backup_files.h"
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::optional<std::string> read_file_prefix(fs::path const& file, size_t size)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string bytes(size, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(size));
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    return bytes;
-}
 
 bool all_of_class(std::string_view text, bool (*member)(char))
 {
@@ -81,9 +70,12 @@ bool looks_like_our_copy(fs::path const& file)
     for (char const* side : {"-wal", "-shm", "-journal"})
         if (fs::exists(fs::path(file.native() + side), error) || error)
             return false;
-    auto header = read_file_prefix(file, 100);
-    return header && header->size() == 100 && header->starts_with(std::string_view("SQLite format 3\0", 16)) && (*header)[18] == 1
-        && (*header)[19] == 1;
+    auto read = read_file_prefix(file, 100);
+    if (read.is_error())
+        return false;
+    std::string const& header = read.value();
+    return header.size() == 100 && header.starts_with(std::string_view("SQLite format 3\0", 16)) && header[18] == 1
+        && header[19] == 1;
 }
 
 // A row the restore screens list for the file named ?1.

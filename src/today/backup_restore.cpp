@@ -270,10 +270,8 @@ Result<BackupRecord> backup_restore(Database const& db, RestoreBackupInput const
     test_seam("restore.swapped");
     remove_quietly(side_file(db.database_path, "-wal"));
     remove_quietly(side_file(db.database_path, "-shm"));
-    std::error_code removed;
-    fs::remove(aside, removed);
-    if (removed)
+    if (auto removed = remove_file(aside); removed.is_error())
         std::cerr << "Restore: the previous data stays in " << aside.filename().string() << ": "
-                  << debug_form(app_error_from_io(removed)) << "\n";
+                  << debug_form(removed.error()) << "\n";
     return prepared.release_value();
 }

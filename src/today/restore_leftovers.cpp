@@ -1,5 +1,7 @@
 #include "today/restore_leftovers.h"
 
+#include "lib/files.h"
+
 #include <string_view>
 #include <system_error>
 
@@ -35,8 +37,7 @@ void remove_matching(fs::path const& folder, bool (*matches)(std::string const&)
         std::string name = entries->path().filename().string();
         if (!matches(name) || !entries->is_regular_file(error))
             continue;
-        std::error_code removed;
-        if (!fs::remove(entries->path(), removed) && removed)
+        if (remove_file(entries->path()).is_error())
             kept.push_back(name);
     }
 }

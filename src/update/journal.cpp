@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
-#include <fstream>
 #include <limits>
 #include <set>
 #include <sstream>
@@ -26,11 +25,6 @@ namespace {
 constexpr char const* journal_name = "update-journal.json";
 constexpr char const* backup_name = "update-journal.json.bak";
 constexpr char const* temp_name = "update-journal.json.tmp";
-
-AppError errno_error()
-{
-    return app_error_from_io(std::error_code(errno, std::generic_category()));
-}
 
 // The file's form: one member per line, indented by two blanks.
 Result<std::string> journal_file_text(UpdateJournal const& journal)
@@ -202,8 +196,7 @@ Result<void> write_update_journal(fs::path const& data_dir, UpdateJournal const&
             TRY(write_file_synced(backup_path, old.value(), ExistingFile::Replace));
         TRY(remove_file_durably(path));
     }
-    if (::rename(temp_path.c_str(), path.c_str()) != 0)
-        return errno_error();
+    TRY(rename_file(temp_path, path));
     TRY(sync_folder(folder));
     return {};
 }

@@ -116,9 +116,11 @@ Result<DownloadedPackage> download_update(UpdaterSettings const& settings, Relea
         return internal("Không thể tạo thư mục tải bản cập nhật: " + error.message());
     DownloadedPackage package;
     package.file = folder / ("velm-update-" + new_uuid_v4() + ".part");
-    FileDescriptor out(::open(package.file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (out.get() < 0)
-        return internal("Không thể tạo tệp tải bản cập nhật: " + errno_text());
+    auto created = create_new_file(package.file, 0600);
+    if (created.is_error())
+        return internal("Không thể tạo tệp tải bản cập nhật: "
+                        + std::error_code(created.error().os_error, std::generic_category()).message());
+    FileDescriptor out = created.release_value();
     // Held from the file's first moment, so no start-up takes it for
     // abandoned; the duplicate keeps the lock once `out` is closed.
     if (::flock(out.get(), LOCK_EX | LOCK_NB) == 0)
@@ -212,11 +214,11 @@ std::vector<std::string> remove_abandoned_update_packages(std::filesystem::path 
         std::error_code status;
         if (!is_update_package_name(name) || !entries->is_regular_file(status) || entries->is_symlink(status))
             continue;
-        FileDescriptor file(::open(entries->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        auto file = open_for_reading(entries->path(), FinalLink::Refuse);
         // Held by a process: a download still running, or waiting for its install.
-        if (file.get() < 0 || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+        if (file.is_error() || ::flock(file.value().get(), LOCK_EX | LOCK_NB) != 0)
             continue;
-        if (::unlink(entries->path().c_str()) == 0)
+        if (auto gone = remove_file(entries->path()); !gone.is_error() && gone.value())
             removed.push_back(std::move(name));
     }
     return removed;

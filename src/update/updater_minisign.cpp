@@ -1,8 +1,9 @@
 #include "update/updater_minisign.h"
 
+#include "lib/files.h"
+
 #include <sodium.h>
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -145,13 +146,12 @@ Result<void> verify_minisign_bytes(MinisignPublicKey const& key, MinisignSignatu
 Result<void> verify_minisign_file(MinisignPublicKey const& key, MinisignSignature const& signature, std::filesystem::path const& file)
 {
     TRY(check_key_id(key, signature));
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return internal("signature: cannot read the downloaded package: " + std::error_code(errno, std::generic_category()).message());
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    auto opened = open_for_reading(file);
+    if (opened.is_error())
+        return internal("signature: cannot read the downloaded package: "
+                        + std::error_code(opened.error().os_error, std::generic_category()).message());
+    FileDescriptor const package = opened.release_value();
+    int const fd = package.get();
     struct stat info {};
     if (::fstat(fd, &info) != 0)
         return internal("signature: cannot read the downloaded package: " + std::error_code(errno, std::generic_category()).message());

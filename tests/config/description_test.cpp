@@ -64,10 +64,10 @@ TEST(Gate, GrantedAndRefusedCalls)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        auto refusal = gate_refusal(c.name, c.context, c.window);
-        EXPECT_EQ(!refusal.has_value(), c.allowed);
-        if (refusal) {
-            EXPECT_EQ(*refusal, std::string("Command ") + c.name + " not allowed by ACL");
+        auto passed = pass_gate(c.name, c.context, c.window);
+        EXPECT_EQ(!passed.is_error(), c.allowed);
+        if (passed.is_error()) {
+            EXPECT_EQ(passed.error().text, std::string("Command ") + c.name + " not allowed by ACL");
         }
     }
 }

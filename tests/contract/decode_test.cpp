@@ -13,7 +13,6 @@
 #include <cmath>
 
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace {
@@ -21,11 +20,11 @@ namespace {
 JsonValue parse(std::string_view text)
 {
     auto parsed = parse_json(text);
-    if (auto const* error = std::get_if<JsonParseError>(&parsed)) {
-        ADD_FAILURE() << "not JSON: " << text << ": " << error->message;
+    if (parsed.is_error()) {
+        ADD_FAILURE() << "not JSON: " << text << ": " << parsed.error().message;
         return {};
     }
-    return std::get<JsonValue>(std::move(parsed));
+    return parsed.release_value();
 }
 
 // The detail of a refused value, or "ok".
@@ -34,9 +33,9 @@ std::string detail_of(std::string_view json, T* decoded = nullptr)
 {
     JsonValue value = parse(json);
     T out {};
-    DecodeFault fault = decode_record(value, out);
-    if (fault)
-        return *fault;
+    auto outcome = decode_record(value, out);
+    if (outcome.is_error())
+        return outcome.error().detail;
     if (decoded)
         *decoded = std::move(out);
     return "ok";
@@ -446,30 +445,45 @@ TEST(DecodeEveryType, KeepsEveryValueInItsField)
     EXPECT_EQ(draft.items[0].unit_price, 3);
 }
 
+// The refusal's text, or "decoded".
+template<typename T>
+std::string refusal_of(Result<T, Refusal> decoded)
+{
+    return decoded.is_error() ? decoded.error().text : "decoded";
+}
+
+template<typename T>
+std::optional<T> value_of(Result<T, Refusal> decoded)
+{
+    if (decoded.is_error())
+        return std::nullopt;
+    return decoded.release_value();
+}
+
 TEST(DecodeArgument, LookupAndWrappedRefusals)
 {
     JsonValue object = parse(R"({"input":null,"name":5,"imageId":"7","id":1.0,"big":9223372036854775808,"ok":-1,"n":"Hộp"})");
     CommandArguments args {false, &object};
 
-    EXPECT_EQ(decode_argument<CheckoutInput>("sale_checkout", "input", args).refusal,
+    EXPECT_EQ(refusal_of(decode_argument<CheckoutInput>("sale_checkout", "input", args)),
               "invalid args `input` for command `sale_checkout`: invalid type: null, expected struct CheckoutInput");
-    EXPECT_EQ(decode_argument<std::string>("unit_create", "name", args).refusal,
+    EXPECT_EQ(refusal_of(decode_argument<std::string>("unit_create", "name", args)),
               "invalid args `name` for command `unit_create`: invalid type: integer `5`, expected a string");
-    EXPECT_EQ(decode_argument<int64_t>("product_image_read", "imageId", args).refusal,
+    EXPECT_EQ(refusal_of(decode_argument<int64_t>("product_image_read", "imageId", args)),
               "invalid args `imageId` for command `product_image_read`: invalid type: string \"7\", expected int64_t");
-    EXPECT_EQ(decode_argument<int64_t>("product_image_read", "id", args).refusal,
+    EXPECT_EQ(refusal_of(decode_argument<int64_t>("product_image_read", "id", args)),
               "invalid args `id` for command `product_image_read`: invalid type: floating point `1.0`, expected int64_t");
-    EXPECT_EQ(decode_argument<int64_t>("product_image_read", "big", args).refusal,
+    EXPECT_EQ(refusal_of(decode_argument<int64_t>("product_image_read", "big", args)),
               "invalid args `big` for command `product_image_read`: invalid value: integer `9223372036854775808`, expected int64_t");
-    EXPECT_EQ(decode_argument<int64_t>("x", "ok", args).value, std::optional<int64_t>(-1));
-    EXPECT_EQ(decode_argument<std::string>("x", "n", args).value, std::optional<std::string>("Hộp"));
-    EXPECT_EQ(decode_argument<std::string>("unit_create", "Name", args).refusal,
+    EXPECT_EQ(value_of(decode_argument<int64_t>("x", "ok", args)), std::optional<int64_t>(-1));
+    EXPECT_EQ(value_of(decode_argument<std::string>("x", "n", args)), std::optional<std::string>("Hộp"));
+    EXPECT_EQ(refusal_of(decode_argument<std::string>("unit_create", "Name", args)),
               "invalid args `Name` for command `unit_create`: command unit_create missing required key Name");
 
     JsonValue not_object = parse("[1]");
-    EXPECT_EQ(decode_argument<ReportFilter>("report_summary", "filter", CommandArguments {false, &not_object}).refusal,
+    EXPECT_EQ(refusal_of(decode_argument<ReportFilter>("report_summary", "filter", CommandArguments {false, &not_object})),
               "invalid args `filter` for command `report_summary`: command report_summary missing required key filter");
-    EXPECT_EQ(decode_argument<ReportFilter>("report_summary", "filter", CommandArguments {true, nullptr}).refusal,
+    EXPECT_EQ(refusal_of(decode_argument<ReportFilter>("report_summary", "filter", CommandArguments {true, nullptr})),
               "invalid args `filter` for command `report_summary`: command report_summary expected a value for key filter but the "
               "IPC call used a bytes payload");
 }
@@ -479,10 +493,10 @@ TEST(JsonReader, RefusesWhatIsNotJson)
     for (std::string_view text : {"", "{", "[1,]", "{\"a\":1,}", "01", "1.", ".5", "-", "+1", "1e", "nul", "\"a", "\"\t\"", "\"\\x\"",
                                   "\"\\ud800\"", "{\"a\" 1}", "[1 2]", "1 2", "\"\xff\"", "1e400", "{1:2}"}) {
         SCOPED_TRACE(text);
-        EXPECT_TRUE(std::holds_alternative<JsonParseError>(parse_json(text)));
+        EXPECT_TRUE(parse_json(text).is_error());
     }
     std::string deep(200, '[');
-    EXPECT_TRUE(std::holds_alternative<JsonParseError>(parse_json(deep + std::string(200, ']'))));
+    EXPECT_TRUE(parse_json(deep + std::string(200, ']')).is_error());
 }
 
 TEST(JsonReader, ReadsEscapesAndMixedArrays)
@@ -514,14 +528,14 @@ TEST(JsonReader, NumbersBelowTheSmallestDoubleReadAsZero)
     for (auto const& [text, value, negative] : cases) {
         SCOPED_TRACE(text);
         auto parsed = parse_json(text);
-        ASSERT_TRUE(std::holds_alternative<JsonValue>(parsed));
-        JsonValue const& number = std::get<JsonValue>(parsed);
+        ASSERT_FALSE(parsed.is_error());
+        JsonValue const& number = parsed.value();
         ASSERT_EQ(number.kind(), JsonValue::Kind::Float);
         EXPECT_EQ(number.as_float(), value);
         EXPECT_EQ(std::signbit(number.as_float()), negative);
     }
     for (std::string_view text : {"1e400", "-1e400", "1000e99999", "0.001e312"}) {
         SCOPED_TRACE(text);
-        EXPECT_TRUE(std::holds_alternative<JsonParseError>(parse_json(text)));
+        EXPECT_TRUE(parse_json(text).is_error());
     }
 }

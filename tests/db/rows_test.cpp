@@ -49,9 +49,7 @@ TEST_F(RowsTest, ReservesNothingForNoRowsThenFourThenDoubles)
         must(exec_script(conn.get(), "DELETE FROM items"));
         insert_items(rows);
         Statement statement = select_items();
-        RowErrorSlot slot;
-        auto items = collect_rows(statement, item_from_row, slot);
-        EXPECT_FALSE(slot.has_value());
+        auto items = must(collect_rows(statement, item_from_row));
         EXPECT_EQ(items.size(), static_cast<size_t>(rows));
         EXPECT_EQ(items.capacity(), capacity);
     }
@@ -90,18 +88,23 @@ TEST_F(RowsTest, BadValueInAnyRowFailsTheWholeQuery)
     }
 }
 
-TEST_F(RowsTest, FailureStopsTheStepsAndParksTheFirstError)
+TEST_F(RowsTest, FailureStopsTheStepsAndAnswersTheFirstError)
 {
     insert_items(5);
     must(exec_script(conn.get(), "UPDATE items SET id = NULL WHERE id IN (3, 4)"));
     Statement statement = select_items("rowid");
-    int calls = 0;
-    RowErrorSlot slot;
-    auto items = collect_rows(statement, [&](Statement const& row) { ++calls; return item_from_row(row); }, slot);
-    EXPECT_EQ(items.size(), 2u);  // the partial list; the query function drops it
-    EXPECT_EQ(calls, 3);          // never called again after the failing row
-    ASSERT_TRUE(slot.has_value());
-    EXPECT_EQ(slot->message, "Invalid column type Null at index: 0, name: id");
+    int calls = 0, read = 0;
+    auto items = collect_rows(statement, [&](Statement const& row) {
+        ++calls;
+        auto item = item_from_row(row);
+        read += item.is_error() ? 0 : 1;
+        return item;
+    });
+    EXPECT_EQ(read, 2);   // the rows before the failing one were read; the list is dropped
+    EXPECT_EQ(calls, 3);  // never called again after the failing row
+    ASSERT_TRUE(items.is_error());
+    EXPECT_EQ(items.error().message, "Invalid column type Null at index: 0, name: id");
+    EXPECT_EQ(must(collect_rows(statement, [](Statement const&) { return Result<int>(0); })).size(), 5u);  // reset
 }
 
 TEST_F(RowsTest, FailingStepOfTheFirstRowGivesInternal)

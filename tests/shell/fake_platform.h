@@ -25,10 +25,10 @@ public:
     void evaluate_in_page(std::string script) override { scripts.push_back(std::move(script)); }
     void destroy_window() override { ++destroyed; }
     void restart() override { ++restarted; }
-    void reveal_in_file_manager(std::string path, std::function<void(std::optional<std::string>)> done) override
+    void reveal_in_file_manager(std::string path, std::function<void(Result<void, Refusal>)> done) override
     {
         revealed.push_back(path);
-        done(std::nullopt);
+        done(Result<void, Refusal>{});
     }
     void run_on_main(std::function<void()> task) override
     {

@@ -20,10 +20,10 @@ TEST(PrintRequest, ParsesThePapersAndRefusesTheRest)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.args);
         auto parsed = parse_print_request(nlohmann::json::parse(c.args));
-        if (c.refusal)
-            EXPECT_EQ(std::get<std::string>(parsed), c.refusal);
-        else
-            EXPECT_TRUE(std::holds_alternative<PrintRequest>(parsed));
+        ASSERT_EQ(parsed.is_error(), c.refusal != nullptr);
+        if (c.refusal) {
+            EXPECT_EQ(parsed.error().text, c.refusal);
+        }
     }
 }
 
