@@ -15,19 +15,17 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 // The cover id of the Sales and Purchases lists; the decoder has no rule for it.
-inline DecodeFault decode_value(JsonValue const& value, std::optional<int64_t>& out)
+inline Result<void, DecodeError> decode_value(JsonValue const& value, std::optional<int64_t>& out)
 {
     if (value.kind() == JsonValue::Kind::Null) {
         out.reset();
         return {};
     }
     int64_t id = 0;
-    if (auto fault = decode_value(value, id))
-        return fault;
+    TRY(decode_value(value, id));
     out = id;
     return {};
 }
@@ -37,18 +35,18 @@ std::vector<T> listed(JsonText const& reply)
 {
     std::vector<T> records;
     auto parsed = parse_json(reply.json);
-    if (auto const* error = std::get_if<JsonParseError>(&parsed)) {
-        ADD_FAILURE() << "not JSON: " << error->message << " at byte " << error->offset;
+    if (parsed.is_error()) {
+        ADD_FAILURE() << "not JSON: " << parsed.error().message << " at byte " << parsed.error().offset;
         return records;
     }
-    JsonValue const& list = std::get<JsonValue>(parsed);
+    JsonValue const& list = parsed.value();
     if (list.kind() != JsonValue::Kind::Array) {
         ADD_FAILURE() << "not an array: " << reply.json.substr(0, 80);
         return records;
     }
     for (size_t i = 0; i < list.array_size(); ++i) {
-        if (auto fault = decode_record(list.array_element(i), records.emplace_back())) {
-            ADD_FAILURE() << "element " << i << ": " << *fault;
+        if (auto fault = decode_record(list.array_element(i), records.emplace_back()); fault.is_error()) {
+            ADD_FAILURE() << "element " << i << ": " << fault.error().detail;
             return records;
         }
     }
