@@ -63,23 +63,6 @@ Result<void> read_product_columns(Statement const& row, Product& product)
     return {};
 }
 
-// The index of the product with this id in a list ordered by id, newest
-// first. The bulk queries run by ascending product id, so the product of
-// the row before, or the one just ahead of it, is tried first.
-std::optional<size_t> index_of_product(std::vector<Product> const& products, int64_t id, size_t& hint)
-{
-    if (hint < products.size() && products[hint].id == id)
-        return hint;
-    if (hint > 0 && hint <= products.size() && products[hint - 1].id == id)
-        return --hint;
-    auto found = std::lower_bound(products.begin(), products.end(), id,
-                                  [](Product const& product, int64_t wanted) { return product.id > wanted; });
-    if (found == products.end() || found->id != id)
-        return std::nullopt;
-    hint = size_t(found - products.begin());
-    return hint;
-}
-
 }
 
 Result<Product> product_from_row(Statement const& row)
@@ -127,39 +110,4 @@ Result<Product> load_product(std::filesystem::path const& database_path, int64_t
 {
     Connection conn = TRY(open_connection(database_path));
     return read_product(conn, id);
-}
-
-// Two bulk queries fill the lists of every product at once: the same result
-// as two queries per product, without 2 n round trips on a large catalogue.
-// Rows go straight into their records (this is the catalogue's hot read).
-Result<std::vector<Product>> read_all_products(sqlite3* conn)
-{
-    std::vector<Product> products;
-    {
-        Statement query = TRY(Statement::prepare(conn, std::string(product_selection) + " ORDER BY id DESC"));
-        while (TRY(query.step()))
-            TRY(read_product_columns(query, products.emplace_back()));
-    }
-    if (products.empty())
-        return products;
-    {
-        Statement query = TRY(Statement::prepare(conn,
-            "SELECT product_id, unit_name, conversion_factor, sale_price FROM product_conversion_units "
-            "ORDER BY product_id, position"));
-        size_t hint = products.size();
-        while (TRY(query.step())) {
-            if (auto at = index_of_product(products, TRY(query.integer(0)), hint))
-                products[*at].conversion_units.push_back(TRY(conversion_unit_from_row(query, 1)));
-        }
-    }
-    {
-        Statement query = TRY(Statement::prepare(conn,
-            "SELECT product_id, id, mime_type, is_cover FROM product_images ORDER BY product_id, position, id"));
-        size_t hint = products.size();
-        while (TRY(query.step())) {
-            if (auto at = index_of_product(products, TRY(query.integer(0)), hint))
-                append_image(products[*at], TRY(image_from_row(query, 1)));
-        }
-    }
-    return products;
 }

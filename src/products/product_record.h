@@ -28,5 +28,3 @@ Result<Product> read_product(Connection const& conn, int64_t id);
 // One product on a connection of its own.
 Result<Product> load_product(std::filesystem::path const& database_path, int64_t id);
 
-// The whole catalogue, newest first.
-Result<std::vector<Product>> read_all_products(sqlite3* conn);

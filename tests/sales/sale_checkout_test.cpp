@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <thread>
 
 using Rows = std::vector<std::string>;
@@ -309,21 +310,28 @@ TEST_F(SaleCheckoutTest, TheAnswerStandsBeforeCommitSoACommittedSaleNeverFails)
     }
 }
 
-// A second writer holds the file's write lock while the checkout waits.
+// A second writer holds the file's write lock while the checkout waits:
+// for a set time, or (no time) until the checkout has answered, so that a
+// checkout started late on a loaded machine still meets a held lock.
 class SaleCheckoutLockTest : public SalesTest {
 protected:
-    Result<SaleOrder> checkout_while_locked_for(std::chrono::milliseconds hold)
+    Result<SaleOrder> checkout_while_locked_for(std::optional<std::chrono::milliseconds> hold)
     {
         std::promise<void> locked;
+        std::promise<void> answered;
         std::thread writer([&] {
             Connection other = must(open_connection(db.database_path));
             must(exec_script(other.get(), "BEGIN IMMEDIATE"));
             locked.set_value();
-            std::this_thread::sleep_for(hold);
+            if (hold)
+                std::this_thread::sleep_for(*hold);
+            else
+                answered.get_future().wait();
             must(exec_script(other.get(), "COMMIT"));
         });
         locked.get_future().wait();
         auto result = sale_checkout(db, debt_sale({line(1, 2, 4000)}, "Chị Hoa"));
+        answered.set_value();
         writer.join();
         return result;
     }
@@ -339,7 +347,7 @@ TEST_F(SaleCheckoutLockTest, WaitsForALockReleasedWithinTheTimeout)
 TEST_F(SaleCheckoutLockTest, FailsWithoutTraceWhenTheLockOutlastsTheTimeout)
 {
     Rows before = sales_tables_dump();
-    auto result = checkout_while_locked_for(std::chrono::milliseconds(6000));
+    auto result = checkout_while_locked_for(std::nullopt);
     ASSERT_TRUE(result.is_error());
     EXPECT_EQ(result.error().kind, ErrorKind::Internal);
     EXPECT_EQ(sales_tables_dump(), before);
