@@ -10,7 +10,7 @@ import path from "node:path";
 import { Key } from "selenium-webdriver";
 import { resizeView, startProgram, waitForToast } from "./harness.mjs";
 import {
-  atBothSizes, choose, chord, count, dataDir, execute, freshDataHome, nextPrint, pdfPages, pdfText, printedFiles, productInput, query, removeFolder,
+  atBothSizes, choose, mainWider, chord, count, dataDir, execute, freshDataHome, nextPrint, pdfPages, pdfText, printedFiles, productInput, query, removeFolder,
   renderPdf, text, texts, velmCmd, waitFor, waitForText,
 } from "./support.mjs";
 
@@ -188,7 +188,7 @@ describe("end-of-day pages", () => {
     assert.match(await text(app, ".reports-split"), /—/);
     assert.match(await text(app, ".reports-split"), /Chưa thể tính lãi vì có hàng đã bán nhưng chưa có giá vốn\./);
     assert.equal(await text(app, `.reports-table tr[data-date="${iso(today)}"] td:last-child`), "Chưa đủ giá vốn");
-    await atBothSizes(app, "reports");
+    await atBothSizes(app, "reports", { check: mainWider });
 
     // 60 days: the chart is at least 2,520 px wide and scrolls.
     await app.driver.executeScript(`
@@ -201,6 +201,8 @@ describe("end-of-day pages", () => {
       "const c = document.querySelector('[data-testid=report-chart]'); return [c.getBoundingClientRect().width, c.parentElement.scrollWidth > c.parentElement.clientWidth];");
     assert.ok(chartWidth >= 2520, `chart ${chartWidth}px`);
     assert.equal(scrollBox, true);
+    // The chart scrolls inside its own panel; the page's main area never sideways.
+    assert.deepEqual(await mainWider(app), []);
 
     const printed = printedFiles(data.dataHome).length;
     await app.driver.findElement(app.By.css(".reports-print")).click();
