@@ -6,7 +6,7 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { Key } from "selenium-webdriver";
 import { resizeView, startProgram, waitForToast } from "./harness.mjs";
-import { SIZES, atBothSizes, chord, gone, must, text, waitForText } from "./support.mjs";
+import { SIZES, activeText, atBothSizes, chord, gone, must, text, waitFor, waitForText } from "./support.mjs";
 
 /** Nothing in the frame is wider than its box or sticks out of the window. */
 async function clippedElements(app) {
@@ -185,6 +185,8 @@ describe("page shell", () => {
   test("a close request of the window opens the close confirmation instead of closing", async () => {
     app.requestClose();
     await waitForText(app, "#close-app-title", "Đóng VELM Compact?");
+    // Drawn is not yet listening: the dialog takes its keys once it holds the focus.
+    await waitFor(async () => (await activeText(app)) === "Quay lại", 5000, "the focus on Quay lại");
     await app.driver.actions().sendKeys(Key.ESCAPE).perform();
     await gone(app, "#close-app-title", 3000);
     assert.equal(await text(app, ".page-heading h1"), "Bán hàng");
