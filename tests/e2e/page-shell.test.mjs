@@ -196,7 +196,7 @@ describe("page shell", () => {
     await app.driver.findElement(app.By.id("sales-product-search")).click();
     await chord(app, [Key.ALT], Key.F4);
     await waitForText(app, "#close-app-title", "Đóng VELM Compact?");
-    assert.equal(await app.driver.executeScript("return document.activeElement.textContent"), "Quay lại");
+    await waitFor(async () => (await app.driver.executeScript("return document.activeElement.textContent")) === "Quay lại", 5000, "the focus on Quay lại");
     await atBothSizes(app, "page-shell-close-dialog", { check: clippedElements });
     await app.driver.actions().sendKeys(Key.ESCAPE).perform();
     await gone(app, "#close-app-title", 3000);
@@ -204,6 +204,7 @@ describe("page shell", () => {
     // Enter presses the focused "Quay lại" and nothing underneath.
     await chord(app, [Key.ALT], Key.F4);
     await waitForText(app, "#close-app-title", "Đóng VELM Compact?");
+    await waitFor(async () => (await activeText(app)) === "Quay lại", 5000, "the focus on Quay lại");
     await app.driver.actions().sendKeys(Key.ENTER).perform();
     await gone(app, "#close-app-title", 3000);
     assert.equal(await text(app, ".page-heading h1"), "Bán hàng");
