@@ -18,7 +18,6 @@
 // Notes: WebDriver key actions reach the page but bypass GTK; scripts run
 // through executeScript bypass the page's security policy.
 import { spawn } from "node:child_process";
-import { once } from "node:events";
 import fs from "node:fs";
 import net from "node:net";
 import os from "node:os";
@@ -78,12 +77,42 @@ export async function startXvfb() {
   return { display, stop: () => killGroup(xvfb) };
 }
 
-function killGroup(child) {
-  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
-  const exited = once(child, "exit");
-  try { process.kill(-child.pid, "SIGTERM"); } catch { /* already gone */ }
-  const timer = setTimeout(() => { try { process.kill(-child.pid, "SIGKILL"); } catch { /* gone */ } }, 3000);
-  return exited.finally(() => clearTimeout(timer));
+// A live (not zombie) process in the group. Orphans whose parent never reaps
+// them stay zombies here, and a zombie writes nothing.
+function groupAlive(pgid) {
+  for (const name of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    let stat;
+    try { stat = fs.readFileSync(`/proc/${name}/stat`, "utf8"); } catch { continue; }
+    const [state, , group] = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+    if (Number(group) === pgid && state !== "Z" && state !== "X") return true;
+  }
+  return false;
+}
+
+/**
+ * Waits until no process of the group is left: WebKit's helper processes can
+ * outlive the program by a moment and still write into its folders.
+ * SIGKILLs whatever is left after killAfterMs.
+ */
+export async function groupEnded(pgid, killAfterMs = 3000) {
+  const start = Date.now();
+  let killed = false;
+  while (groupAlive(pgid)) {
+    if (!killed && Date.now() - start > killAfterMs) {
+      try { process.kill(-pgid, "SIGKILL"); } catch { /* gone */ }
+      killed = true;
+    }
+    if (Date.now() - start > killAfterMs + 10000) throw new Error(`process group ${pgid} outlived SIGKILL`);
+    await new Promise((r) => setTimeout(r, 25));
+  }
+}
+
+async function killGroup(child) {
+  if (child.exitCode === null && child.signalCode === null) {
+    try { process.kill(-child.pid, "SIGTERM"); } catch { /* already gone */ }
+  }
+  await groupEnded(child.pid);
 }
 
 async function waitForDriver(port, driver, log) {

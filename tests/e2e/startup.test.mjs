@@ -6,16 +6,23 @@ import { spawn } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { programPath, startProgram, startXvfb } from "./harness.mjs";
+import { groupEnded, programPath, startProgram, startXvfb } from "./harness.mjs";
 import { databaseFile, dataDir, removeFolder } from "./support.mjs";
 
 function runProgram(env, ms = 15000) {
   return new Promise((resolve, reject) => {
-    const child = spawn(programPath, [], { env: { ...process.env, ...env }, stdio: ["ignore", "ignore", "pipe"] });
+    // Its own group, so that its web processes are waited for before the
+    // caller removes their folders.
+    const child = spawn(programPath, [], { env: { ...process.env, ...env }, stdio: ["ignore", "ignore", "pipe"], detached: true });
     let stderr = "";
     child.stderr.on("data", (d) => (stderr += d));
-    const timer = setTimeout(() => { child.kill("SIGKILL"); reject(new Error(`still running after ${ms} ms: ${stderr}`)); }, ms);
-    child.on("exit", (code) => { clearTimeout(timer); resolve({ code, stderr }); });
+    const timer = setTimeout(() => {
+      groupEnded(child.pid, 0).finally(() => reject(new Error(`still running after ${ms} ms: ${stderr}`)));
+    }, ms);
+    child.on("exit", (code) => {
+      clearTimeout(timer);
+      groupEnded(child.pid).then(() => resolve({ code, stderr }), reject);
+    });
   });
 }
 
@@ -103,6 +110,7 @@ test("without --automation no inspector port is opened", { timeout: 30000 }, asy
   const child = spawn(programPath, [], {
     env: { ...process.env, DISPLAY: xvfb.display, XDG_DATA_HOME: home, XDG_CACHE_HOME: home, WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${port}` },
     stdio: "ignore",
+    detached: true,
   });
   try {
     await new Promise((r) => setTimeout(r, 2500));
@@ -113,7 +121,8 @@ test("without --automation no inspector port is opened", { timeout: 30000 }, asy
     });
     assert.equal(connected, false);
   } finally {
-    child.kill("SIGTERM");
+    try { process.kill(-child.pid, "SIGTERM"); } catch { /* gone */ }
+    await groupEnded(child.pid);
     await xvfb.stop();
     removeFolder(home);
   }
