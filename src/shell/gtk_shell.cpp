@@ -136,11 +136,13 @@ struct SentByteArrays {
             JSCValue* item = jsc_value_object_get_property_at_index(list, i);
             std::optional<std::vector<uint8_t>> decoded;
             // Decoded where the engine put the text, without a copy of it.
-            if (GBytes* text = jsc_value_is_string(item) ? jsc_value_to_string_as_bytes(item) : nullptr) {
+            if (jsc_value_is_string(item)) {
+                GBytes* text = jsc_value_to_string_as_bytes(item);
                 gsize size = 0;
-                auto const* data = static_cast<char const*>(g_bytes_get_data(text, &size));
+                auto const* data = text ? static_cast<char const*>(g_bytes_get_data(text, &size)) : nullptr;
                 decoded = base64_decode(std::string_view(data ? data : "", data ? size : 0));
-                g_bytes_unref(text);
+                if (text)
+                    g_bytes_unref(text);
             }
             g_object_unref(item);
             if (!decoded)
