@@ -3,41 +3,117 @@
 // bridge (bench/bridge_forms.mjs: "json", as the page sent it before, and
 // "compact", as it does now), the calls alternating in one program. The
 // JSON form's plain array is made before the clock starts, as before.
-//   node bench/qr_picture.mjs [runs]
+// Programs named as label=path (a build before a change against one after
+// it) run at once, their calls taking turns. Beside each call's time, the CPU time the program and its web process
+// spent on it: on a shared machine the wall clock mostly measures the
+// neighbours, while the CPU time (page faults included) is near what a quiet
+// machine would take end to end, the steps running one after the other.
+//   node bench/qr_picture.mjs [runs] [label=path/to/velm ...]
+import fs from "node:fs";
 import os from "node:os";
+import path from "node:path";
 import { startProgram } from "../tests/e2e/harness.mjs";
 import { BRIDGE_CALLS } from "./bridge_forms.mjs";
 
 const RUNS = Number(process.argv[2] ?? 7);
-const app = await startProgram();
-try {
-  await app.driver.manage().setTimeouts({ script: 600000 });
-  console.log(`load average at the start: ${os.loadavg().map((l) => l.toFixed(1)).join(" ")}`);
-  const times = await app.driver.executeAsyncScript(`${BRIDGE_CALLS}
-    const [runs, done] = arguments;
+const programs = process.argv.slice(3).map((arg) => {
+  const at = arg.indexOf("=");
+  return { label: arg.slice(0, at), path: path.resolve(arg.slice(at + 1)) };
+});
+if (programs.length === 0) programs.push({ label: "", path: undefined });
+const forms = (process.env.VELM_BENCH_FORMS ?? "json,compact").split(",");
+const TICK_MS = 1000 / 100;
+
+function children(root) {
+  const kids = new Map();
+  for (const entry of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
+      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (!kids.has(ppid)) kids.set(ppid, []);
+      kids.get(ppid).push(Number(entry));
+    } catch { /* gone */ }
+  }
+  const all = [root];
+  for (let i = 0; i < all.length; i++) all.push(...(kids.get(all[i]) ?? []));
+  return all;
+}
+
+// User and system CPU time in ms of the program and of its web process.
+function cpuMs(root) {
+  const kinds = { program: 0, web: 0 };
+  for (const pid of children(root)) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
+      const name = stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")"));
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      const ms = (Number(fields[11]) + Number(fields[12])) * TICK_MS;
+      if (name.startsWith("WebKitWebProces")) kinds.web += ms;
+      else if (!name.startsWith("WebKitNetwork")) kinds.program += ms;
+    } catch { /* gone */ }
+  }
+  return kinds;
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
+
+// One call of `form` in `app`, with the CPU time its processes spent on it.
+async function call(app, pid, form, seed) {
+  const before = cpuMs(pid);
+  const took = await app.driver.executeAsyncScript(`${BRIDGE_CALLS}
+    const [form, seed, done] = arguments;
     (async () => {
-      const times = { json: [], compact: [] };
-      for (let i = 0; i < 2 * runs; i++) {
-        const form = i % 2 === 0 ? "json" : "compact";
-        const seed = (i % 250) + 1;
-        const bytes = new Uint8Array(5 * 1024 * 1024).fill(seed);
-        bytes.set([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
-        const input = { bankName: "Ngân hàng A", accountNumber: "0123456789", accountHolder: "NGUYEN VAN A",
-          qrImageMimeType: "image/png", qrImageBytes: asSent(form, bytes), removeImage: false };
-        const start = performance.now();
-        const saved = await calls[form]("settings_qr_update", { input });
-        times[form].push(performance.now() - start);
-        if (saved.qrImageBytes.length !== bytes.length || saved.qrImageBytes[100] !== seed) throw "wrong picture";
-      }
-      return times;
-    })().then(done, (e) => done({ error: String(e?.message ?? e) }));`, RUNS);
-  if (times.error) throw new Error(`settings_qr_update failed: ${JSON.stringify(times)}`);
+      const bytes = new Uint8Array(5 * 1024 * 1024).fill(seed);
+      bytes.set([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+      const input = { bankName: "Ngân hàng A", accountNumber: "0123456789", accountHolder: "NGUYEN VAN A",
+        qrImageMimeType: "image/png", qrImageBytes: asSent(form, bytes), removeImage: false };
+      const start = performance.now();
+      const saved = await calls[form]("settings_qr_update", { input });
+      const took = performance.now() - start;
+      if (saved.qrImageBytes.length !== bytes.length || saved.qrImageBytes[100] !== seed) throw "wrong picture";
+      return took;
+    })().then(done, (e) => done({ error: String(e?.message ?? e) }));`, form, seed);
+  if (typeof took !== "number") throw new Error(`settings_qr_update failed: ${JSON.stringify(took)}`);
+  const after = cpuMs(pid);
+  return { took, program: after.program - before.program, web: after.web - before.web };
+}
+
+// Every program runs at once, so each form of each program takes its turn
+// call by call under the same load.
+const running = [];
+try {
+  for (const program of programs) {
+    const app = await startProgram(program.path ? { env: { VELM_BIN: program.path } } : {});
+    running.push({ program, app });
+    await app.driver.manage().setTimeouts({ script: 600000 });
+    const pidFile = fs.readdirSync(app.dataHome).find((f) => f.endsWith(".pid"));
+    running.at(-1).pid = Number(fs.readFileSync(`${app.dataHome}/${pidFile}`, "utf8").trim());
+    running.at(-1).results = Object.fromEntries(forms.map((form) => [form, { wall: [], program: 0, web: 0 }]));
+  }
+  console.log(`load average at the start: ${os.loadavg().map((l) => l.toFixed(1)).join(" ")}`);
+  for (let i = 0; i < RUNS; i++) {
+    const turns = running.flatMap((run) => forms.map((form) => ({ run, form })));
+    for (const { run, form } of i % 2 === 0 ? turns : turns.reverse()) {
+      const r = await call(run.app, run.pid, form, (i % 250) + 1);
+      const into = run.results[form];
+      into.wall.push(r.took);
+      into.program += r.program;
+      into.web += r.web;
+    }
+  }
   console.log(`load average at the end: ${os.loadavg().map((l) => l.toFixed(1)).join(" ")}`);
-  for (const form of ["json", "compact"]) {
-    const sorted = [...times[form]].sort((a, b) => a - b);
-    console.log(`settings_qr_update, 5 MiB picture, call to parsed settings (${form}): median ${sorted[RUNS >> 1].toFixed(1)} ms, ` +
-      `min ${sorted[0].toFixed(1)} ms, max ${sorted[RUNS - 1].toFixed(1)} ms (target < 100 ms)`);
+  for (const { program, results } of running) {
+    for (const form of forms) {
+      const r = results[form];
+      const sorted = [...r.wall].sort((a, b) => a - b);
+      const name = program.label ? `${program.label} ${form}` : form;
+      console.log(`settings_qr_update, 5 MiB picture, call to parsed settings (${name}): median ${median(r.wall).toFixed(1)} ms, ` +
+        `min ${sorted[0].toFixed(1)} ms, max ${sorted[RUNS - 1].toFixed(1)} ms (target < 100 ms); ` +
+        `CPU per call: program ${(r.program / RUNS).toFixed(0)} ms, web process ${(r.web / RUNS).toFixed(0)} ms, ` +
+        `together ${((r.program + r.web) / RUNS).toFixed(0)} ms`);
+    }
   }
 } finally {
-  await app.stop();
+  for (const { app } of running) await app.stop();
 }

@@ -3,10 +3,13 @@
 // and one picture read back, and each second for 20 s after. Each way the
 // pictures can cross the bridge (bench/bridge_forms.mjs: "json", as the page
 // sent them before, and "compact", as it does now) gets programs of its own,
-// alternating, in one run.
-//   node bench/startup_memory.mjs [rounds]
+// alternating, in one run. Programs named as label=path (a build before a
+// change against one after it, say) take turns the same way; the forms run
+// are those of VELM_BENCH_FORMS (default "json,compact").
+//   node bench/startup_memory.mjs [rounds] [label=path/to/velm ...]
 import fs from "node:fs";
 import os from "node:os";
+import path from "node:path";
 import { startProgram } from "../tests/e2e/harness.mjs";
 import { BRIDGE_CALLS } from "./bridge_forms.mjs";
 
@@ -51,13 +54,27 @@ function memoryMb(root, field = "Pss") {
   return Math.round(kb / 1024);
 }
 const pssMb = (root) => memoryMb(root, "Pss");
+
+// PSS in MB of each kind of process (program, web, network), to see which one holds memory.
+function pssByKind(root) {
+  const kinds = { program: 0, web: 0, network: 0 };
+  for (const pid of descendants(root)) {
+    try {
+      const name = fs.readFileSync(`/proc/${pid}/comm`, "utf8").trim();
+      const match = /^Pss:\s+(\d+)/m.exec(fs.readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"));
+      const kind = name.startsWith("WebKitWebProces") ? "web" : name.startsWith("WebKitNetwork") ? "network" : "program";
+      if (match) kinds[kind] += Number(match[1]);
+    } catch { /* gone */ }
+  }
+  return Object.fromEntries(Object.entries(kinds).map(([k, kb]) => [k, Math.round(kb / 1024)]));
+}
 const rssMb = (root) => memoryMb(root, "Rss");
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const MiB = 1024 * 1024;
 
-async function measure(form) {
-  const app = await startProgram();
+async function measure(form, program) {
+  const app = await startProgram(program ? { env: { VELM_BIN: program } } : {});
   try {
     const pidFile = fs.readdirSync(app.dataHome).find((f) => f.endsWith(".pid"));
     const pid = Number(fs.readFileSync(`${app.dataHome}/${pidFile}`, "utf8").trim());
@@ -65,6 +82,7 @@ async function measure(form) {
     const idle = pssMb(pid);
     const idleRss = rssMb(pid);
     const idleByProcess = pssByProcess(pid);
+    const idleByKind = pssByKind(pid);
     const created = await app.driver.executeAsyncScript(`${BRIDGE_CALLS}
       const [form, done] = arguments;
       const picture = (seed) => {
@@ -89,33 +107,44 @@ async function measure(form) {
     const busy = pssMb(pid);
     const curve = [];
     const rssCurve = [];
+    const kindCurve = [];
     for (let second = 1; second <= 20; second++) {
       await sleep(1000);
       curve.push(pssMb(pid));
       rssCurve.push(rssMb(pid));
+      kindCurve.push(pssByKind(pid));
     }
-    return { idle, idleRss, idleByProcess, busy, curve, rssCurve, after: pssByProcess(pid) };
+    return { idle, idleRss, idleByProcess, idleByKind, busy, curve, rssCurve, kindCurve, after: pssByProcess(pid) };
   } finally {
     await app.stop();
   }
 }
 
 const rounds = Number(process.argv[2] ?? 2);
-const results = { json: [], compact: [] };
+const programs = process.argv.slice(3).map((arg) => {
+  const at = arg.indexOf("=");
+  return { label: arg.slice(0, at), path: path.resolve(arg.slice(at + 1)) };
+});
+if (programs.length === 0) programs.push({ label: "", path: undefined });
+const forms = (process.env.VELM_BENCH_FORMS ?? "json,compact").split(",");
+const variants = programs.flatMap((program) => forms.map((form) => ({ form, program, name: program.label ? `${program.label} ${form}` : form })));
+const results = Object.fromEntries(variants.map((v) => [v.name, []]));
 console.log(`load average at the start: ${os.loadavg().map((l) => l.toFixed(1)).join(" ")}`);
 for (let round = 0; round < rounds; round++) {
-  for (const form of round % 2 === 0 ? ["json", "compact"] : ["compact", "json"]) {
-    const r = await measure(form);
-    results[form].push(r);
+  for (const { form, program, name } of round % 2 === 0 ? variants : [...variants].reverse()) {
+    const r = await measure(form, program.path);
+    results[name].push(r);
     const sign = (mb) => `${mb >= 0 ? "+" : ""}${mb}`;
-    console.log(`${form}: idle ${r.idle} MB (${r.idleByProcess})`);
-    console.log(`${form}: right after the pictures ${sign(r.busy - r.idle)} MB; each second after: ${r.curve.map((mb) => sign(mb - r.idle)).join(" ")}`);
-    console.log(`${form}: RSS idle ${r.idleRss} MB; each second after: ${r.rssCurve.map((mb) => sign(mb - r.idleRss)).join(" ")}`);
-    console.log(`${form}: 20 s after, by process: ${r.after}`);
+    console.log(`${name}: idle ${r.idle} MB (${r.idleByProcess})`);
+    console.log(`${name}: right after the pictures ${sign(r.busy - r.idle)} MB; each second after: ${r.curve.map((mb) => sign(mb - r.idle)).join(" ")}`);
+    console.log(`${name}: RSS idle ${r.idleRss} MB; each second after: ${r.rssCurve.map((mb) => sign(mb - r.idleRss)).join(" ")}`);
+    for (const kind of ["program", "web", "network"])
+      console.log(`${name}: ${kind} each second after: ${r.kindCurve.map((k) => sign(k[kind] - r.idleByKind[kind])).join(" ")}`);
+    console.log(`${name}: 20 s after, by process: ${r.after}`);
   }
 }
 console.log(`load average at the end: ${os.loadavg().map((l) => l.toFixed(1)).join(" ")}`);
-for (const form of ["json", "compact"]) {
-  const above = results[form].map((r) => `${r.curve[4] - r.idle} MB (RSS ${r.rssCurve[4] - r.idleRss} MB)`);
-  console.log(`PSS 5 s after the pictures, above idle (${form}): ${above.join(", ")} (target <= 20 MB)`);
+for (const { name } of variants) {
+  const above = results[name].map((r) => `${r.curve[4] - r.idle} MB (RSS ${r.rssCurve[4] - r.idleRss} MB)`);
+  console.log(`PSS 5 s after the pictures, above idle (${name}): ${above.join(", ")} (target <= 20 MB)`);
 }

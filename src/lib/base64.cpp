@@ -43,18 +43,19 @@ std::optional<std::vector<uint8_t>> base64_decode(std::string_view text)
     if (text.size() % 4 != 0)
         return std::nullopt;
     size_t padding = text.ends_with("==") ? 2 : text.ends_with("=") ? 1 : 0;
-    std::vector<uint8_t> out;
-    out.reserve(text.size() / 4 * 3);
+    // Sized once and written in place: a picture is millions of bytes.
+    std::vector<uint8_t> out(text.size() / 4 * 3 - padding);
+    uint8_t* o = out.data();
     size_t const whole = text.empty() ? 0 : text.size() - (padding ? 4 : 0);
     auto const* p = reinterpret_cast<unsigned char const*>(text.data());
-    for (size_t i = 0; i < whole; i += 4) {
+    for (size_t i = 0; i < whole; i += 4, o += 3) {
         int a = values[p[i]], b = values[p[i + 1]], c = values[p[i + 2]], d = values[p[i + 3]];
         if ((a | b | c | d) < 0)
             return std::nullopt;
         uint32_t n = uint32_t(a) << 18 | uint32_t(b) << 12 | uint32_t(c) << 6 | uint32_t(d);
-        out.push_back(uint8_t(n >> 16));
-        out.push_back(uint8_t(n >> 8));
-        out.push_back(uint8_t(n));
+        o[0] = uint8_t(n >> 16);
+        o[1] = uint8_t(n >> 8);
+        o[2] = uint8_t(n);
     }
     if (padding) {
         size_t i = text.size() - 4;
@@ -65,9 +66,9 @@ std::optional<std::vector<uint8_t>> base64_decode(std::string_view text)
         // The bits past the last byte are zero in the one text of these bytes.
         if ((padding == 2 && (n & 0xFFFF) != 0) || (padding == 1 && (n & 0xFF) != 0))
             return std::nullopt;
-        out.push_back(uint8_t(n >> 16));
+        o[0] = uint8_t(n >> 16);
         if (padding == 1)
-            out.push_back(uint8_t(n >> 8));
+            o[1] = uint8_t(n >> 8);
     }
     return out;
 }

@@ -92,9 +92,14 @@ public:
             JSCValue* text = value;
             JSCValue* list = jsc_value_new_array(m_context, G_TYPE_NONE);
             for (size_t i = 0; i < arrays.size(); ++i) {
-                std::string encoded = base64_encode(arrays[i]);
+                // Handed over as bytes, the text is copied once less than
+                // as a C string, and its length is not looked for.
+                auto* encoded = new std::string(base64_encode(arrays[i]));
                 arrays[i] = {};
-                JSCValue* item = jsc_value_new_string(m_context, encoded.c_str());
+                GBytes* bytes = g_bytes_new_with_free_func(encoded->data(), encoded->size(),
+                    [](gpointer owned) { delete static_cast<std::string*>(owned); }, encoded);
+                JSCValue* item = jsc_value_new_string_from_bytes(m_context, bytes);
+                g_bytes_unref(bytes);
                 jsc_value_object_set_property_at_index(list, static_cast<guint>(i), item);
                 g_object_unref(item);
             }
@@ -130,8 +135,15 @@ struct SentByteArrays {
         for (guint i = 0; i < guint(length); ++i) {
             JSCValue* item = jsc_value_object_get_property_at_index(list, i);
             std::optional<std::vector<uint8_t>> decoded;
-            if (jsc_value_is_string(item))
-                decoded = base64_decode(js_string_bytes(item));
+            // Decoded where the engine put the text, without a copy of it.
+            if (jsc_value_is_string(item)) {
+                GBytes* text = jsc_value_to_string_as_bytes(item);
+                gsize size = 0;
+                auto const* data = text ? static_cast<char const*>(g_bytes_get_data(text, &size)) : nullptr;
+                decoded = base64_decode(std::string_view(data ? data : "", data ? size : 0));
+                if (text)
+                    g_bytes_unref(text);
+            }
             g_object_unref(item);
             if (!decoded)
                 return false;
