@@ -7,6 +7,7 @@
 //
 //   node bench/bridge-crossing-bench.mjs [runs]
 //   VELM_COMPARE=/path/to/other/velm node bench/bridge-crossing-bench.mjs [runs]
+//   VELM_PROGRAM=/path/to/velm ...   this window's program instead of the build's
 //   VELM_PAUSE_MS=3000 ...   each large call after a quiet pause, as a first visit makes it
 //
 // With VELM_COMPARE, a second window runs that program on its own copy of the
@@ -89,7 +90,7 @@ const TINY_CALLS = `
     done({ mean: (performance.now() - start) / runs });
   })();`;
 
-const programs = [["this build", programPath]];
+const programs = [["this build", process.env.VELM_PROGRAM ? path.resolve(process.env.VELM_PROGRAM) : programPath]];
 if (process.env.VELM_COMPARE) programs.push(["compared", path.resolve(process.env.VELM_COMPARE)]);
 const folders = [];
 const windows = [];
@@ -113,15 +114,21 @@ try {
 
   const coreMs = [];
   for (let i = 0; i < RUNS; i++) {
-    for (const w of windows) {
+    // Each run starts with the other window: the one called first is slower.
+    const order = i % 2 ? [...windows].reverse() : windows;
+    for (const w of order) {
       if (PAUSE_MS) await new Promise((resolve) => setTimeout(resolve, PAUSE_MS));
       const inPage = await page(w);
       w.crossed.push(inPage.crossed);
       w.parsed.push(inPage.parsed);
     }
     coreMs.push((await core.call("sales_products_list {}")).ms);
-    for (const w of windows) {
-      const tiny = await w.app.driver.executeAsyncScript(TINY_CALLS, TINY_RUNS / 4);
+  }
+  // Apart from the large calls, whose memory the engines are still giving back.
+  await new Promise((resolve) => setTimeout(resolve, 3000));
+  for (let i = 0; i < RUNS; i++) {
+    for (const w of i % 2 ? [...windows].reverse() : windows) {
+      const tiny = await w.app.driver.executeAsyncScript(TINY_CALLS, TINY_RUNS);
       if (tiny.failed) throw new Error(`${w.label}: the tiny call failed: ${tiny.failed}`);
       w.tiny.push(tiny.mean);
     }
@@ -134,7 +141,7 @@ try {
     console.log(`  ${w.label} (${w.program}):`);
     console.log(`    postMessage to reply in hand: median ${fixed(crossed)} ms (min ${Math.min(...w.crossed).toFixed(0)}, max ${Math.max(...w.crossed).toFixed(0)}); beyond the core ${fixed(crossed - coreMedian)} ms`);
     console.log(`    JSON.parse in the page:       median ${fixed(median(w.parsed))} ms`);
-    console.log(`    tiny round trip (shell.app.version): mean of ${TINY_RUNS / 4} in a row, median of ${RUNS}: ${median(w.tiny).toFixed(3)} ms`);
+    console.log(`    tiny round trip (shell.app.version): mean of ${TINY_RUNS} in a row, median of ${RUNS}: ${median(w.tiny).toFixed(3)} ms`);
   }
   if (windows.length === 2) {
     const [a, b] = windows;
