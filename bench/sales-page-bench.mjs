@@ -5,7 +5,8 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 
-import { Key, chord, focusSearch, scan, startSales, waitFor } from "../tests/e2e/support.mjs";
+import { waitForToast } from "../tests/e2e/harness.mjs";
+import { Key, chord, focusSearch, scan, startSales, waitFor, waitForText } from "../tests/e2e/support.mjs";
 import { report, seedProducts } from "./page-bench-support.mjs";
 
 const PRODUCTS = 50_000;
@@ -100,6 +101,28 @@ try {
     opens.push(await measured(app));
   }
   report("open the page with five open orders", opens, 300);
+
+  // A first open: a product stopped on the Products page meanwhile, so the
+  // page's kept catalogue is stale and the page loads it again.
+  const firstOpens = [];
+  for (let i = 0; i < RUNS; i++) {
+    await chord(app, [Key.CONTROL], "2");
+    await waitForText(app, ".page-heading h1", "Hàng hóa", 20000);
+    const keyword = await app.driver.findElement(app.By.id("product-keyword"));
+    await keyword.clear();
+    await keyword.sendKeys(`Sản phẩm thử ${String(40001 + i).padStart(5, "0")}`);
+    await waitFor(async () => (await app.driver.findElements(app.By.css(".product-card"))).length === 1, 20000, "the one card");
+    await app.driver.findElement(app.By.css(".product-card__tick input")).click();
+    await app.driver.findElement(app.By.css(".products-bulk-bar .products-danger")).click();
+    await waitForText(app, ".product-dialog h2", "Ngừng bán sản phẩm này?");
+    await app.driver.findElement(app.By.xpath("//button[text()='Xác nhận ngừng bán']")).click();
+    await waitForToast(app, "Đã ngừng bán 1 sản phẩm.", 20000);
+    await new Promise((r) => setTimeout(r, 200));
+    await arm(app, "1", "() => document.querySelectorAll('.sales-tab').length === 5 && !!document.querySelector('.sales-counter')");
+    await chord(app, [Key.CONTROL], "1");
+    firstOpens.push(await measured(app));
+  }
+  report("first open with five open orders (the catalogue changed meanwhile)", firstOpens, 300);
 
   // The catalogue's reply from the call to the parsed value in the page.
   const crossings = [];

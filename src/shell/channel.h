@@ -81,3 +81,10 @@ private:
 };
 
 std::string json_string(std::string_view text);
+
+// The same JSON value in ASCII: every character beyond it written as its
+// \u escape (a surrogate pair beyond U+FFFF), every other byte as it is.
+// None when `json` is not well-formed UTF-8. JSON allows such characters
+// only inside strings, so the text stays JSON and reads back to the same
+// value; a web view holds an ASCII text in one byte a character, not two.
+std::optional<std::string> ascii_json_text(std::string_view json);

@@ -59,6 +59,31 @@ bool is_own_page(char const* uri)
         && (u[asset_origin.size()] == '/' || u[asset_origin.size()] == '?' || u[asset_origin.size()] == '#'));
 }
 
+// Below this an envelope crosses as it is written; from it, in ASCII.
+constexpr size_t ascii_envelope_from = 64 * 1024;
+
+// The envelope as the page's string. A large one crosses in ASCII: the
+// engines hold it in one byte a character instead of two, and WebKit copies
+// the string about eight times between the two processes, each copy into
+// fresh memory (9 MB of Vietnamese text: 16 MB a copy, 9.7 MB in ASCII).
+// The ASCII text is made as the engine's string without a UTF-16 buffer
+// between (jsc_value_new_string converts every text through one).
+JSCValue* envelope_value(JSCContext* context, std::string envelope)
+{
+    if (envelope.size() >= ascii_envelope_from) {
+        if (auto ascii = ascii_json_text(envelope)) {
+            auto* kept = new std::string(std::move(*ascii));
+            GBytes* bytes = g_bytes_new_with_free_func(kept->data(), kept->size(),
+                [](gpointer owned) { delete static_cast<std::string*>(owned); }, kept);
+            JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
+            g_bytes_unref(bytes);
+            return value;
+        }
+    }
+    // The encoder escapes every control character, so the text holds no NUL.
+    return jsc_value_new_string(context, envelope.c_str());
+}
+
 // One reply per call: sent by the first call of the responder, or with a
 // refusal text if the responder is dropped without answering.
 class PendingReply {
@@ -86,8 +111,7 @@ public:
         if (!m_reply)
             return;
         std::string envelope = std::string(ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":") + json + "}";
-        // The encoder escapes every control character, so the text holds no NUL.
-        JSCValue* value = jsc_value_new_string(m_context, envelope.c_str());
+        JSCValue* value = envelope_value(m_context, std::move(envelope));
         if (!arrays.empty()) {
             JSCValue* text = value;
             JSCValue* list = jsc_value_new_array(m_context, G_TYPE_NONE);

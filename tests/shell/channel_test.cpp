@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -156,4 +157,53 @@ TEST_F(ChannelTest, RevealIsConfinedToTheBackupsFolder)
     auto absolute = nlohmann::json{{"paths", {(backups / "velm-backup-1.sqlite3").string()}}}.dump();
     EXPECT_EQ(call("shell.opener.reveal", absolute).json, "\"Đường dẫn tệp không hợp lệ.\"");
     EXPECT_EQ(platform.revealed.size(), 1u);
+}
+
+TEST(AsciiJsonText, EscapesEveryCharacterBeyondAscii)
+{
+    struct Case { std::string_view json; std::string_view ascii; };
+    Case const cases[] = {
+        {R"({"a":[1,true,null],"b":"x\"\\\u00e9"})", R"({"a":[1,true,null],"b":"x\"\\\u00e9"})"},
+        {"\"\xC2\x80 \xDF\xBF \xE0\xA0\x80 \xEF\xBF\xBF\"", R"("\u0080 \u07ff \u0800 \uffff")"},
+        {"\"Bánh quy bơ hộp\"", R"("B\u00e1nh quy b\u01a1 h\u1ed9p")"},
+        // Beyond U+FFFF: a surrogate pair, as JSON writes one.
+        {"\"\xF0\x9F\x93\xA6 \xF4\x8F\xBF\xBF \xF0\x90\x80\x80\"", R"("\ud83d\udce6 \udbff\udfff \ud800\udc00")"},
+        {"", ""},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.json);
+        EXPECT_EQ(ascii_json_text(c.json), std::optional<std::string>(c.ascii));
+    }
+}
+
+TEST(AsciiJsonText, RefusesWhatIsNotUtf8)
+{
+    std::string_view const refused[] = {
+        "\"\x80\"", "\"\xBF\"",                      // a continuation with no lead
+        "\"\xC0\x80\"", "\"\xC1\xBF\"", "\"\xE0\x9F\xBF\"", "\"\xF0\x8F\xBF\xBF\"",  // overlong
+        "\"\xED\xA0\x80\"", "\"\xED\xBF\xBF\"",      // a surrogate
+        "\"\xF4\x90\x80\x80\"", "\"\xF5\x80\x80\x80\"", "\"\xFF\"",  // beyond U+10FFFF
+        "\"\xE1\x88", "\"\xE1\x88\"", "\"\xC3\"", "\"\xF0\x9F\x93",  // cut short
+        "\"\xE1\x41\x80\"",                           // a lead followed by ASCII
+    };
+    for (auto text : refused) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(text)));
+        EXPECT_EQ(ascii_json_text(text), std::nullopt);
+    }
+}
+
+TEST(AsciiJsonText, ReadsBackAsTheSameValueWhereverTheCharactersFall)
+{
+    // Every place of a character against the eight-byte runs, each length of UTF-8 form.
+    for (std::string_view character : {"é", "ộ", "📦"}) {
+        for (size_t before = 0; before <= 17; ++before) {
+            std::string const json = R"({"name":")" + std::string(before, 'a') + std::string(character) + "b\\n" + std::string(character)
+                + R"(","list":[{"k":")" + std::string(character) + R"("},7]})";
+            SCOPED_TRACE(json);
+            auto ascii = ascii_json_text(json);
+            ASSERT_TRUE(ascii.has_value());
+            EXPECT_TRUE(std::all_of(ascii->begin(), ascii->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+            EXPECT_EQ(nlohmann::json::parse(*ascii), nlohmann::json::parse(json));
+        }
+    }
 }
