@@ -68,17 +68,23 @@ constexpr size_t ascii_envelope_from = 64 * 1024;
 // fresh memory (9 MB of Vietnamese text: 16 MB a copy, 9.7 MB in ASCII).
 // The ASCII text is made as the engine's string without a UTF-16 buffer
 // between (jsc_value_new_string converts every text through one).
+// An ASCII text as the engine's string: handed over as bytes, it is copied
+// once less than as a C string, and its length is not looked for.
+JSCValue* ascii_string_value(JSCContext* context, std::string text)
+{
+    auto* kept = new std::string(std::move(text));
+    GBytes* bytes = g_bytes_new_with_free_func(kept->data(), kept->size(),
+        [](gpointer owned) { delete static_cast<std::string*>(owned); }, kept);
+    JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
+    g_bytes_unref(bytes);
+    return value;
+}
+
 JSCValue* envelope_value(JSCContext* context, std::string envelope)
 {
     if (envelope.size() >= ascii_envelope_from) {
-        if (auto ascii = ascii_json_text(envelope)) {
-            auto* kept = new std::string(std::move(*ascii));
-            GBytes* bytes = g_bytes_new_with_free_func(kept->data(), kept->size(),
-                [](gpointer owned) { delete static_cast<std::string*>(owned); }, kept);
-            JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
-            g_bytes_unref(bytes);
-            return value;
-        }
+        if (auto ascii = ascii_json_text(envelope))
+            return ascii_string_value(context, std::move(*ascii));
     }
     // The encoder escapes every control character, so the text holds no NUL.
     return jsc_value_new_string(context, envelope.c_str());
@@ -116,14 +122,9 @@ public:
             JSCValue* text = value;
             JSCValue* list = jsc_value_new_array(m_context, G_TYPE_NONE);
             for (size_t i = 0; i < arrays.size(); ++i) {
-                // Handed over as bytes, the text is copied once less than
-                // as a C string, and its length is not looked for.
-                auto* encoded = new std::string(base64_encode(arrays[i]));
+                std::string encoded = base64_encode(arrays[i]);
                 arrays[i] = {};
-                GBytes* bytes = g_bytes_new_with_free_func(encoded->data(), encoded->size(),
-                    [](gpointer owned) { delete static_cast<std::string*>(owned); }, encoded);
-                JSCValue* item = jsc_value_new_string_from_bytes(m_context, bytes);
-                g_bytes_unref(bytes);
+                JSCValue* item = ascii_string_value(m_context, std::move(encoded));
                 jsc_value_object_set_property_at_index(list, static_cast<guint>(i), item);
                 g_object_unref(item);
             }
