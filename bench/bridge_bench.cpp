@@ -7,6 +7,7 @@
 //       MIB MiB as its reply text.
 #include "contract/decode.h"
 #include "contract/encode.h"
+#include "products/catalogue_contract.h"
 
 #include <sys/resource.h>
 
