@@ -44,7 +44,7 @@ LISTS = [f"{c} at {n} products" for c in ("sales_products_list", "purchase_produ
 def side_by_side(figures, label, unit, target, bench, measure=None):
     measure = measure or label
     if label not in figures:
-        return missing(measure, bench, f"≤ {target}" if target else "")
+        return missing(measure, bench, f"≤ {target}" if target else "—")
     ours, theirs = figures[label]
     ratio = ours / theirs
     rows.append((measure, f"{ours:.1f} {unit}", f"{theirs:.1f} {unit}", f"{ratio:.2f}",
@@ -87,14 +87,16 @@ for measure, pattern, unit, before in (
         missing(measure, "startup", target)
 
 # Memory 5 s after four 5 MiB pictures and one read back, above idle, in
-# each program of the page's form (every one must be within the target).
+# each program of the page's form (every one must be within the target). PSS
+# is the measure; RSS beside it, which other programs' shared pages do not
+# move on a busy machine.
 m = re.search(r"^PSS 5 s after the pictures, above idle \(compact\): (.*) \(target", startup, re.M)
 idles = [int(x) for x in re.findall(r"^compact: idle (\d+) MB", startup, re.M)]
 if m and idles:
-    above = [int(x) for x in re.findall(r"(-?\d+) MB \(RSS", m[1])]
+    above = [(int(p), int(r)) for p, r in re.findall(r"(-?\d+) MB \(RSS (-?\d+) MB\)", m[1])]
     rows.append(("memory 5 s after four 5 MiB pictures and a 5 MiB read (PSS above idle, each program)",
-                 ", ".join(f"{a:+d} MB" for a in above), f"idle {statistics.median(idles):.0f} MB", "",
-                 "≤ +20 MB", met(max(above) <= 20)))
+                 ", ".join(f"{p:+d} MB (RSS {r:+d})" for p, r in above), f"idle {statistics.median(idles):.0f} MB", "",
+                 "≤ +20 MB", met(max(p for p, _ in above) <= 20)))
 else:
     missing("memory 5 s after four 5 MiB pictures and a 5 MiB read", "startup", "≤ +20 MB")
 
