@@ -21,8 +21,13 @@ def log(name):
     return path.read_text(errors="replace") if path.exists() else ""
 
 
+runs = [line.split("\t") for line in (logs / "runs.tsv").read_text().splitlines()] if (logs / "runs.tsv").exists() else []
+status = {run[0]: run[1] for run in runs}
+
+
 def missing(measure, bench, target):
-    rows.append((measure, f"not measured ({bench})", "", "", target, "?"))
+    why = ("not run" if bench not in status else "failed" if status[bench] != "0" else "printed no such line")
+    rows.append((measure, f"not measured ({bench}: {why})", "", "", target, "?"))
 
 
 def met(ok):
@@ -120,10 +125,9 @@ print("|---|---|---|---|---|---|")
 for row in rows:
     print("| " + " | ".join(row) + " |")
 
-runs = [line.split("\t") for line in (logs / "runs.tsv").read_text().splitlines()] if (logs / "runs.tsv").exists() else []
 if runs:
     print()
     print("| bench | seconds | load at its start | load at its end | result |")
     print("|---|---|---|---|---|")
-    for name, status, seconds, start, end in runs:
-        print(f"| {name} | {seconds} | {start} | {end} | {'ok' if status == '0' else 'FAILED (exit ' + status + ')'} |")
+    for name, code, seconds, start, end in runs:
+        print(f"| {name} | {seconds} | {start} | {end} | {'ok' if code == '0' else 'FAILED (exit ' + code + ')'} |")
