@@ -7,15 +7,10 @@
 set -euo pipefail
 build=${VELM_BUILD:-build}
 here=$(cd "$(dirname "$0")" && pwd)
-key=$(sha1sum "$here/floors_bench.cpp" | cut -c1-12)
+source "$here/filled.bash"
 for n in 5000 50000 100000; do
-  filled="$build/bench-data/lists-$n-$key"
-  if [ ! -d "$filled" ]; then
-    rm -rf "$build/bench-data"/lists-$n-*
-    mkdir -p "$filled.tmp"
-    "$build/floors_bench" fill "$filled.tmp" "$n"
-    mv "$filled.tmp" "$filled"
-  fi
+  fill() { "$build/floors_bench" fill "$1" "$n"; }
+  filled=$(filled_folder "$build" "lists-$n" "$here/floors_bench.cpp" fill)
   for command in products_list sales_products_list purchase_products_list; do
     "$build/floors_bench" compare "$build/velm-cmd" "$build/${command}_floor" "$filled" "$command at $n products" "$command {}"
   done

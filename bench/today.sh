@@ -10,14 +10,9 @@ build=${VELM_BUILD:-build}
 here=$(cd "$(dirname "$0")" && pwd)
 "$build/today_bench"
 
-key=$(sha1sum "$here/today_bench.cpp" | cut -c1-12)
-filled="$build/bench-data/today-$key"
-if [ ! -d "$filled" ]; then
-  rm -rf "$build/bench-data"/today-*
-  mkdir -p "$filled.tmp"
-  "$build/today_bench" "$filled.tmp/com.orvan.velm" reads >/dev/null
-  mv "$filled.tmp" "$filled"
-fi
+source "$here/filled.bash"
+fill() { "$build/today_bench" "$1/com.orvan.velm" reads >/dev/null; }
+filled=$(filled_folder "$build" today "$here/today_bench.cpp" fill)
 to=$(date +%F)
 for years in 1 10; do
   from=$(date -d "$to -$years years +1 day" +%F)

@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""One table of the speed and memory figures that have targets, read from
+the logs ./dev bench keeps (one <bench>.log per bench/*.sh, and runs.tsv:
+name, exit status, seconds, load average at its start and at its end).
+
+  python3 bench/summary.py <logs folder>
+
+Every figure is read from its bench's own lines; one that is missing says
+so (its bench failed, was left out, or printed something else)."""
+import re
+import statistics
+import sys
+from pathlib import Path
+
+logs = Path(sys.argv[1])
+rows = []  # measure, program, floor, ratio, target, met
+
+
+def log(name):
+    path = logs / f"{name}.log"
+    return path.read_text(errors="replace") if path.exists() else ""
+
+
+runs = [line.split("\t") for line in (logs / "runs.tsv").read_text().splitlines()] if (logs / "runs.tsv").exists() else []
+status = {run[0]: run[1] for run in runs}
+
+
+def missing(measure, bench, target):
+    why = ("not run" if bench not in status else "failed" if status[bench] != "0" else "printed no such line")
+    rows.append((measure, f"not measured ({bench}: {why})", "", "", target, "?"))
+
+
+def met(ok):
+    return "yes" if ok else "**no**"
+
+
+# The lists and the report beside their floors (floors_bench: the replies
+# are byte-identical, or no line is printed).
+FLOOR = re.compile(r"^(.*): velm-cmd median ([\d.]+) ms, floor median ([\d.]+) ms, velm-cmd / floor = ([\d.]+)", re.M)
+timed = {m[1]: (float(m[2]), float(m[3])) for m in FLOOR.finditer(log("lists") + log("today"))}
+INSTRUCTIONS = re.compile(r"^(.*): velm-cmd ([\d.]+) M, floor ([\d.]+) M instructions per warm call", re.M)
+counted = {m[1]: (float(m[2]), float(m[3])) for m in INSTRUCTIONS.finditer(log("warm_call_instructions"))}
+REPORT_10 = "report_summary 10 year(s) of 300,000 orders"
+REPORT_1 = "report_summary 1 year(s) of 300,000 orders"
+LISTS = [f"{c} at {n} products" for c in ("sales_products_list", "purchase_products_list", "products_list")
+         for n in (5000, 50000, 100000)]
+
+
+def side_by_side(figures, label, unit, target, bench, measure=None):
+    measure = measure or label
+    if label not in figures:
+        return missing(measure, bench, f"≤ {target}" if target else "—")
+    ours, theirs = figures[label]
+    ratio = ours / theirs
+    rows.append((measure, f"{ours:.1f} {unit}", f"{theirs:.1f} {unit}", f"{ratio:.2f}",
+                 f"≤ {target}" if target else "—", met(ratio <= target) if target else ""))
+
+
+# The Sales page in the real window.
+sales_page = log("sales_page")
+m = re.search(r"^open the page with five open orders: median ([\d.]+) ms, max ([\d.]+) ms", sales_page, re.M)
+if m:
+    rows.append(("Sales page open, five open orders, 50,000 products", f"{m[1]} ms (max {m[2]})", "", "",
+                 "≤ 300 ms", met(float(m[1]) <= 300)))
+else:
+    missing("Sales page open, five open orders, 50,000 products", "sales_page", "≤ 300 ms")
+m = re.search(r"^catalogue call to parsed value in the page: median ([\d.]+) ms, max ([\d.]+) ms", sales_page, re.M)
+if m:
+    rows.append(("inside it: the catalogue's call to its parsed value (bridge round trip + JSON.parse)",
+                 f"{m[1]} ms (max {m[2]})", "", "", "—", ""))
+else:
+    missing("inside it: the catalogue's call to its parsed value", "sales_page", "—")
+
+for label in LISTS:
+    side_by_side(timed, label, "ms", 1.15, "lists")
+side_by_side(timed, REPORT_10, "ms", 1.1, "today", "report_summary 10 years, 300,000 orders")
+side_by_side(timed, REPORT_1, "ms", None, "today", "report_summary 1 year, 300,000 orders")
+
+# Start-up against the bare WebKitGTK program; "keep" is read as within 10 %
+# of the ratio measured before.
+startup = log("startup")
+for measure, pattern, unit, before in (
+        ("first paint, second start, against a bare WebKitGTK program",
+         r"^first paint, second start: velm ([\d.]+) ms, bare ([\d.]+) ms, ratio ([\d.]+)", "ms", 1.05),
+        ("idle memory (PSS after 10 s), against a bare WebKitGTK program",
+         r"^PSS after 10 s idle: velm ([\d.]+) MB, bare ([\d.]+) MB, ratio ([\d.]+)", "MB", 0.86)):
+    m = re.search(pattern, startup, re.M)
+    target = f"keep (was {before:.2f}; met within 10 %)"
+    if m:
+        rows.append((measure, f"{m[1]} {unit}", f"{m[2]} {unit}", m[3], target, met(float(m[3]) <= before * 1.1)))
+    else:
+        missing(measure, "startup", target)
+
+# Memory 5 s after four 5 MiB pictures and one read back, above idle, in
+# each program of the page's form (every one must be within the target). PSS
+# is the measure; RSS beside it, which other programs' shared pages do not
+# move on a busy machine.
+m = re.search(r"^PSS 5 s after the pictures, above idle \(compact\): (.*) \(target", startup, re.M)
+idles = [int(x) for x in re.findall(r"^compact: idle (\d+) MB", startup, re.M)]
+if m and idles:
+    above = [(int(p), int(r)) for p, r in re.findall(r"(-?\d+) MB \(RSS (-?\d+) MB\)", m[1])]
+    rows.append(("memory 5 s after four 5 MiB pictures and a 5 MiB read (PSS above idle, each program)",
+                 ", ".join(f"{p:+d} MB (RSS {r:+d})" for p, r in above), f"idle {statistics.median(idles):.0f} MB", "",
+                 "≤ +20 MB", met(max(p for p, _ in above) <= 20)))
+else:
+    missing("memory 5 s after four 5 MiB pictures and a 5 MiB read", "startup", "≤ +20 MB")
+
+# The QR picture from the page, the page's form against the JSON form it used before.
+settings = log("settings")
+qr = {m[1]: float(m[2]) for m in re.finditer(
+    r"^settings_qr_update, 5 MiB picture, call to parsed settings \((\w+)\): median ([\d.]+) ms", settings, re.M)}
+if "compact" in qr:
+    rows.append(("settings_qr_update with a 5 MiB picture, from the page", f"{qr['compact']:.1f} ms",
+                 f"JSON form {qr['json']:.1f} ms" if "json" in qr else "", "", "≤ 100 ms", met(qr["compact"] <= 100)))
+else:
+    missing("settings_qr_update with a 5 MiB picture, from the page", "settings", "≤ 100 ms")
+
+# Instructions per warm call: the figures that do not move with the load.
+for label in LISTS:
+    side_by_side(counted, label, "M", 1.15, "warm_call_instructions", f"instructions: {label}")
+side_by_side(counted, REPORT_10, "M", 1.1, "warm_call_instructions", "instructions: report_summary 10 years")
+
+print("| measure | program | floor or bare | ratio | target | met |")
+print("|---|---|---|---|---|---|")
+for row in rows:
+    print("| " + " | ".join(row) + " |")
+
+if runs:
+    print()
+    print("| bench | seconds | load at its start | load at its end | result |")
+    print("|---|---|---|---|---|")
+    for name, code, seconds, start, end in runs:
+        print(f"| {name} | {seconds} | {start} | {end} | {'ok' if code == '0' else 'FAILED (exit ' + code + ')'} |")
