@@ -124,18 +124,31 @@ try {
   }
   report("first open with five open orders (the catalogue changed meanwhile)", firstOpens, 300);
 
-  // The catalogue's reply from the call to the parsed value in the page.
+  // The catalogue's reply from the call to the parsed value in the page,
+  // with the bridge's round trip and JSON.parse apart.
   const crossings = [];
+  const trips = [];
+  const parses = [];
   for (let i = 0; i < RUNS; i++) {
-    crossings.push(await app.driver.executeAsyncScript(`
+    const [trip, parse] = await app.driver.executeAsyncScript(`
       const done = arguments[0];
       const start = performance.now();
       window.webkit.messageHandlers.velm.postMessage({ name: "sales_products_list", args: "{}" })
-        .then((text) => done(JSON.parse(text).value.length >= ${PRODUCTS} ? performance.now() - start : -1), () => done(-1));`));
-    if (crossings.at(-1) < 0) throw new Error("the catalogue did not cross");
+        .then((text) => {
+          const arrived = performance.now();
+          const ok = JSON.parse(text).value.length >= ${PRODUCTS};
+          done(ok ? [arrived - start, performance.now() - arrived] : [-1, -1]);
+        }, () => done([-1, -1]));`);
+    if (trip < 0) throw new Error("the catalogue did not cross");
+    trips.push(trip);
+    parses.push(parse);
+    crossings.push(trip + parse);
   }
   const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
-  console.log(`catalogue call to parsed value in the page: median ${median(crossings).toFixed(1)} ms, max ${Math.max(...crossings).toFixed(1)} ms`);
+  const line = (label, v) => console.log(`${label}: median ${median(v).toFixed(1)} ms, max ${Math.max(...v).toFixed(1)} ms`);
+  line("catalogue call to parsed value in the page", crossings);
+  line("catalogue bridge round trip", trips);
+  line("catalogue JSON.parse", parses);
 } finally {
   await app.stop();
   fs.rmSync(dataHome, { recursive: true, force: true });

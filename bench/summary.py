@@ -64,12 +64,21 @@ if m:
                  "≤ 300 ms", met(float(m[1]) <= 300)))
 else:
     missing("Sales page open, five open orders, 50,000 products", "sales_page", "≤ 300 ms")
-m = re.search(r"^catalogue call to parsed value in the page: median ([\d.]+) ms, max ([\d.]+) ms", sales_page, re.M)
+m = re.search(r"^first open with five open orders \(the catalogue changed meanwhile\): median ([\d.]+) ms, max ([\d.]+) ms",
+              sales_page, re.M)
 if m:
-    rows.append(("inside it: the catalogue's call to its parsed value (bridge round trip + JSON.parse)",
-                 f"{m[1]} ms (max {m[2]})", "", "", "—", ""))
+    rows.append(("Sales page first open after a catalogue change, five open orders, 50,000 products",
+                 f"{m[1]} ms (max {m[2]})", "", "", "≤ 300 ms", met(float(m[1]) <= 300)))
 else:
-    missing("inside it: the catalogue's call to its parsed value", "sales_page", "—")
+    missing("Sales page first open after a catalogue change", "sales_page", "≤ 300 ms")
+for pattern, label in (("catalogue call to parsed value in the page", "the catalogue's call to its parsed value"),
+                       ("catalogue bridge round trip", "bridge round trip"),
+                       ("catalogue JSON.parse", "JSON.parse")):
+    m = re.search(rf"^{pattern}: median ([\d.]+) ms, max ([\d.]+) ms", sales_page, re.M)
+    if m:
+        rows.append((f"inside it: {label}", f"{m[1]} ms (max {m[2]})", "", "", "—", ""))
+    else:
+        missing(f"inside it: {label}", "sales_page", "—")
 
 for label in LISTS:
     side_by_side(timed, label, "ms", 1.15, "lists")
