@@ -73,6 +73,32 @@ describe("MoneyInput", () => {
     expect(refusals).toEqual([null, "12a", "13b", null, "130", null]);
   });
 
+  it("a refusal and its end reach the owner's state in the typed change's own update", () => {
+    // One render later, an Enter handled in between would send the hidden value.
+    let rendered: { value: NumericValue; refused: string | null } | null = null;
+    function Page() {
+      const [value, setValue] = useState<NumericValue>(13000);
+      const [refused, setRefused] = useState<string | null>(null);
+      rendered = { value, refused };
+      return <MoneyInput id="money" max={120500} value={value} onValueChange={setValue} onRefusedTextChange={setRefused} />;
+    }
+    render(<Page />);
+    const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
+    // What the owner has rendered once the input event has been handled.
+    const renderedAfter = (text: string) => {
+      let seen = null;
+      act(() => {
+        setter.call(field(), text);
+        field().dispatchEvent(new Event("input", { bubbles: true }));
+        seen = rendered;
+      });
+      return seen;
+    };
+    expect(renderedAfter("130000")).toEqual({ value: 13000, refused: "130000" });
+    expect(renderedAfter("12x")).toEqual({ value: 13000, refused: "12x" });
+    expect(renderedAfter("1200")).toEqual({ value: 1200, refused: null });
+  });
+
   it("with min 1, clearing reports empty and 0 is refused", () => {
     const reports: NumericValue[] = [];
     render(<Holder reports={reports} start={5} min={1} />);

@@ -1,5 +1,6 @@
 import {
   forwardRef,
+  useCallback,
   useEffect,
   useId,
   useRef,
@@ -56,6 +57,19 @@ export const MoneyInput = forwardRef<HTMLInputElement, MoneyInputProps>(function
 
   const [suggestionBase, setSuggestionBase] = useState<number | null>(null);
   const [reading, setReading] = useState("");
+
+  // A refusal is told while the typed change is handled, in the same update:
+  // told from an effect, it would reach the owner one render later, and an
+  // Enter pressed in between would send the hidden last accepted value.
+  const reportRefused = useRef(onRefusedTextChange);
+  reportRefused.current = onRefusedTextChange;
+  const reported = useRef<string | null | undefined>(undefined);
+  const report = useCallback((text: string | null) => {
+    if (reported.current === text) return;
+    reported.current = text;
+    reportRefused.current?.(text);
+  }, []);
+
   const field = useNumericField({
     value,
     onValueChange,
@@ -63,16 +77,19 @@ export const MoneyInput = forwardRef<HTMLInputElement, MoneyInputProps>(function
     max,
     onFocus,
     onPaste,
-    onAccepted: (next, offer) => setSuggestionBase(offer && next !== "" && next >= 1 && next <= 999 ? next : null),
-    onRefused: () => setSuggestionBase(null),
+    onAccepted: (next, offer) => {
+      setSuggestionBase(offer && next !== "" && next >= 1 && next <= 999 ? next : null);
+      report(null);
+    },
+    onRefused: (text) => {
+      setSuggestionBase(null);
+      report(text);
+    },
   });
 
+  // The page setting a value of its own clears a refused text.
   const refusedText = field.ownError !== null ? field.rawText : null;
-  const reportRefused = useRef(onRefusedTextChange);
-  reportRefused.current = onRefusedTextChange;
-  useEffect(() => {
-    reportRefused.current?.(refusedText);
-  }, [refusedText]);
+  useEffect(() => report(refusedText), [report, refusedText]);
 
   const ids = useId();
   const suggestionId = `${ids}-suggestion`;

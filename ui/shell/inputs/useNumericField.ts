@@ -57,8 +57,8 @@ export interface NumericFieldOptions {
   onPaste?: (event: ClipboardEvent<HTMLInputElement>) => void;
   /** Called after a value was accepted; `offer` says whether typing may suggest thousands. */
   onAccepted?: (value: NumericValue, offer: boolean) => void;
-  /** Called when a value or text was refused. */
-  onRefused?: () => void;
+  /** Called, while the change is handled, with the text shown and refused. */
+  onRefused?: (text: string) => void;
 }
 
 export function useNumericField(options: NumericFieldOptions) {
@@ -95,9 +95,10 @@ export function useNumericField(options: NumericFieldOptions) {
     (next: NumericValue, raw?: { text: string; caret?: number }, offer = false): boolean => {
       const { onValueChange, onAccepted, onRefused } = latest.current;
       if (next !== "" && (next < min || next > max)) {
-        setRawText(raw ? raw.text : formatNumber(next));
+        const text = raw ? raw.text : formatNumber(next);
+        setRawText(text);
         setOwnError(next > max ? messages.aboveMax(max) : messages.belowMin(min));
-        onRefused?.();
+        onRefused?.(text);
         return false;
       }
       pendingCaret.current = raw ? digitsRightOf(raw.text, raw.caret ?? raw.text.length) : 0;
@@ -114,7 +115,7 @@ export function useNumericField(options: NumericFieldOptions) {
   const refuse = useCallback((text: string, message: string) => {
     setRawText(text);
     setOwnError(message);
-    latest.current.onRefused?.();
+    latest.current.onRefused?.(text);
   }, []);
 
   const handleChange = useCallback(
