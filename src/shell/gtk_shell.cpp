@@ -62,12 +62,6 @@ bool is_own_page(char const* uri)
 // Below this an envelope crosses as it is written; from it, in ASCII.
 constexpr size_t ascii_envelope_from = 64 * 1024;
 
-// The envelope as the page's string. A large one crosses in ASCII: the
-// engines hold it in one byte a character instead of two, and WebKit copies
-// the string about eight times between the two processes, each copy into
-// fresh memory (9 MB of Vietnamese text: 16 MB a copy, 9.7 MB in ASCII).
-// The ASCII text is made as the engine's string without a UTF-16 buffer
-// between (jsc_value_new_string converts every text through one).
 // An ASCII text as the engine's string: handed over as bytes, it is copied
 // once less than as a C string, and its length is not looked for.
 JSCValue* ascii_string_value(JSCContext* context, std::string text)
@@ -80,6 +74,12 @@ JSCValue* ascii_string_value(JSCContext* context, std::string text)
     return value;
 }
 
+// The envelope as the page's string. A large one crosses in ASCII: the
+// engines hold it in one byte a character instead of two, and WebKit copies
+// the string about eight times between the two processes, each copy into
+// fresh memory (9 MB of Vietnamese text: 16 MB a copy, 9.7 MB in ASCII).
+// The ASCII text is made as the engine's string without a UTF-16 buffer
+// between (jsc_value_new_string converts every text through one).
 JSCValue* envelope_value(JSCContext* context, std::string envelope)
 {
     if (envelope.size() >= ascii_envelope_from) {
