@@ -1,8 +1,10 @@
-// The two ways a call's byte arrays can cross the window's bridge, as page
+// The ways a call's byte arrays can cross from the window's page, as page
 // scripts for the benchmarks: "json" carries them inside the argument and
-// reply texts as arrays of integers (the page's calls before), "compact"
-// beside the texts as base64 texts, with a mark in the text where each
-// stands (the page's calls now: ui/shell/invoke.ts).
+// reply texts as arrays of integers (the page's calls at first), "compact"
+// through the bridge beside the texts as base64 texts, with a mark in the
+// text where each stands (the page's calls before), "framed" as one request
+// body to the command channel's scheme, marked the same way, the reply
+// framed alike (the page's calls now: ui/shell/invoke.ts).
 export const BRIDGE_CALLS = String.raw`
   const bridge = window.webkit.messageHandlers.velm;
   const MARK = "\udc00";
@@ -23,6 +25,30 @@ export const BRIDGE_CALLS = String.raw`
       if (typeof reply === "string") return unwrap(JSON.parse(reply));
       return unwrap(JSON.parse(reply.text, (_key, value) =>
         typeof value === "string" && value.startsWith(MARK) ? Uint8Array.fromBase64(reply.bytes[Number(value.slice(1))]) : value));
+    },
+    framed: async (name, args) => {
+      const arrays = [];
+      const encoder = new TextEncoder();
+      const text = encoder.encode(JSON.stringify(args, (_key, value) => {
+        if (!(value instanceof Uint8Array)) return value;
+        arrays.push(value);
+        return MARK + (arrays.length - 1);
+      }));
+      const head = encoder.encode([text.length, ...arrays.map((a) => a.length)].join(" ") + "\n");
+      const body = new Uint8Array(head.length + text.length + arrays.reduce((n, a) => n + a.length, 0));
+      body.set(head);
+      body.set(text, head.length);
+      let at = head.length + text.length;
+      for (const a of arrays) { body.set(a, at); at += a.length; }
+      const reply = new Uint8Array(await (await fetch("ipc://localhost/" + name, { method: "POST", body })).arrayBuffer());
+      const end = reply.indexOf(10);
+      const parts = new TextDecoder().decode(reply.subarray(0, end)).split(" ");
+      at = end + 1;
+      const take = (n) => reply.subarray(at, (at += n));
+      const replyText = new TextDecoder().decode(take(Number(parts[0])));
+      const replied = parts.slice(1).map((p) => (p.startsWith("=") ? arrays[Number(p.slice(1))] : take(Number(p))));
+      return unwrap(JSON.parse(replyText, (_key, value) =>
+        typeof value === "string" && value.startsWith(MARK) ? replied[Number(value.slice(1))] : value));
     },
   };
   // A picture's bytes as each form hands them over: a plain array, or the Uint8Array itself.

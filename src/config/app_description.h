@@ -61,3 +61,6 @@ std::string version_text(SemanticVersion const& version);
 AppDescription build_app_context(EmbeddedAssetTable assets);
 
 inline constexpr std::string_view command_channel_origin = "http://ipc.localhost";
+// The page's byte-carrying calls come as request bodies to this scheme
+// (the policy's "ipc:"), at "ipc://localhost/<name>".
+inline constexpr std::string_view command_channel_scheme = "ipc";

@@ -235,3 +235,65 @@ Result<void, Refusal> CommandChannel::serve_operation(
     }
     return {};
 }
+
+size_t FrameHead::body_size() const
+{
+    size_t sum = 0;
+    for (size_t part : parts)
+        sum += part;
+    return sum;
+}
+
+std::optional<FrameHead> read_frame_head(std::string_view start, size_t body_limit)
+{
+    size_t const end = start.substr(0, frame_head_limit).find('\n');
+    if (end == std::string_view::npos)
+        return std::nullopt;
+    FrameHead head;
+    head.size = end + 1;
+    size_t body = 0;
+    size_t at = 0;
+    while (true) {
+        size_t digits = at;
+        while (digits < end && start[digits] >= '0' && start[digits] <= '9')
+            ++digits;
+        // One length: digits, no leading zero unless it is "0", and each
+        // within what is left of the limit, so the sum cannot overflow.
+        if (digits == at || (start[at] == '0' && digits - at > 1) || digits - at > 19)
+            return std::nullopt;
+        size_t value = 0;
+        for (size_t i = at; i < digits; ++i)
+            value = value * 10 + size_t(start[i] - '0');
+        if (value > body_limit - body)
+            return std::nullopt;
+        body += value;
+        head.parts.push_back(value);
+        if (digits == end)
+            return head;
+        if (start[digits] != ' ')
+            return std::nullopt;
+        at = digits + 1;
+    }
+}
+
+ReplyFrame reply_frame(size_t text_size, std::vector<std::vector<uint8_t>> const& arrays,
+                       std::vector<std::span<uint8_t const>> const& sent)
+{
+    ReplyFrame frame;
+    frame.head = std::to_string(text_size);
+    for (size_t i = 0; i < arrays.size(); ++i) {
+        auto const& array = arrays[i];
+        size_t k = 0;
+        while (k < sent.size()
+            && !(sent[k].size() == array.size() && (array.empty() || std::memcmp(sent[k].data(), array.data(), array.size()) == 0)))
+            ++k;
+        if (k < sent.size()) {
+            frame.head += " =" + std::to_string(k);
+        } else {
+            frame.head += " " + std::to_string(array.size());
+            frame.carried.push_back(i);
+        }
+    }
+    frame.head += '\n';
+    return frame;
+}

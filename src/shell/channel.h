@@ -16,8 +16,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // ok: `json` is the success value's JSON text; not ok: the failure value
 // (the error object, or a JSON string refusal).
@@ -88,3 +90,30 @@ std::string json_string(std::string_view text);
 // only inside strings, so the text stays JSON and reads back to the same
 // value; a web view holds an ASCII text in one byte a character, not two.
 std::optional<std::string> ascii_json_text(std::string_view json);
+
+// A call that carries byte arrays crosses the window as one request body
+// rather than as a script message, so its bytes never become base64 texts
+// or engine strings: a head line of decimal lengths, "<text> <array>...\n",
+// then the argument's JSON text (its marks as for a compact call) and the
+// arrays, one after the other. The reply is framed the same way, except
+// that an array equal to the call's array k is written "=k" and left out:
+// a saved picture is not sent back to the page that has it.
+inline constexpr size_t frame_head_limit = 4096;
+
+struct FrameHead {
+    size_t size = 0;             // the head line's bytes, its \n included
+    std::vector<size_t> parts;   // the text's length, then each array's
+    size_t body_size() const;    // what follows the head
+};
+
+// The head at the start of a body: none unless `start` begins with a whole
+// line of one or more plain decimal lengths (no sign, no leading zero) whose
+// body is at most `body_limit` bytes.
+std::optional<FrameHead> read_frame_head(std::string_view start, size_t body_limit);
+
+struct ReplyFrame {
+    std::string head;
+    std::vector<size_t> carried;  // the arrays whose bytes follow the text, in order
+};
+ReplyFrame reply_frame(size_t text_size, std::vector<std::vector<uint8_t>> const& arrays,
+                       std::vector<std::span<uint8_t const>> const& sent);

@@ -185,6 +185,112 @@ private:
     std::vector<std::vector<uint8_t>> m_arrays;
 };
 
+// A byte-carrying call as its request body arrived: the text and the sent
+// arrays are views into `body`, which lives until the reply is sent.
+struct FramedCall {
+    std::vector<uint8_t> body;
+    std::string_view args;
+    CompactBytes bytes;
+};
+
+// Reads the head, then the rest straight into place; none unless the body
+// is exactly what its head says.
+std::shared_ptr<FramedCall> read_framed_call(GInputStream* stream)
+{
+    if (!stream)
+        return nullptr;
+    std::string start(frame_head_limit, '\0');
+    size_t got = 0;
+    while (got < start.size() && start.find('\n') >= got) {
+        gssize read = g_input_stream_read(stream, start.data() + got, start.size() - got, nullptr, nullptr);
+        if (read <= 0)
+            break;
+        got += size_t(read);
+    }
+    constexpr size_t body_limit = size_t(1) << 30;
+    auto head = read_frame_head(std::string_view(start.data(), got), body_limit);
+    if (!head || head->size + head->body_size() < got)
+        return nullptr;
+    auto call = std::make_shared<FramedCall>();
+    call->body.resize(head->body_size());
+    size_t const early = got - head->size;
+    std::memcpy(call->body.data(), start.data() + head->size, early);
+    gsize rest = 0;
+    if (!g_input_stream_read_all(stream, call->body.data() + early, call->body.size() - early, &rest, nullptr, nullptr)
+        || early + rest != call->body.size())
+        return nullptr;
+    char extra = 0;
+    if (g_input_stream_read(stream, &extra, 1, nullptr, nullptr) != 0)
+        return nullptr;
+    size_t at = head->parts[0];
+    call->args = std::string_view(reinterpret_cast<char const*>(call->body.data()), at);
+    for (size_t i = 1; i < head->parts.size(); ++i) {
+        call->bytes.sent.emplace_back(call->body.data() + at, head->parts[i]);
+        at += head->parts[i];
+    }
+    return call;
+}
+
+// One response per framed call: the first reply, or a refusal text if the
+// responder is dropped without answering.
+class PendingFramedReply {
+public:
+    PendingFramedReply(WebKitURISchemeRequest* request, std::shared_ptr<FramedCall> call)
+        : m_request(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))), m_call(std::move(call)) {}
+    ~PendingFramedReply()
+    {
+        if (m_request)
+            send(false, json_string("no reply"));
+    }
+    PendingFramedReply(PendingFramedReply const&) = delete;
+    PendingFramedReply& operator=(PendingFramedReply const&) = delete;
+
+    void send(bool ok, std::string const& json)
+    {
+        if (!m_request)
+            return;
+        auto* text = new std::string(std::string(ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":") + json + "}");
+        std::vector<std::vector<uint8_t>> arrays;
+        if (ok && m_call)
+            arrays = std::move(m_call->bytes.reply);
+        static std::vector<std::span<uint8_t const>> const none;
+        ReplyFrame frame = reply_frame(text->size(), arrays, m_call ? m_call->bytes.sent : none);
+        text->insert(0, frame.head);
+        GInputStream* stream = g_memory_input_stream_new();
+        gint64 length = 0;
+        auto add = [&](GBytes* bytes) {
+            length += gint64(g_bytes_get_size(bytes));
+            g_memory_input_stream_add_bytes(G_MEMORY_INPUT_STREAM(stream), bytes);
+            g_bytes_unref(bytes);
+        };
+        add(g_bytes_new_with_free_func(text->data(), text->size(),
+            [](gpointer owned) { delete static_cast<std::string*>(owned); }, text));
+        for (size_t i : frame.carried) {
+            auto* array = new std::vector<uint8_t>(std::move(arrays[i]));
+            add(g_bytes_new_with_free_func(array->data(), array->size(),
+                [](gpointer owned) { delete static_cast<std::vector<uint8_t>*>(owned); }, array));
+        }
+        m_call.reset();
+        WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
+        webkit_uri_scheme_response_set_status(response, 200, nullptr);
+        SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        soup_message_headers_append(headers, "Content-Type", "application/octet-stream");
+        soup_message_headers_append(headers, "Access-Control-Allow-Origin", std::string(asset_origin).c_str());
+        soup_message_headers_append(headers, "Cache-Control", "no-store");
+        webkit_uri_scheme_response_set_content_type(response, "application/octet-stream");
+        webkit_uri_scheme_response_set_http_headers(response, headers);
+        webkit_uri_scheme_request_finish_with_response(m_request, response);
+        g_object_unref(response);
+        g_object_unref(stream);
+        g_object_unref(m_request);
+        m_request = nullptr;
+    }
+
+private:
+    WebKitURISchemeRequest* m_request;
+    std::shared_ptr<FramedCall> m_call;
+};
+
 class GtkShell final : public ShellPlatform {
 public:
     GtkShell(AppDescription const& description, ShellOptions const& options)
@@ -322,6 +428,7 @@ private:
         char const* const languages[] = {"vi-VN", nullptr};
         webkit_web_context_set_preferred_languages(context, languages);
         webkit_web_context_register_uri_scheme(context, std::string(asset_scheme).c_str(), on_asset_request, this, nullptr);
+        webkit_web_context_register_uri_scheme(context, std::string(command_channel_scheme).c_str(), on_framed_call, this, nullptr);
         if (m_options.automation) {
             webkit_web_context_set_automation_allowed(context, TRUE);
             g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), this);
@@ -485,6 +592,41 @@ private:
             sent ? &sent->bytes : nullptr);
         self->trim_memory_when_quiet();
         return TRUE;
+    }
+
+    // A byte-carrying call: "ipc://localhost/<name>", POST, a framed body.
+    // It passes the same gate as a script message from the same page.
+    static void on_framed_call(WebKitURISchemeRequest* request, gpointer data)
+    {
+        auto* self = static_cast<GtkShell*>(data);
+        std::shared_ptr<FramedCall> call;
+        std::string name;
+        char const* method = webkit_uri_scheme_request_get_http_method(request);
+        char const* path = webkit_uri_scheme_request_get_path(request);
+        if (method && std::string_view(method) == "POST" && path && path[0] == '/') {
+            // A name with an escaped NUL, or one that is not UTF-8, is no name.
+            name = g_text(g_uri_unescape_string(path + 1, nullptr));
+            if (!g_utf8_validate(name.data(), gssize(name.size()), nullptr))
+                name.clear();
+            GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+            call = read_framed_call(body);
+            if (body)
+                g_object_unref(body);
+        }
+        auto pending = std::make_shared<PendingFramedReply>(request, call);
+        if (name.empty() || !call) {
+            pending->send(false, json_string("invalid call: expected POST ipc://localhost/<name> with a framed body"));
+            return;
+        }
+        // Only the program's own page, in this window, calls as itself.
+        SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+        char const* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
+        bool const own = webkit_uri_scheme_request_get_web_view(request) == self->m_view
+            && is_own_page(webkit_web_view_get_uri(self->m_view)) && origin && std::string_view(origin) == asset_origin;
+        CallSource source{own ? CallContext::Local : CallContext::Remote, self->m_description.window.label};
+        self->m_channel.handle(name, call->args, source,
+            [pending](bool ok, std::string json) { pending->send(ok, json); }, &call->bytes);
+        self->trim_memory_when_quiet();
     }
 
     // Commands keep their freed heap for the next call (a burst of large

@@ -207,3 +207,62 @@ TEST(AsciiJsonText, ReadsBackAsTheSameValueWhereverTheCharactersFall)
         }
     }
 }
+
+TEST(FrameHead, ReadsOnlyAWholeLineOfPlainLengths)
+{
+    struct Case { std::string_view start; std::optional<std::vector<size_t>> parts; size_t size; };
+    Case const cases[] = {
+        {"12\n{}", std::vector<size_t>{12}, 3},
+        {"2 0 5242880\n{}", std::vector<size_t>{2, 0, 5242880}, 12},
+        {"0\n", std::vector<size_t>{0}, 2},
+        {"2 3", std::nullopt, 0},          // no end of line in what arrived
+        {"\n{}", std::nullopt, 0},         // no length
+        {"2  3\n", std::nullopt, 0},       // an empty length
+        {"2 3 \n", std::nullopt, 0},
+        {" 2\n", std::nullopt, 0},
+        {"02\n", std::nullopt, 0},         // a leading zero
+        {"+2\n", std::nullopt, 0},
+        {"-1\n", std::nullopt, 0},
+        {"2 =0\n", std::nullopt, 0},       // a reference is a reply's, never a call's
+        {"2\r\n", std::nullopt, 0},
+        {"2\t3\n", std::nullopt, 0},
+        {"6291456\n", std::vector<size_t>{6291456}, 8},  // the limit, 6 MiB
+        {"6291457\n", std::nullopt, 0},    // beyond it
+        {"6291456 1\n", std::nullopt, 0},  // together beyond it
+        {"18446744073709551615 1\n", std::nullopt, 0},  // a sum that would wrap
+        {"99999999999999999999\n", std::nullopt, 0},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.start)));
+        auto head = read_frame_head(c.start, 6 << 20);
+        ASSERT_EQ(head.has_value(), c.parts.has_value());
+        if (head) {
+            EXPECT_EQ(head->parts, *c.parts);
+            EXPECT_EQ(head->size, c.size);
+        }
+    }
+    // The head line is looked for in its first 4 KiB only.
+    std::string longest;
+    while (longest.size() + 2 < frame_head_limit)
+        longest += "0 ";
+    longest += "0\n";
+    ASSERT_EQ(longest.size(), frame_head_limit);
+    EXPECT_TRUE(read_frame_head(longest, 0));
+    EXPECT_FALSE(read_frame_head("0 " + longest, 0));
+}
+
+TEST(ReplyFrame, AnArrayTheCallSentIsReferredToNotCarried)
+{
+    std::vector<uint8_t> const picture = {0x89, 'P', 'N', 'G', 1, 2, 3};
+    std::vector<uint8_t> const other = {0x89, 'P', 'N', 'G', 1, 2, 4};  // same size, one byte apart
+    std::vector<uint8_t> const empty;
+    std::vector<std::span<uint8_t const>> const sent = {other, picture};
+    auto frame = reply_frame(40, {picture, {9, 9}, empty, other}, sent);
+    EXPECT_EQ(frame.head, "40 =1 2 0 =0\n");
+    EXPECT_EQ(frame.carried, (std::vector<size_t>{1, 2}));
+    // Nothing sent: every array is carried.
+    auto alone = reply_frame(7, {picture}, {});
+    EXPECT_EQ(alone.head, "7 7\n");
+    EXPECT_EQ(alone.carried, (std::vector<size_t>{0}));
+    EXPECT_EQ(reply_frame(0, {}, sent).head, "0\n");
+}

@@ -1,5 +1,5 @@
-import { afterEach, describe, expect, it } from "vitest";
-import { FALLBACK_ERROR_MESSAGE, encodeArguments, errorMessageOf, fromBase64, invokeCommand, isDesktopShell, readEnvelope, toBase64 } from "./invoke";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { FALLBACK_ERROR_MESSAGE, encodeArguments, errorMessageOf, frameCall, fromBase64, invokeCommand, isDesktopShell, readEnvelope, readFramedReply } from "./invoke";
 import type { AppSettings, Product } from "./records";
 
 describe("errorMessageOf", () => {
@@ -50,22 +50,59 @@ describe("invokeCommand", () => {
     expect(sent).toEqual([{ name: "unit_create", args: '{"name":"Hộp","b":1}', bytes: [] }]);
   });
 
-  it("sends pictures beside the text and gets them back the same way", async () => {
-    // As the program does: a mark in the text for each array, the arrays' base64 beside it.
-    const sent = installBridge(({ bytes }) => ({
-      text: JSON.stringify({ ok: true, value: { mimeType: "image/png", bytes: "\udc000" } }),
-      bytes: [bytes[1]],
-    }));
+  const utf8 = (text: string) => new TextEncoder().encode(text);
+  const joined = (...parts: Uint8Array[]) => {
+    const all = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
+    let at = 0;
+    for (const part of parts) {
+      all.set(part, at);
+      at += part.length;
+    }
+    return all;
+  };
+
+  it("sends a call with pictures as one framed body and reads the framed reply", async () => {
+    installBridge(() => {
+      throw new Error("a call with pictures must not use the bridge");
+    });
     const front = new Uint8Array([255, 216, 255]);
     const back = new Uint8Array([137, 80, 78, 71]);
-    const images = [front, back].map((bytes) => ({ originalName: "a", mimeType: "image/png", bytes }));
-    const read = await invokeCommand("product_create", { input: { product: {} as never, images, coverImageIndex: 1 } } as never);
-    expect(sent[0].args).toBe(
-      '{"input":{"product":{},"images":[{"originalName":"a","mimeType":"image/png","bytes":"\\udc000"},' +
-        '{"originalName":"a","mimeType":"image/png","bytes":"\\udc001"}],"coverImageIndex":1}}',
-    );
-    expect(sent[0].bytes).toEqual(["/9j/", "iVBORw=="]);
-    expect((read as unknown as { bytes: unknown }).bytes).toEqual(back);
+    const thumb = new Uint8Array([9, 8]);
+    const reply = '{"ok":true,"value":{"saved":"\\udc000","thumb":"\\udc001","name":"Hộp"}}';
+    const fetched: { url: string; init: RequestInit }[] = [];
+    vi.stubGlobal("fetch", (url: string, init: RequestInit) => {
+      fetched.push({ url, init });
+      // As the program answers: the saved picture by reference to the call's array 1, a new array carried.
+      return Promise.resolve(new Response(joined(utf8(`${utf8(reply).length} =1 2\n`), utf8(reply), thumb)));
+    });
+    try {
+      const images = [front, back].map((bytes) => ({ originalName: "a", mimeType: "image/png", bytes }));
+      const read = (await invokeCommand("product_create", { input: { product: {} as never, images, coverImageIndex: 1 } } as never)) as unknown as Record<string, unknown>;
+      const text =
+        '{"input":{"product":{},"images":[{"originalName":"a","mimeType":"image/png","bytes":"\\udc000"},' +
+        '{"originalName":"a","mimeType":"image/png","bytes":"\\udc001"}],"coverImageIndex":1}}';
+      expect(fetched.map(({ url, init }) => [url, init.method])).toEqual([["ipc://localhost/product_create", "POST"]]);
+      expect(fetched[0].init.body).toEqual(joined(utf8(`${utf8(text).length} 3 4\n`), utf8(text), front, back));
+      expect(read.saved).toBe(back);
+      expect(read.thumb).toEqual(thumb);
+      expect(read.name).toBe("Hộp");
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
+  it.each<[string, () => Promise<Response>]>([
+    ["the request failed", () => Promise.reject(new TypeError("Load failed"))],
+    ["an error status", () => Promise.resolve(new Response("x", { status: 500 }))],
+    ["a body that is no frame", () => Promise.resolve(new Response('{"ok":true,"value":1}'))],
+  ])("a framed call with no reply rejects with nothing: %s", async (_label, answer) => {
+    installBridge(() => ({ ok: true, value: 1 }));
+    vi.stubGlobal("fetch", answer);
+    try {
+      await expect(invokeCommand("settings_qr_update", { input: { qrImageBytes: new Uint8Array([1]) } } as never)).rejects.toBeUndefined();
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 
   it.each<[string, unknown, unknown]>([
@@ -89,28 +126,58 @@ describe("byte arrays beside the text", () => {
   const a = new Uint8Array([1, 2, 3]);
   const b = new Uint8Array(0);
 
-  it.each<[string, object, string, string[]]>([
+  it.each<[string, object, string, Uint8Array[]]>([
     ["no arrays", { name: "Hộp", list: [1, 2] }, '{"name":"Hộp","list":[1,2]}', []],
-    ["marks in the order written, at any depth", { x: { bytes: a }, y: [b, { z: a }] }, '{"x":{"bytes":"\\udc000"},"y":["\\udc001",{"z":"\\udc002"}]}', ["AQID", "", "AQID"]],
+    ["marks in the order written, at any depth", { x: { bytes: a }, y: [b, { z: a }] }, '{"x":{"bytes":"\\udc000"},"y":["\\udc001",{"z":"\\udc002"}]}', [a, b, a]],
     // A text that begins as a mark sends every array as JSON, as a call without marks would.
     ["a text that could pass for a mark", { t: "\udc000", bytes: a }, '{"t":"\\udc000","bytes":[1,2,3]}', []],
-  ])("%s", (_label, args, text, bytes) => {
-    expect(encodeArguments(args)).toEqual({ args: text, bytes });
+  ])("%s", (_label, args, text, arrays) => {
+    expect(encodeArguments(args)).toEqual({ args: text, arrays });
   });
 
-  it("base64 both ways, every byte value and every length's padding", () => {
-    const all = Uint8Array.from({ length: 256 * 3 + 2 }, (_, i) => (i * 7) % 256);
-    for (const length of [0, 1, 2, 3, 4, all.length]) {
-      const bytes = all.subarray(0, length);
-      expect(fromBase64(toBase64(bytes))).toEqual(bytes);
-    }
-    expect(toBase64(new Uint8Array([0xfb, 0xff]))).toBe("+/8=");
+  it("base64 replies, every byte value and every length's padding", () => {
+    expect(fromBase64("+/8=")).toEqual(new Uint8Array([0xfb, 0xff]));
+    expect(fromBase64("")).toEqual(new Uint8Array(0));
+    expect(fromBase64("AQID")).toEqual(a);
   });
 
   it("a reply's marks become its arrays; a plain text reply keeps its texts", () => {
     const text = '{"ok":true,"value":{"qrImageBytes":"\\udc000","more":["\\udc001"],"name":"Hộp"}}';
     expect(readEnvelope({ text, bytes: ["AQID", ""] })).toEqual({ ok: true, value: { qrImageBytes: a, more: [b], name: "Hộp" } });
     expect(readEnvelope(text)).toEqual({ ok: true, value: { qrImageBytes: "\udc000", more: ["\udc001"], name: "Hộp" } });
+    expect(readEnvelope({ text, bytes: ["AQID"] })).toBeUndefined();
+  });
+
+  it("a framed call's body: the head's lengths count the text's UTF-8 bytes", () => {
+    const body = frameCall('{"n":"Hộp"}', [a, b]);
+    expect(new TextDecoder().decode(body.subarray(0, 8))).toBe("13 3 0\n{");
+    expect(body.length).toBe(7 + 13 + 3);
+    expect(Array.from(body.subarray(-3))).toEqual([1, 2, 3]);
+  });
+
+  const text = '{"ok":true,"value":{"bytes":"\\udc000"}}';
+  const frame = (head: string, ...rest: Uint8Array[]) => {
+    const parts = [new TextEncoder().encode(head), ...rest];
+    const all = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
+    parts.reduce((at, part) => (all.set(part, at), at + part.length), 0);
+    return all;
+  };
+  const utf8Text = new TextEncoder().encode(text);
+
+  it.each<[string, Uint8Array, unknown]>([
+    ["an array carried", frame(`${text.length} 3\n`, utf8Text, a), { ok: true, value: { bytes: a } }],
+    ["the call's own array by reference", frame(`${text.length} =1\n`, utf8Text), { ok: true, value: { bytes: a } }],
+    ["no head line", frame(text), undefined],
+    ["a length with a leading zero", frame(`0${text.length} 3\n`, utf8Text, a), undefined],
+    ["a body longer than its head says", frame(`${text.length} 2\n`, utf8Text, a), undefined],
+    ["a body shorter than its head says", frame(`${text.length} 4\n`, utf8Text, a), undefined],
+    ["a reference to no array of the call", frame(`${text.length} =2\n`, utf8Text), undefined],
+    ["a mark without its array", frame(`${text.length}\n`, utf8Text), undefined],
+    ["a text that is not UTF-8", frame("2\n", new Uint8Array([0xc3, 0x28])), undefined],
+  ])("a framed reply: %s", (_label, body, envelope) => {
+    const read = readFramedReply(body, [b, a]);
+    expect(read).toEqual(envelope);
+    if (_label.includes("by reference")) expect((read as { value: { bytes: unknown } }).value.bytes).toBe(a);
   });
 });
 

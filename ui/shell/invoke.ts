@@ -7,14 +7,19 @@ import type { CommandArgs, CommandName, CommandResult } from "./commandTypes";
 type Envelope = { ok: true; value: unknown } | { ok: false; error: unknown };
 
 /**
- * A call's byte arrays cross beside its JSON text, each as its base64 text:
- * the bridge carries a string in one piece, but a typed array only as an
- * object of numbered keys, and a picture as a JSON array would be 18 MB of
- * digits. Where one stands, the text holds a mark: the string "\udc00" + its
- * place in the list. A lone surrogate is no text of the program's: its
- * reader refuses one and its writer never writes one.
+ * A call that carries byte arrays (pictures, the QR picture) goes as one
+ * request body to the command channel's scheme, never through the bridge:
+ * the bridge carries a typed array only as an object of numbered keys, and a
+ * picture as text would be millions of digits or a base64 copy held by both
+ * engines. Where an array stands, the argument's JSON text holds a mark: the
+ * string "\udc00" + its place in the list. A lone surrogate is no text of
+ * the program's: its reader refuses one and its writer never writes one.
+ * A reply's byte arrays come back marked the same way, beside its text.
  */
 const BYTE_ARRAY_MARK = "\udc00";
+
+/** The command channel's address for byte-carrying calls (the policy's "ipc:"). */
+const FRAMED_CALLS = "ipc://localhost/";
 
 interface CompactReply {
   text: string;
@@ -25,22 +30,12 @@ interface VelmBridge {
   /**
    * The reply is the envelope's JSON text (a string crosses to the page far
    * faster than a structured value), with the reply's byte arrays beside it
-   * when it has any.
+   * as base64 texts when it has any.
    */
   postMessage(message: { name: string; args: string; bytes: string[] }): Promise<string | CompactReply | undefined>;
 }
 
-/** The engine's own base64 where it has one (the window's has), else a plain one. */
-type Base64Engine = { toBase64?: (this: Uint8Array) => string };
 type Base64Maker = { fromBase64?: (text: string) => Uint8Array };
-
-export function toBase64(bytes: Uint8Array): string {
-  const native = (Uint8Array.prototype as Base64Engine).toBase64;
-  if (native) return native.call(bytes);
-  let binary = "";
-  for (let at = 0; at < bytes.length; at += 0x8000) binary += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
-  return btoa(binary);
-}
 
 export function fromBase64(text: string): Uint8Array {
   const native = (Uint8Array as Base64Maker).fromBase64;
@@ -53,30 +48,91 @@ export function fromBase64(text: string): Uint8Array {
 
 /**
  * The argument object's JSON text with a mark for each Uint8Array, and the
- * arrays' base64 texts. Should a text of the arguments itself begin with the
- * mark's character, the arrays go as JSON arrays instead, so the program
- * reads that text as it would without the marks.
+ * arrays. Should a text of the arguments itself begin with the mark's
+ * character, the arrays go as JSON arrays instead, so the program reads that
+ * text as it would without the marks.
  */
-export function encodeArguments(args: object): { args: string; bytes: string[] } {
-  const bytes: string[] = [];
+export function encodeArguments(args: object): { args: string; arrays: Uint8Array[] } {
+  const arrays: Uint8Array[] = [];
   let clash = false;
   const text = JSON.stringify(args, (_key, value: unknown) => {
     if (value instanceof Uint8Array) {
-      bytes.push(toBase64(value));
-      return BYTE_ARRAY_MARK + String(bytes.length - 1);
+      arrays.push(value);
+      return BYTE_ARRAY_MARK + String(arrays.length - 1);
     }
     if (typeof value === "string" && value.startsWith(BYTE_ARRAY_MARK)) clash = true;
     return value;
   });
-  if (!clash) return { args: text, bytes };
-  return { args: JSON.stringify(args, (_key, value: unknown) => (value instanceof Uint8Array ? Array.from(value) : value)), bytes: [] };
+  if (!clash) return { args: text, arrays };
+  return { args: JSON.stringify(args, (_key, value: unknown) => (value instanceof Uint8Array ? Array.from(value) : value)), arrays: [] };
+}
+
+/**
+ * A byte-carrying call's request body: a head line of decimal lengths,
+ * "<text> <array>...\n", then the text's UTF-8 and the arrays in order.
+ */
+export function frameCall(text: string, arrays: Uint8Array[]): Uint8Array<ArrayBuffer> {
+  const encoder = new TextEncoder();
+  const body = encoder.encode(text);
+  const head = encoder.encode([body.length, ...arrays.map((array) => array.length)].join(" ") + "\n");
+  const framed = new Uint8Array(head.length + body.length + arrays.reduce((sum, array) => sum + array.length, 0));
+  framed.set(head);
+  framed.set(body, head.length);
+  let at = head.length + body.length;
+  for (const array of arrays) {
+    framed.set(array, at);
+    at += array.length;
+  }
+  return framed;
+}
+
+function envelopeOf(value: unknown): Envelope | undefined {
+  return typeof value === "object" && value !== null && "ok" in value ? (value as Envelope) : undefined;
+}
+
+/** The JSON text's value, each mark replaced by its array; throws for a mark without one. */
+function parseMarked(text: string, arrayAt: (place: number) => Uint8Array | undefined): unknown {
+  return JSON.parse(text, (_key, value: unknown) => {
+    if (typeof value !== "string" || !value.startsWith(BYTE_ARRAY_MARK)) return value;
+    const array = arrayAt(Number(value.slice(BYTE_ARRAY_MARK.length)));
+    if (!array) throw new Error("a mark without its array");
+    return array;
+  });
+}
+
+const FRAME_HEAD_LIMIT = 4096;
+
+/**
+ * The envelope of a framed reply, or nothing when the body is not one. Its
+ * head is as a call's, except that "=k" stands for the call's array k, which
+ * the program does not send back: the reply then holds that very array.
+ */
+export function readFramedReply(body: Uint8Array, sent: Uint8Array[]): Envelope | undefined {
+  const end = body.subarray(0, FRAME_HEAD_LIMIT).indexOf(10);
+  if (end < 0) return undefined;
+  const parts = new TextDecoder().decode(body.subarray(0, end)).split(" ");
+  if (!/^(0|[1-9]\d*)$/.test(parts[0]) || !parts.slice(1).every((part) => /^(0|[1-9]\d*|=(0|[1-9]\d*))$/.test(part))) return undefined;
+  let at = end + 1;
+  const take = (length: number) => {
+    const part = body.subarray(at, at + length);
+    at += length;
+    return part;
+  };
+  try {
+    const text = new TextDecoder("utf-8", { fatal: true }).decode(take(Number(parts[0])));
+    const arrays = parts.slice(1).map((part) => (part.startsWith("=") ? sent[Number(part.slice(1))] : take(Number(part))));
+    if (at !== body.length) return undefined;
+    return envelopeOf(parseMarked(text, (place) => arrays[place]));
+  } catch {
+    return undefined;
+  }
 }
 
 function isCompactReply(reply: unknown): reply is CompactReply {
   return typeof reply === "object" && reply !== null && typeof (reply as CompactReply).text === "string" && Array.isArray((reply as CompactReply).bytes);
 }
 
-/** The envelope of a reply (its JSON text, with byte arrays beside it or not, or the object itself), or nothing when it is none or not one. */
+/** The envelope of a bridge reply (its JSON text, with byte arrays beside it or not, or the object itself), or nothing when it is none or not one. */
 export function readEnvelope(reply: unknown): Envelope | undefined {
   let envelope: unknown = reply;
   try {
@@ -84,14 +140,24 @@ export function readEnvelope(reply: unknown): Envelope | undefined {
       envelope = JSON.parse(reply);
     } else if (isCompactReply(reply)) {
       const { text, bytes } = reply;
-      envelope = JSON.parse(text, (_key, value: unknown) =>
-        typeof value === "string" && value.startsWith(BYTE_ARRAY_MARK) ? fromBase64(bytes[Number(value.slice(BYTE_ARRAY_MARK.length))]) : value,
-      );
+      envelope = parseMarked(text, (place) => (typeof bytes[place] === "string" ? fromBase64(bytes[place]) : undefined));
     }
   } catch {
     return undefined;
   }
-  return typeof envelope === "object" && envelope !== null && "ok" in envelope ? (envelope as Envelope) : undefined;
+  return envelopeOf(envelope);
+}
+
+/** A byte-carrying call's envelope, or nothing when no reply came. */
+async function callFramed(name: string, text: string, arrays: Uint8Array[]): Promise<Envelope | undefined> {
+  let response: Response;
+  try {
+    response = await fetch(FRAMED_CALLS + encodeURIComponent(name), { method: "POST", body: frameCall(text, arrays) });
+    if (!response.ok) return undefined;
+    return readFramedReply(new Uint8Array(await response.arrayBuffer()), arrays);
+  } catch {
+    return undefined;
+  }
 }
 
 function bridge(): VelmBridge | undefined {
@@ -121,13 +187,13 @@ export async function invokeCommand<N extends CommandName>(name: N, ...rest: Arg
   if (!velm) throw OUTSIDE_SHELL_MESSAGE;
   const args: object = rest[0] ?? {};
   // The argument travels as text so its key order reaches the decoder intact.
-  let reply: unknown;
+  const { args: text, arrays } = encodeArguments(args);
+  let envelope: Envelope | undefined;
   try {
-    reply = await velm.postMessage({ name, ...encodeArguments(args) });
+    envelope = arrays.length > 0 ? await callFramed(name, text, arrays) : readEnvelope(await velm.postMessage({ name, args: text, bytes: [] }));
   } finally {
     noteCallEnded(name);
   }
-  const envelope = readEnvelope(reply);
   // A reply the program never sent resolves with nothing: a failure, not a success.
   if (!envelope) throw undefined;
   if (envelope.ok) return envelope.value as CommandResult<N>;
