@@ -4,8 +4,16 @@
 // through the bridge beside the texts as base64 texts, with a mark in the
 // text where each stands (the page's calls before), "framed" as one request
 // body to the command channel's scheme, marked the same way, the reply
-// framed alike (the page's calls now: ui/shell/invoke.ts).
+// framed alike, a call without byte arrays as "compact" (the page's calls
+// now: ui/shell/invoke.ts).
+import fs from "node:fs";
+
+// The page frames these even without a byte array of their own.
+const contract = fs.readFileSync(new URL("../ui/shell/contract.generated.ts", import.meta.url), "utf8");
+const answeringBytes = JSON.parse(/commandsAnsweringBytes[^=]*= (\[[^\]]*\])/.exec(contract)[1]);
+
 export const BRIDGE_CALLS = String.raw`
+  const ANSWERING_BYTES = ${JSON.stringify(answeringBytes)};
   const bridge = window.webkit.messageHandlers.velm;
   const MARK = "\udc00";
   const unwrap = (envelope) => {
@@ -34,6 +42,9 @@ export const BRIDGE_CALLS = String.raw`
         arrays.push(value);
         return MARK + (arrays.length - 1);
       }));
+      // As the page does: a call without byte arrays, and whose result holds
+      // none, goes through the bridge.
+      if (arrays.length === 0 && !ANSWERING_BYTES.includes(name)) return calls.compact(name, args);
       const head = encoder.encode([text.length, ...arrays.map((a) => a.length)].join(" ") + "\n");
       const body = new Uint8Array(head.length + text.length + arrays.reduce((n, a) => n + a.length, 0));
       body.set(head);

@@ -104,8 +104,8 @@ for measure, pattern, unit, before in (
 # each program of the page's form (every one must be within the target). PSS
 # is the measure; RSS beside it, which other programs' shared pages do not
 # move on a busy machine.
-m = re.search(r"^PSS 5 s after the pictures, above idle \(compact\): (.*) \(target", startup, re.M)
-idles = [int(x) for x in re.findall(r"^compact: idle (\d+) MB", startup, re.M)]
+m = re.search(r"^PSS 5 s after the pictures, above idle \(framed\): (.*) \(target", startup, re.M)
+idles = [int(x) for x in re.findall(r"^framed: idle (\d+) MB", startup, re.M)]
 if m and idles:
     above = [(int(p), int(r)) for p, r in re.findall(r"(-?\d+) MB \(RSS (-?\d+) MB\)", m[1])]
     rows.append(("memory 5 s after four 5 MiB pictures and a 5 MiB read (PSS above idle, each program)",
@@ -114,13 +114,13 @@ if m and idles:
 else:
     missing("memory 5 s after four 5 MiB pictures and a 5 MiB read", "startup", "≤ +20 MB")
 
-# The QR picture from the page, the page's form against the JSON form it used before.
+# The QR picture from the page, the page's form against the bridge form it used before.
 settings = log("settings")
 qr = {m[1]: float(m[2]) for m in re.finditer(
     r"^settings_qr_update, 5 MiB picture, call to parsed settings \((\w+)\): median ([\d.]+) ms", settings, re.M)}
-if "compact" in qr:
-    rows.append(("settings_qr_update with a 5 MiB picture, from the page", f"{qr['compact']:.1f} ms",
-                 f"JSON form {qr['json']:.1f} ms" if "json" in qr else "", "", "≤ 100 ms", met(qr["compact"] <= 100)))
+if "framed" in qr:
+    rows.append(("settings_qr_update with a 5 MiB picture, from the page", f"{qr['framed']:.1f} ms",
+                 f"through the bridge {qr['compact']:.1f} ms" if "compact" in qr else "", "", "≤ 100 ms", met(qr["framed"] <= 100)))
 else:
     missing("settings_qr_update with a 5 MiB picture, from the page", "settings", "≤ 100 ms")
 

@@ -2,12 +2,14 @@
 // command table and the field tables: every command's name, argument keys
 // and result, and every record's and input's keys with the kind of value
 // under each. `tsc` then checks the page's own declarations against them.
+// It also lists the commands whose results can hold a byte array.
 //
 //     contract-types              the file's text on standard output
 //     contract-types --check F    exit 1 when F is not that text
 #include "app/dispatcher.h"
 #include "contract/shape.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -51,6 +53,31 @@ std::string typescript_of(std::string_view kind)
     if (kind.starts_with("optional<"))
         return typescript_of(kind.substr(9, kind.size() - 10)) + " | null";
     return "R." + std::string(kind);
+}
+
+// Whether a value of `kind` can hold a byte array: itself, or through a
+// list, an optional or a record's field. Records named in a record are
+// looked at once each.
+bool holds_bytes(std::string_view kind, RecordShapes const& records, std::vector<std::string>& seen)
+{
+    if (kind == "bytes")
+        return true;
+    if (kind.starts_with("list<"))
+        return holds_bytes(kind.substr(5, kind.size() - 6), records, seen);
+    if (kind.starts_with("optional<"))
+        return holds_bytes(kind.substr(9, kind.size() - 10), records, seen);
+    if (!names_record(kind) || std::find(seen.begin(), seen.end(), kind) != seen.end())
+        return false;
+    seen.emplace_back(kind);
+    for (auto const& record : records) {
+        if (record.name != kind)
+            continue;
+        for (auto const& field : record.fields) {
+            if (holds_bytes(field.kind, records, seen))
+                return true;
+        }
+    }
+    return false;
 }
 
 // A texts' kind lets the page narrow it to its words; a record's kind is
@@ -105,6 +132,20 @@ std::string generated_text()
         for (auto const& argument : command.shape.arguments)
             out << "  " << value_check(at + "[\"args\"][\"" + argument.key + "\"]", argument) << ",\n";
         out << "  " << value_check(at + "[\"result\"]", FieldShape {"", command.shape.result}) << ",\n";
+    }
+    out << "];\n\n";
+
+    // The page sends these as framed calls even without a byte array of
+    // their own, so their replies' arrays come back as bytes, not as texts.
+    out << "/** The commands whose results can hold a byte array. */\n";
+    out << "export const commandsAnsweringBytes: readonly (keyof C)[] = [";
+    bool first = true;
+    for (auto const& command : commands) {
+        std::vector<std::string> seen;
+        if (!holds_bytes(command.shape.result, records, seen))
+            continue;
+        out << (first ? "" : ", ") << "\"" << command.name << "\"";
+        first = false;
     }
     out << "];\n\n";
 

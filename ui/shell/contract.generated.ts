@@ -206,6 +206,9 @@ export type Commands = [
   Expect<Same<C["update_mark_install_failed"]["result"], R.UpdateJournal>>,
 ];
 
+/** The commands whose results can hold a byte array. */
+export const commandsAnsweringBytes: readonly (keyof C)[] = ["product_image_read", "settings_get", "settings_store_update", "settings_printer_update", "settings_qr_update"];
+
 export type Records = [
   // BackupRecord
   Expect<SameKeys<R.BackupRecord, "id" | "fileName" | "location" | "status" | "operation" | "errorMessage" | "createdAt">>,

@@ -91,6 +91,25 @@ describe("invokeCommand", () => {
     }
   });
 
+  it("a call whose result can hold a byte array is framed even without one of its own", async () => {
+    installBridge(() => {
+      throw new Error("settings_get must not use the bridge");
+    });
+    const picture = new Uint8Array([137, 80, 78, 71]);
+    const reply = '{"ok":true,"value":{"qrImageBytes":"\\udc000"}}';
+    const bodies: unknown[] = [];
+    vi.stubGlobal("fetch", (_url: string, init: RequestInit) => {
+      bodies.push(init.body);
+      return Promise.resolve(new Response(joined(utf8(`${reply.length} 4\n`), utf8(reply), picture)));
+    });
+    try {
+      await expect(invokeCommand("settings_get")).resolves.toEqual({ qrImageBytes: picture });
+      expect(bodies.map((body) => new TextDecoder().decode(body as Uint8Array))).toEqual(["2\n{}"]);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   it.each<[string, () => Promise<Response>]>([
     ["the request failed", () => Promise.reject(new TypeError("Load failed"))],
     ["an error status", () => Promise.resolve(new Response("x", { status: 500 }))],
@@ -112,7 +131,7 @@ describe("invokeCommand", () => {
     ["a reply that is not JSON", "{ok:", undefined],
   ])("rejects with what the program answered: %s", async (_label, envelope, failure) => {
     installBridge(() => envelope);
-    await expect(invokeCommand("settings_get")).rejects.toEqual(failure);
+    await expect(invokeCommand("units_list")).rejects.toEqual(failure);
   });
 
   it("outside the program's window rejects with a text", async () => {

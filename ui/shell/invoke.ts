@@ -3,12 +3,14 @@
 // other file may reach the bridge, which is why its type lives only here.
 import { noteCallEnded } from "./catalogueChanges";
 import type { CommandArgs, CommandName, CommandResult } from "./commandTypes";
+import { commandsAnsweringBytes } from "./contract.generated";
 
 type Envelope = { ok: true; value: unknown } | { ok: false; error: unknown };
 
 /**
- * A call that carries byte arrays (pictures, the QR picture) goes as one
- * request body to the command channel's scheme, never through the bridge:
+ * A call that carries byte arrays (pictures, the QR picture), or whose
+ * result can hold one, goes as one request body to the command channel's
+ * scheme, never through the bridge:
  * the bridge carries a typed array only as an object of numbered keys, and a
  * picture as text would be millions of digits or a base64 copy held by both
  * engines. Where an array stands, the argument's JSON text holds a mark: the
@@ -190,7 +192,10 @@ export async function invokeCommand<N extends CommandName>(name: N, ...rest: Arg
   const { args: text, arrays } = encodeArguments(args);
   let envelope: Envelope | undefined;
   try {
-    envelope = arrays.length > 0 ? await callFramed(name, text, arrays) : readEnvelope(await velm.postMessage({ name, args: text, bytes: [] }));
+    envelope =
+      arrays.length > 0 || commandsAnsweringBytes.includes(name as (typeof commandsAnsweringBytes)[number])
+        ? await callFramed(name, text, arrays)
+        : readEnvelope(await velm.postMessage({ name, args: text, bytes: [] }));
   } finally {
     noteCallEnded(name);
   }

@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act } from "react";
 import { ShortcutProvider } from "../../shell/shortcuts/ShortcutProvider";
 import { cleanup, render, settle, typeInto } from "../../test/render";
+import { installProgram, removeProgram } from "../../test/fakeProgram";
 import { SEARCH_FIELD_ID } from "./ProductSearch";
 import { SalesPage } from "./SalesPage";
 import { SHOWN_RESULTS } from "./search";
@@ -28,19 +29,18 @@ beforeEach(() => {
       return { id: args.imageId, mimeType: "image/png", bytes: "\udc000" };
     },
   };
-  // A picture's bytes come beside the reply's text, in base64, as the program sends them.
-  const postMessage = async ({ name, args }: { name: string; args: string }) => {
+  // A picture's bytes come beside the reply's text, as the program sends them.
+  installProgram(({ name, args }) => {
     const answer = answers[name];
     const text = JSON.stringify(answer ? { ok: true, value: answer(JSON.parse(args)) } : { ok: false, error: { code: "unavailable", message: name } });
     return name === "product_image_read" ? { text, bytes: ["iVBORw=="] } : text;
-  };
-  (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { velm: { postMessage } } };
+  });
   URL.createObjectURL = vi.fn(() => `blob:${++made}`);
   URL.revokeObjectURL = vi.fn(() => void released++);
 });
 
 afterEach(() => {
-  delete (window as unknown as { webkit?: unknown }).webkit;
+  removeProgram();
 });
 
 /** Lets the page's reads, its picture cache's wait and its fetches run. */

@@ -5,6 +5,7 @@ import { PageShell } from "./PageShell";
 import { registerOpenOrderFlush } from "../openOrderFlush";
 import { announceRestore } from "../runBackupOnce";
 import { byText, cleanup, press, render, settle } from "../../test/render";
+import { installProgram, removeProgram } from "../../test/fakeProgram";
 
 afterEach(cleanup);
 
@@ -183,16 +184,16 @@ describe("close outside the program's window", () => {
 
 describe("the store name in the sidebar", () => {
   afterEach(() => {
-    delete (window as unknown as { webkit?: unknown }).webkit;
+    removeProgram();
   });
 
   it("is read at start and again after a restore brought another database", async () => {
     let stored = "Tạp hóa Cô Lan";
-    const postMessage = async ({ name }: { name: string }) =>
+    installProgram(({ name }) =>
       JSON.stringify(
         name === "settings_get" ? { ok: true, value: { storeName: stored } } : { ok: false, error: { code: "unavailable", message: name } },
-      );
-    (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { velm: { postMessage } } };
+      ),
+    );
     const shown = () => document.querySelector(".store-copy strong")?.textContent;
     renderShell();
     await settle();
