@@ -15,6 +15,7 @@ import os from "node:os";
 import path from "node:path";
 import { startProgram } from "../tests/e2e/harness.mjs";
 import { BRIDGE_CALLS } from "./bridge_forms.mjs";
+import { descendants, median } from "./page-bench-support.mjs";
 
 const RUNS = Number(process.argv[2] ?? 7);
 const programs = process.argv.slice(3).map((arg) => {
@@ -25,26 +26,10 @@ if (programs.length === 0) programs.push({ label: "", path: undefined });
 const forms = (process.env.VELM_BENCH_FORMS ?? "compact,framed").split(",");
 const TICK_MS = 1000 / 100;
 
-function children(root) {
-  const kids = new Map();
-  for (const entry of fs.readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
-      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (!kids.has(ppid)) kids.set(ppid, []);
-      kids.get(ppid).push(Number(entry));
-    } catch { /* gone */ }
-  }
-  const all = [root];
-  for (let i = 0; i < all.length; i++) all.push(...(kids.get(all[i]) ?? []));
-  return all;
-}
-
 // User and system CPU time in ms of the program and of its web process.
 function cpuMs(root) {
   const kinds = { program: 0, web: 0 };
-  for (const pid of children(root)) {
+  for (const pid of descendants(root)) {
     try {
       const stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
       const name = stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")"));
@@ -57,7 +42,6 @@ function cpuMs(root) {
   return kinds;
 }
 
-const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
 
 // One call of `form` in `app`, with the CPU time its processes spent on it.
 async function call(app, pid, form, seed) {

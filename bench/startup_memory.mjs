@@ -13,22 +13,7 @@ import os from "node:os";
 import path from "node:path";
 import { startProgram } from "../tests/e2e/harness.mjs";
 import { BRIDGE_CALLS } from "./bridge_forms.mjs";
-
-function descendants(root) {
-  const children = new Map();
-  for (const entry of fs.readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
-      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push(Number(entry));
-    } catch { /* gone */ }
-  }
-  const all = [root];
-  for (let i = 0; i < all.length; i++) all.push(...(children.get(all[i]) ?? []));
-  return all;
-}
+import { descendants } from "./page-bench-support.mjs";
 
 function pssByProcess(root) {
   return descendants(root).map((pid) => {

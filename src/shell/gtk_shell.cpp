@@ -38,16 +38,22 @@ std::string g_text(gchar* owned)
 // Every byte of a page's string, a NUL included: the C string that
 // jsc_value_to_string answers ends at the first one, so "units_list\0x"
 // would arrive as "units_list". The dispatcher refuses a NUL.
-std::string js_string_bytes(JSCValue* value)
+// `use` sees the string's bytes where the engine put them, without a copy.
+template<typename Use>
+auto with_string_bytes(JSCValue* value, Use use)
 {
     GBytes* bytes = jsc_value_to_string_as_bytes(value);
-    if (!bytes)
-        return {};
     gsize size = 0;
-    auto const* data = static_cast<char const*>(g_bytes_get_data(bytes, &size));
-    std::string text(data ? data : "", data ? size : 0);
-    g_bytes_unref(bytes);
-    return text;
+    auto const* data = bytes ? static_cast<char const*>(g_bytes_get_data(bytes, &size)) : nullptr;
+    auto result = use(std::string_view(data ? data : "", data ? size : 0));
+    if (bytes)
+        g_bytes_unref(bytes);
+    return result;
+}
+
+std::string js_string_bytes(JSCValue* value)
+{
+    return with_string_bytes(value, [](std::string_view text) { return std::string(text); });
 }
 
 bool is_own_page(char const* uri)
@@ -90,6 +96,12 @@ JSCValue* envelope_value(JSCContext* context, std::string envelope)
     return jsc_value_new_string(context, envelope.c_str());
 }
 
+// The reply's envelope: {"ok":true,"value":…} or {"ok":false,"error":…}.
+std::string envelope_text(bool ok, std::string const& json)
+{
+    return std::string(ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":") + json + "}";
+}
+
 // One reply per call: sent by the first call of the responder, or with a
 // refusal text if the responder is dropped without answering.
 class PendingReply {
@@ -116,7 +128,7 @@ public:
     {
         if (!m_reply)
             return;
-        std::string envelope = std::string(ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":") + json + "}";
+        std::string envelope = envelope_text(ok, json);
         JSCValue* value = envelope_value(m_context, std::move(envelope));
         if (!arrays.empty()) {
             JSCValue* text = value;
@@ -160,15 +172,8 @@ struct SentByteArrays {
         for (guint i = 0; i < guint(length); ++i) {
             JSCValue* item = jsc_value_object_get_property_at_index(list, i);
             std::optional<std::vector<uint8_t>> decoded;
-            // Decoded where the engine put the text, without a copy of it.
-            if (jsc_value_is_string(item)) {
-                GBytes* text = jsc_value_to_string_as_bytes(item);
-                gsize size = 0;
-                auto const* data = text ? static_cast<char const*>(g_bytes_get_data(text, &size)) : nullptr;
-                decoded = base64_decode(std::string_view(data ? data : "", data ? size : 0));
-                if (text)
-                    g_bytes_unref(text);
-            }
+            if (jsc_value_is_string(item))
+                decoded = with_string_bytes(item, base64_decode);
             g_object_unref(item);
             if (!decoded)
                 return false;
@@ -201,7 +206,7 @@ std::shared_ptr<FramedCall> read_framed_call(GInputStream* stream)
         return nullptr;
     std::string start(frame_head_limit, '\0');
     size_t got = 0;
-    while (got < start.size() && start.find('\n') >= got) {
+    while (got < start.size() && std::string_view(start.data(), got).find('\n') == std::string_view::npos) {
         gssize read = g_input_stream_read(stream, start.data() + got, start.size() - got, nullptr, nullptr);
         if (read <= 0)
             break;
@@ -249,7 +254,7 @@ public:
     {
         if (!m_request)
             return;
-        auto* text = new std::string(std::string(ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":") + json + "}");
+        auto* text = new std::string(envelope_text(ok, json));
         std::vector<std::vector<uint8_t>> arrays;
         if (ok && m_call)
             arrays = std::move(m_call->bytes.reply);

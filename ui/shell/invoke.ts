@@ -152,9 +152,8 @@ export function readEnvelope(reply: unknown): Envelope | undefined {
 
 /** A byte-carrying call's envelope, or nothing when no reply came. */
 async function callFramed(name: string, text: string, arrays: Uint8Array[]): Promise<Envelope | undefined> {
-  let response: Response;
   try {
-    response = await fetch(FRAMED_CALLS + encodeURIComponent(name), { method: "POST", body: frameCall(text, arrays) });
+    const response = await fetch(FRAMED_CALLS + encodeURIComponent(name), { method: "POST", body: frameCall(text, arrays) });
     if (!response.ok) return undefined;
     return readFramedReply(new Uint8Array(await response.arrayBuffer()), arrays);
   } catch {

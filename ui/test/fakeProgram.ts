@@ -3,20 +3,14 @@
 // channel's scheme (ui/shell/invoke.ts). An answer is the envelope's JSON
 // text, or {text, bytes} with the reply's arrays as base64 texts.
 import { vi } from "vitest";
-import { fromBase64 } from "../shell/invoke";
+import { frameCall, fromBase64 } from "../shell/invoke";
 
 type Answer = string | { text: string; bytes: string[] };
 type Call = { name: string; args: string };
 
+// A reply that refers to none of the call's arrays is framed as a call is.
 function framedResponse(answer: Answer): Response {
-  const encoder = new TextEncoder();
-  const text = encoder.encode(typeof answer === "string" ? answer : answer.text);
-  const arrays = typeof answer === "string" ? [] : answer.bytes.map(fromBase64);
-  const head = encoder.encode([text.length, ...arrays.map((array) => array.length)].join(" ") + "\n");
-  const parts = [head, text, ...arrays];
-  const body = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
-  parts.reduce((at, part) => (body.set(part, at), at + part.length), 0);
-  return new Response(body);
+  return new Response(typeof answer === "string" ? frameCall(answer, []) : frameCall(answer.text, answer.bytes.map(fromBase64)));
 }
 
 export function installProgram(answer: (call: Call) => Answer | Promise<Answer>) {
