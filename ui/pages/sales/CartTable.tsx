@@ -1,3 +1,4 @@
+import { memo } from "react";
 import { ShoppingBasket, Trash2, TriangleAlert } from "lucide-react";
 import { MoneyInput } from "../../shell/inputs/MoneyInput";
 import { QuantityInput } from "../../shell/inputs/QuantityInput";
@@ -58,67 +59,17 @@ export function CartTable({ lines, unlistedCount, selectedId, onSelect, onQuanti
             </thead>
             <tbody>
               {lines.map(({ line, product }) => (
-                <tr
+                <CartRow
                   key={product.id}
-                  className={product.id === selectedId ? "is-selected" : undefined}
-                  aria-selected={product.id === selectedId}
-                  onClick={() => onSelect(product.id)}
-                >
-                  <td>
-                    <div className="sales-cart-product">
-                      <ProductPicture product={product} />
-                      <span>
-                        <strong>{product.name}</strong>
-                        <small>
-                          {product.code} · Còn {product.stock} {product.unit}
-                        </small>
-                      </span>
-                    </div>
-                  </td>
-                  <td>
-                    <QuantityInput
-                      id={`sale-quantity-${product.id}`}
-                      aria-label={`Số lượng ${product.name}`}
-                      variant="compact"
-                      showStepper
-                      min={1}
-                      max={Math.max(1, product.stock)}
-                      invalid={line.quantity <= 0}
-                      value={line.quantity <= 0 ? "" : line.quantity}
-                      onValueChange={(value) => onQuantity(product, value)}
-                      onFocus={() => onSelect(product.id)}
-                    />
-                  </td>
-                  <td>
-                    <MoneyInput
-                      id={`sale-price-${product.id}`}
-                      aria-label={`Giá bán ${product.name}`}
-                      variant="compact"
-                      showThousandsAction={false}
-                      min={1}
-                      invalid={line.unitPrice <= 0}
-                      value={line.unitPrice <= 0 ? "" : line.unitPrice}
-                      onValueChange={(value) => onPrice(product, value)}
-                      onFocus={() => onSelect(product.id)}
-                      onBlur={() => onPriceBlur(product)}
-                    />
-                  </td>
-                  <td className="sales-cart-amount">{formatMoney(line.quantity * line.unitPrice)}</td>
-                  <td>
-                    <button
-                      type="button"
-                      className="sales-icon-button"
-                      aria-label={`Xóa ${product.name}`}
-                      title="Xóa dòng"
-                      onClick={(event) => {
-                        event.stopPropagation();
-                        onRemove(product.id);
-                      }}
-                    >
-                      <Trash2 size={15} />
-                    </button>
-                  </td>
-                </tr>
+                  line={line}
+                  product={product}
+                  selected={product.id === selectedId}
+                  onSelect={onSelect}
+                  onQuantity={onQuantity}
+                  onPrice={onPrice}
+                  onPriceBlur={onPriceBlur}
+                  onRemove={onRemove}
+                />
               ))}
             </tbody>
           </table>
@@ -127,3 +78,71 @@ export function CartTable({ lines, unlistedCount, selectedId, onSelect, onQuanti
     </section>
   );
 }
+
+type RowProps = { line: SaleLine; product: ShownProduct; selected: boolean } & Pick<
+  Props,
+  "onSelect" | "onQuantity" | "onPrice" | "onPriceBlur" | "onRemove"
+>;
+
+// A line is drawn again only when it changed (the page's callbacks keep their identity):
+// a scan into a long cart draws one row, not all of them.
+const CartRow = memo(function CartRow({ line, product, selected, onSelect, onQuantity, onPrice, onPriceBlur, onRemove }: RowProps) {
+  return (
+    <tr className={selected ? "is-selected" : undefined} aria-selected={selected} onClick={() => onSelect(product.id)}>
+      <td>
+        <div className="sales-cart-product">
+          <ProductPicture product={product} />
+          <span>
+            <strong>{product.name}</strong>
+            <small>
+              {product.code} · Còn {product.stock} {product.unit}
+            </small>
+          </span>
+        </div>
+      </td>
+      <td>
+        <QuantityInput
+          id={`sale-quantity-${product.id}`}
+          aria-label={`Số lượng ${product.name}`}
+          variant="compact"
+          showStepper
+          min={1}
+          max={Math.max(1, product.stock)}
+          invalid={line.quantity <= 0}
+          value={line.quantity <= 0 ? "" : line.quantity}
+          onValueChange={(value) => onQuantity(product, value)}
+          onFocus={() => onSelect(product.id)}
+        />
+      </td>
+      <td>
+        <MoneyInput
+          id={`sale-price-${product.id}`}
+          aria-label={`Giá bán ${product.name}`}
+          variant="compact"
+          showThousandsAction={false}
+          min={1}
+          invalid={line.unitPrice <= 0}
+          value={line.unitPrice <= 0 ? "" : line.unitPrice}
+          onValueChange={(value) => onPrice(product, value)}
+          onFocus={() => onSelect(product.id)}
+          onBlur={() => onPriceBlur(product)}
+        />
+      </td>
+      <td className="sales-cart-amount">{formatMoney(line.quantity * line.unitPrice)}</td>
+      <td>
+        <button
+          type="button"
+          className="sales-icon-button"
+          aria-label={`Xóa ${product.name}`}
+          title="Xóa dòng"
+          onClick={(event) => {
+            event.stopPropagation();
+            onRemove(product.id);
+          }}
+        >
+          <Trash2 size={15} />
+        </button>
+      </td>
+    </tr>
+  );
+});

@@ -1,28 +1,47 @@
-import { useEffect, useRef, type FormEvent } from "react";
+import { forwardRef, memo, useEffect, useImperativeHandle, useMemo, useRef, useState, type ForwardedRef, type FormEvent } from "react";
+import { flushSync } from "react-dom";
 import { PackagePlus, Plus, ScanLine } from "lucide-react";
 import { useListboxNavigation } from "../../shell/navigation/useListboxNavigation";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
 import { formatMoney } from "./format";
 import { ProductPicture } from "./ProductPicture";
 import type { ShownProduct } from "./records";
-import { moreResultsText, type SearchResult } from "./search";
+import { createProductSearch, moreResultsText, type SearchIndex } from "./search";
 
 interface Props {
-  query: string;
-  open: boolean;
-  result: SearchResult<ShownProduct>;
-  onQueryChange: (text: string) => void;
-  onOpenChange: (open: boolean) => void;
+  searchIndex: SearchIndex<ShownProduct>;
   onAdd: (product: ShownProduct) => void;
-  onSubmit: () => void;
+  /** Enter without an active result, with the field's text. */
+  onSubmit: (text: string) => void;
   onQuickAdd: () => void;
+}
+
+/** What the page does to the field from outside: empty it after a product was added or a sale completed. */
+export interface ProductSearchHandle {
+  clear: () => void;
 }
 
 export const SEARCH_FIELD_ID = "sales-product-search";
 
-export function ProductSearch({ query, open, result, onQueryChange, onOpenChange, onAdd, onSubmit, onQuickAdd }: Props) {
+/**
+ * How long the results wait after a change of the text. A scanner types its
+ * digits a few ms apart and ends with Enter, which adds the product: its
+ * intermediate texts are never searched nor drawn. A person sees the results
+ * one frame or two after a key.
+ */
+export const RESULTS_PAUSE_MS = 30;
+
+function SearchForm({ searchIndex, onAdd, onSubmit, onQuickAdd }: Props, ref: ForwardedRef<ProductSearchHandle>) {
   const form = useRef<HTMLFormElement>(null);
-  const shownOpen = open && query.trim() !== "";
+  const field = useRef<HTMLInputElement>(null);
+  const [query, setQuery] = useState("");
+  const [open, setOpen] = useState(false);
+  // The text the results are for: the field's text as of the last pause.
+  const [searched, setSearched] = useState("");
+  const pause = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const search = useMemo(() => createProductSearch(searchIndex), [searchIndex]);
+  const result = useMemo(() => search(searched), [search, searched]);
+  const shownOpen = open && searched.trim() !== "";
   const selectable = result.shown.filter((p) => p.stock > 0).map((p) => p.id);
   const listbox = useListboxNavigation({
     enabled: shownOpen,
@@ -31,23 +50,48 @@ export function ProductSearch({ query, open, result, onQueryChange, onOpenChange
       const product = result.shown.find((p) => p.id === id);
       if (product) onAdd(product);
     },
-    onEscape: () => onOpenChange(false),
+    onEscape: () => setOpen(false),
     optionIdPrefix: "sales-product-option",
   });
+
+  const cancelPause = () => {
+    if (pause.current !== null) clearTimeout(pause.current);
+    pause.current = null;
+  };
+  useEffect(() => cancelPause, []);
+
+  useImperativeHandle(ref, () => ({
+    clear() {
+      cancelPause();
+      // Replacing the text of the focused field makes this web view repaint
+      // the whole window (tens of ms); the text of a field without the focus
+      // only repaints the field. So the focus steps out while it is emptied.
+      const input = field.current;
+      const focused = input !== null && input === document.activeElement;
+      if (focused) input.blur();
+      flushSync(() => {
+        setQuery("");
+        setSearched("");
+        setOpen(false);
+        listbox.reset();
+      });
+      if (focused) input.focus();
+    },
+  }));
 
   // A mouse press outside the form closes the list.
   useEffect(() => {
     if (!shownOpen) return;
     const onPointerDown = (event: PointerEvent) => {
-      if (!form.current?.contains(event.target as Node)) onOpenChange(false);
+      if (!form.current?.contains(event.target as Node)) setOpen(false);
     };
     document.addEventListener("pointerdown", onPointerDown);
     return () => document.removeEventListener("pointerdown", onPointerDown);
-  }, [shownOpen, onOpenChange]);
+  }, [shownOpen]);
 
   function submit(event: FormEvent) {
     event.preventDefault();
-    onSubmit();
+    onSubmit(query);
   }
 
   const more = moreResultsText(result.total);
@@ -57,6 +101,7 @@ export function ProductSearch({ query, open, result, onQueryChange, onOpenChange
         <label className="sales-search-field">
           <ScanLine size={18} aria-hidden="true" />
           <input
+            ref={field}
             id={SEARCH_FIELD_ID}
             type="text"
             autoComplete="off"
@@ -68,11 +113,17 @@ export function ProductSearch({ query, open, result, onQueryChange, onOpenChange
             aria-controls="sales-product-results"
             value={query}
             onChange={(event) => {
+              const text = event.target.value;
               listbox.reset();
-              onQueryChange(event.target.value);
-              onOpenChange(event.target.value.trim() !== "");
+              setQuery(text);
+              setOpen(text.trim() !== "");
+              cancelPause();
+              pause.current = setTimeout(() => {
+                pause.current = null;
+                setSearched(text);
+              }, RESULTS_PAUSE_MS);
             }}
-            onFocus={() => onOpenChange(query.trim() !== "")}
+            onFocus={() => setOpen(query.trim() !== "")}
             aria-activedescendant={listbox.inputProps["aria-activedescendant"]}
             onKeyDown={(event) => {
               // A held-down Enter adds nothing more.
@@ -143,3 +194,7 @@ export function ProductSearch({ query, open, result, onQueryChange, onOpenChange
     </form>
   );
 }
+
+// The search holds its own text, so a key stroke draws the search and not the
+// whole counter (memo: the page passes the same index and callbacks).
+export const ProductSearch = memo(forwardRef(SearchForm));

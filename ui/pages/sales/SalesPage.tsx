@@ -16,17 +16,18 @@ import { HistoryView, focusHistoryRow } from "./HistoryView";
 import { returnInput } from "./history";
 import { OrderTabs } from "./OrderTabs";
 import { checkoutRefusal, reviewRefusal } from "./payment";
-import { ProductSearch, SEARCH_FIELD_ID } from "./ProductSearch";
+import { ProductSearch, SEARCH_FIELD_ID, type ProductSearchHandle } from "./ProductSearch";
 import type { QuickAddFields } from "./QuickAddDialog";
 import type { PaymentMethod, SaleOrder, ShownProduct } from "./records";
 import { SalesDialogs, type SalesDialog } from "./SalesDialogs";
 import { salesShortcuts } from "./salesShortcuts";
 import { RECEIPT_ID, SaleReceipt } from "./SaleReceipt";
-import { createProductSearch, productForEnter } from "./search";
+import { productForEnter } from "./search";
 import { useOpenOrders } from "./useOpenOrders";
 import { useSaleCatalogue } from "./useSaleCatalogue";
 import { PictureProvider } from "../../shell/pictures/pictures";
 import { useSalesHistory } from "./useSalesHistory";
+import { useLatest } from "./useLatest";
 import { useScanFocus } from "./useScanFocus";
 import "./sales.css";
 import { Notices, useToast } from "../../shell/dialog/Notices";
@@ -54,14 +55,14 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   const [view, setView] = useState(initialView);
   const [notice, setNotice] = useState<Notice>(NO_NOTICE);
   const error = notice.text;
-  const setError = useCallback((text: string) => setNotice(pageNotice(text)), []);
+  // Setting the text already shown draws nothing.
+  const setError = useCallback((text: string) => setNotice((shown) => (shown.text === text && shown.orderId === null ? shown : pageNotice(text))), []);
   const [toast, setToast] = useToast(TOAST_MS);
   // One command of the page at a time: close, checkout, quick add, return.
   const { busy, begin, end, isBusy } = useBusyGuard();
   const [loading, setLoading] = useState(true);
   const [dialog, setDialog] = useState<SalesDialog | null>(null);
-  const [query, setQuery] = useState("");
-  const [resultsOpen, setResultsOpen] = useState(false);
+  const searchBox = useRef<ProductSearchHandle>(null);
   const [selectedLine, setSelectedLine] = useState<number | null>(null);
   const [printAfter, setPrintAfter] = useState(false);
   const [receiptOrder, setReceiptOrder] = useState<SaleOrder | null>(null);
@@ -112,8 +113,6 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   const products = catalogue.products;
   const productsById = useMemo(() => new Map(products.map((p) => [p.id, p])), [products]);
   const searchIndex = catalogue.searchIndex;
-  const search = useMemo(() => createProductSearch(searchIndex), [searchIndex]);
-  const result = useMemo(() => search(query), [search, query]);
 
   const active = orders.active;
   const lines = useMemo(() => listedLines(active, productsById), [active, productsById]);
@@ -136,9 +135,9 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
     }
     // The selected line stays selected: the cashier may be working on it.
     orders.updateActiveOrder({ items: change.items });
-    setQuery("");
-    setResultsOpen(false);
     setError("");
+    // Last: it draws everything above at once.
+    searchBox.current?.clear();
     document.getElementById(SEARCH_FIELD_ID)?.focus();
   }
 
@@ -154,15 +153,37 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
     setError("");
   }
 
-  function submitSearch() {
-    if (query.trim() === "") return;
-    const product = productForEnter(searchIndex, query);
+  function submitSearch(text: string) {
+    if (text.trim() === "") return;
+    const product = productForEnter(searchIndex, text);
     if (!product) {
       setError(NOT_FOUND);
       return;
     }
     addProductToOrder(product);
   }
+
+  // The search and the cart's rows are memoised: they get callbacks that never
+  // change and call the latest.
+  const onAdd = useLatest(addProductToOrder);
+  const onSubmit = useLatest(submitSearch);
+  const openQuickAdd = useLatest(() => setDialog({ kind: "quickAdd" }));
+  const onLineQuantity = useLatest((product: ShownProduct, value: number | "") => {
+    if (value === "") orders.updateActiveOrder({ items: active!.items.map((l) => (l.productId === product.id ? { ...l, quantity: 0 } : l)) });
+    else setLineQuantity(product, value);
+  });
+  const onLinePrice = useLatest((product: ShownProduct, value: number | "") =>
+    orders.updateActiveOrder({ items: setPrice(active!.items, product.id, value === "" ? 0 : value) }),
+  );
+  const onLinePriceBlur = useLatest((product: ShownProduct) => {
+    const line = orders.active?.items.find((l) => l.productId === product.id);
+    if (!line) return;
+    if (line.unitPrice <= 0) setNotice(lineNotice(`Vui lòng nhập giá bán hợp lệ cho ${product.name}.`, active!.id));
+    else if (line.unitPrice !== product.salePrice)
+      setDialog({ kind: "price", productId: product.id, name: product.name, catalogue: product.salePrice, price: line.unitPrice });
+  });
+  const askRemoveLine = useLatest((productId: number) => setDialog({ kind: "removeLine", productId }));
+  const clearLines = useLatest(() => orders.updateActiveOrder({ items: [] }));
 
   // ---- tabs -------------------------------------------------------------
   function newOrder() {
@@ -228,8 +249,7 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
     try {
       const sold = await orders.checkout(order);
       setDialog(null);
-      setQuery("");
-      setResultsOpen(false);
+      searchBox.current?.clear();
       setSelectedLine(null);
       loadProducts().catch(showError);
       setToast(`Đã hoàn tất ${sold.code} · ${formatMoney(sold.total)}.`);
@@ -373,34 +393,22 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
             <div className="sales-counter">
               <div className="sales-left">
                 <ProductSearch
-                  query={query}
-                  open={resultsOpen}
-                  result={result}
-                  onQueryChange={setQuery}
-                  onOpenChange={setResultsOpen}
-                  onAdd={addProductToOrder}
-                  onSubmit={submitSearch}
-                  onQuickAdd={() => setDialog({ kind: "quickAdd" })}
+                  ref={searchBox}
+                  searchIndex={searchIndex}
+                  onAdd={onAdd}
+                  onSubmit={onSubmit}
+                  onQuickAdd={openQuickAdd}
                 />
                 <CartTable
                   lines={lines}
                   unlistedCount={active.items.length - lines.length}
                   selectedId={selectedId}
                   onSelect={setSelectedLine}
-                  onQuantity={(product, value) => {
-                    if (value === "") orders.updateActiveOrder({ items: active.items.map((l) => (l.productId === product.id ? { ...l, quantity: 0 } : l)) });
-                    else setLineQuantity(product, value);
-                  }}
-                  onPrice={(product, value) => orders.updateActiveOrder({ items: setPrice(active.items, product.id, value === "" ? 0 : value) })}
-                  onPriceBlur={(product) => {
-                    const line = orders.active?.items.find((l) => l.productId === product.id);
-                    if (!line) return;
-                    if (line.unitPrice <= 0) setNotice(lineNotice(`Vui lòng nhập giá bán hợp lệ cho ${product.name}.`, active.id));
-                    else if (line.unitPrice !== product.salePrice)
-                      setDialog({ kind: "price", productId: product.id, name: product.name, catalogue: product.salePrice, price: line.unitPrice });
-                  }}
-                  onRemove={(productId) => setDialog({ kind: "removeLine", productId })}
-                  onClear={() => orders.updateActiveOrder({ items: [] })}
+                  onQuantity={onLineQuantity}
+                  onPrice={onLinePrice}
+                  onPriceBlur={onLinePriceBlur}
+                  onRemove={askRemoveLine}
+                  onClear={clearLines}
                 />
               </div>
               <CheckoutPanel
