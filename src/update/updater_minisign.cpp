@@ -18,20 +18,18 @@ namespace {
 constexpr size_t signature_payload_bytes = 2 + 8 + 64;
 constexpr size_t public_key_payload_bytes = 2 + 8 + 32;
 
-std::string_view trim_line_end(std::string_view line)
-{
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
-        line.remove_suffix(1);
-    return line;
-}
-
-// The lines of a text, without their line ends.
+// The lines of a text, without their line ends ("\n" or "\r\n"). Nothing
+// else is cut: the trusted comment's global signature covers its exact
+// bytes, trailing blanks and tabs included.
 std::vector<std::string_view> lines_of(std::string_view text)
 {
     std::vector<std::string_view> lines;
     while (!text.empty()) {
         size_t feed = text.find('\n');
-        lines.push_back(trim_line_end(text.substr(0, feed)));
+        std::string_view line = text.substr(0, feed);
+        if (feed != std::string_view::npos && line.ends_with('\r'))
+            line.remove_suffix(1);
+        lines.push_back(line);
         if (feed == std::string_view::npos)
             break;
         text.remove_prefix(feed + 1);
