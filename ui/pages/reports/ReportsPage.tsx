@@ -8,6 +8,7 @@ import { loadReport } from "./commands";
 import { QUICK_RANGES, quickRange, rangeError, type RangeKind } from "./ranges";
 import { ReportChart } from "./ReportChart";
 import { FigureCard } from "../FigureCard";
+import { DateInput } from "../../shell/inputs/DateInput";
 import "../endOfDay.css";
 import "./reports.css";
 
@@ -108,11 +109,11 @@ export function ReportsPage({ onOpenSalesHistory }: ReportsPageProps) {
           </fieldset>
           <label className="eod-field">
             <span>Từ ngày</span>
-            <input type="date" value={from} max={to || undefined} onChange={(event) => { setFrom(event.target.value); setRange("custom"); }} />
+            <DateInput id="reports-from" value={from} max={to || undefined} onValueChange={(value) => { setFrom(value); setRange("custom"); }} />
           </label>
           <label className="eod-field">
             <span>Đến ngày</span>
-            <input type="date" value={to} min={from || undefined} onChange={(event) => { setTo(event.target.value); setRange("custom"); }} />
+            <DateInput id="reports-to" value={to} min={from || undefined} onValueChange={(value) => { setTo(value); setRange("custom"); }} />
           </label>
           <button type="submit" className="eod-button eod-button--primary reports-submit" disabled={loading}>
             {loading ? <Loader2 className="spin" size={16} aria-hidden="true" /> : <Search size={16} aria-hidden="true" />} Xem báo cáo
