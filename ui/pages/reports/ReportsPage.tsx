@@ -160,7 +160,7 @@ function ReportBody({ report, onOpenSalesHistory, onPrint }: { report: ReportSum
         </button>
       </div>
 
-      <div className="reports-cards">
+      <div className="eod-figures reports-cards">
         <FigureCard label="Doanh thu" value={formatMoney(report.revenue)} note={`${formatCount(report.orderCount)} đơn hợp lệ trong kỳ`} accent />
         <FigureCard label="Đã thu" value={formatMoney(report.collectedTotal)} note="Tiền mặt + chuyển khoản" />
         <FigureCard label="Bán ghi nợ" value={formatMoney(report.debtSales)} note="Chưa tính là tiền đã thu" />

@@ -40,6 +40,9 @@ export interface DateInputProps extends PassedOn {
   max?: string;
 }
 
+/** As wide as `.date-input__calendar`. */
+const CALENDAR_WIDTH_PX = 264;
+
 const monthOf = (value: string): [number, number] => [Number(value.slice(0, 4)), Number(value.slice(5, 7))];
 
 export function DateInput({ value, onValueChange, min, max, className = "", placeholder = "ngày/tháng/năm", disabled, ...rest }: DateInputProps) {
@@ -48,6 +51,8 @@ export function DateInput({ value, onValueChange, min, max, className = "", plac
   const [seen, setSeen] = useState(value);
   const [focused, setFocused] = useState(false);
   const [calendar, setCalendar] = useState<[number, number] | null>(null);
+  // A field near the window's right edge opens its calendar leftwards.
+  const [leftwards, setLeftwards] = useState(false);
   const pendingCaret = useRef<number | null>(null);
 
   // A value set by the owner (a quick range, a reset) shows at once; the
@@ -111,6 +116,8 @@ export function DateInput({ value, onValueChange, min, max, className = "", plac
   function openCalendar() {
     if (disabled) return;
     if (calendar) return setCalendar(null);
+    const box = inputRef.current?.getBoundingClientRect();
+    setLeftwards(box !== undefined && box.left + CALENDAR_WIDTH_PX > window.innerWidth - 8);
     setCalendar(monthOf(value || localToday()));
     inputRef.current?.focus();
   }
@@ -132,6 +139,7 @@ export function DateInput({ value, onValueChange, min, max, className = "", plac
         autoComplete="off"
         placeholder={placeholder}
         disabled={disabled}
+        size={10}
         value={text}
         aria-invalid={invalid || undefined}
         onChange={(event) => {
@@ -174,6 +182,7 @@ export function DateInput({ value, onValueChange, min, max, className = "", plac
       </button>
       {calendar && (
         <MonthCalendar
+          leftwards={leftwards}
           year={calendar[0]}
           month={calendar[1]}
           selected={value}
@@ -189,6 +198,7 @@ export function DateInput({ value, onValueChange, min, max, className = "", plac
 }
 
 interface MonthCalendarProps {
+  leftwards: boolean;
   year: number;
   month: number;
   selected: string;
@@ -200,10 +210,10 @@ interface MonthCalendarProps {
 }
 
 /** One month for the mouse. Its buttons never take the focus: the keyboard stays in the field. */
-function MonthCalendar({ year, month, selected, today, min, max, onMonth, onChoose }: MonthCalendarProps) {
+function MonthCalendar({ leftwards, year, month, selected, today, min, max, onMonth, onChoose }: MonthCalendarProps) {
   const keep = (event: React.MouseEvent) => event.preventDefault();
   return (
-    <div className="date-input__calendar" role="group" aria-label="Lịch chọn ngày" onMouseDown={keep}>
+    <div className={leftwards ? "date-input__calendar is-leftwards" : "date-input__calendar"} role="group" aria-label="Lịch chọn ngày" onMouseDown={keep}>
       <div className="date-input__month">
         <button type="button" tabIndex={-1} aria-label="Tháng trước" onClick={() => onMonth(-1)}>
           <ChevronLeft size={16} aria-hidden="true" />
