@@ -7,7 +7,7 @@
 import { after, before, describe, test } from "node:test";
 import { Key } from "selenium-webdriver";
 import {
-  atBothSizes, blur, chord, clickText, count, freshDataHome, productInput, removeFolder, scan, startOnPage, velmCmd, waitFor,
+  atBothSizes, blur, chord, clickText, count, execute, freshDataHome, productInput, removeFolder, scan, startOnPage, velmCmd, waitFor,
 } from "./support.mjs";
 
 const CTRL = Key.CONTROL;
@@ -15,25 +15,25 @@ const TOP = 1_000_000_000_000_000; // the largest document total, balance and ex
 const PRICE = 1_000_000_000_000; // the largest price and unit cost
 const BARCODE = "8930000999991";
 
-const sale = (paymentMethod, customerName = "") => ["sale_checkout", {
+const sale = (paymentMethod, items, customerName = "") => ["sale_checkout", {
   input: {
     draftId: null, customerName, customerPhone: "", note: "", paymentMethod,
-    cashReceived: paymentMethod === "cash" ? TOP : 0, items: [{ productId: 0, quantity: TOP / PRICE, unitPrice: PRICE }],
+    cashReceived: paymentMethod === "cash" ? items.reduce((sum, i) => sum + i.quantity * i.unitPrice, 0) : 0, items,
   },
 }];
+// The month before today: a day of 10 to 22 million đồng each, each different.
+const MONTH = Array.from({ length: 30 }, (_, i) => ({ daysAgo: i + 1, revenue: (10 + ((i * 7) % 13)) * 1_000_000 + i * 100_000 }));
 
 function seed() {
-  const { dataHome, answers: [product] } = freshDataHome("velm-money-", [
+  const { dataHome, answers: [product, rice] } = freshDataHome("velm-money-", [
     ["product_create", productInput("Máy phát điện công nghiệp", { barcode: BARCODE, price: PRICE, cost: PRICE, stock: 1_000_000_000, unit: "Hộp" })],
+    ["product_create", productInput("Gạo tám thơm", { price: 100_000, stock: 1_000_000, unit: "Gói" })],
   ]);
-  const withProduct = ([name, args]) => {
-    args.input.items = args.input.items.map((item) => ({ ...item, productId: product.id }));
-    return [name, args];
-  };
+  const largest = [{ productId: product.id, quantity: TOP / PRICE, unitPrice: PRICE }];
   velmCmd(dataHome, [
-    withProduct(sale("cash")),
-    withProduct(sale("transfer")),
-    withProduct(sale("debt", "Công ty Thịnh Vượng")),
+    sale("cash", largest),
+    sale("transfer", largest),
+    sale("debt", largest, "Công ty Thịnh Vượng"),
     ["today_expense_create", { input: { amount: TOP, category: "rent", description: "Tiền thuê kho cả năm" } }],
     ["purchase_create", { input: {
       purchaseDate: new Date().toLocaleDateString("sv-SE"), supplierName: "Tổng kho miền Nam", note: "", paymentStatus: "unpaid",
@@ -42,9 +42,12 @@ function seed() {
     // An open order at the counter holding the largest line.
     ["sale_draft_save", { input: {
       id: "8d5f3f7e-3c1b-4c57-9a55-2f3d6f7b9a10", label: "Đơn 01", customerName: "", customerPhone: "", note: "", paymentMethod: "cash",
-      cashReceived: TOP, items: [{ productId: product.id, quantity: TOP / PRICE, unitPrice: PRICE }],
+      cashReceived: TOP, items: largest,
     } }],
   ]);
+  const month = velmCmd(dataHome, MONTH.map((d) => sale("cash", [{ productId: rice.id, quantity: d.revenue / 100_000, unitPrice: 100_000 }])));
+  month.forEach((order, i) => execute(dataHome,
+    `UPDATE sales_orders SET created_at = date('now', 'localtime', '-${MONTH[i].daysAgo} days') || 'T10:00:00.000' WHERE id = ${order.id}`));
   return { dataHome, product };
 }
 
@@ -108,6 +111,31 @@ describe("money on one line", () => {
   test("Reports", async () => {
     await page("6", ".reports-cards");
     await look("reports");
+  });
+
+  test("Reports: a month of days of 10 million đồng and more labels its chart without overlap", async () => {
+    await page("6", ".reports-cards");
+    const dayAgo = (n) => {
+      const d = new Date();
+      d.setDate(d.getDate() - n);
+      return `${String(d.getDate()).padStart(2, "0")}${String(d.getMonth() + 1).padStart(2, "0")}${d.getFullYear()}`;
+    };
+    const from = await app.driver.findElement(app.By.id("reports-from"));
+    await from.click();
+    await from.sendKeys(Key.HOME, Key.chord(Key.SHIFT, Key.END));
+    await from.sendKeys(dayAgo(30));
+    await app.driver.findElement(app.By.css(".reports-submit")).click();
+    await waitFor(async () => (await count(app, "[data-testid=report-chart] li")) === 31, 10000, "31 columns");
+    const overlaps = (a) => a.driver.executeScript(`
+      document.querySelector(".reports-chart-panel").scrollIntoView({ block: "center" });
+      const out = [];
+      const labels = [...document.querySelectorAll("[data-testid=report-chart] .report-chart-value")].filter((l) => !l.classList.contains("is-hidden"));
+      const boxes = labels.map((l) => [l.textContent, l.getBoundingClientRect()]);
+      for (let i = 1; i < boxes.length; i++)
+        if (boxes[i][1].left < boxes[i - 1][1].right) out.push(boxes[i - 1][0] + " runs into " + boxes[i][0]);
+      if (labels.length < 10) out.push("only " + labels.length + " labels shown");
+      return out;`);
+    await atBothSizes(app, "reports-month-chart", { check: overlaps });
   });
 
   // The Sales page (its counter's totals, its history's detail) and the

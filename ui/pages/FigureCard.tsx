@@ -1,15 +1,5 @@
 import type { CSSProperties, ReactNode } from "react";
-
-/**
- * The width of a figure's text in em of its own font, on the generous side
- * (digits and letters at their widest): the card sizes the figure's font so
- * that it fits its share of the row.
- */
-export function figureWidthEm(text: string): number {
-  let em = 0;
-  for (const c of text) em += c >= "0" && c <= "9" ? 0.68 : c === "." || c === "," ? 0.3 : /\s/u.test(c) ? 0.26 : 0.72;
-  return Math.max(1, Math.round(em * 100) / 100);
-}
+import { textWidthEm } from "./textWidth";
 
 /**
  * One figure of the end-of-day pages: a label, the value and a short note.
@@ -17,7 +7,8 @@ export function figureWidthEm(text: string): number {
  * wide, its card grows (the row wraps).
  */
 export function FigureCard({ label, value, note, accent }: { label: string; value: string; note: ReactNode; accent?: boolean }) {
-  const size = { "--figure-em": figureWidthEm(value) } as CSSProperties;
+  // The card sizes the figure's font from its width (endOfDay.css).
+  const size = { "--figure-em": Math.max(1, textWidthEm(value)) } as CSSProperties;
   return (
     <article className={accent ? "eod-card eod-card--accent" : "eod-card"}>
       <span className="eod-card-label">{label}</span>

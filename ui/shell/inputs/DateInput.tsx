@@ -154,9 +154,12 @@ export function DateInput({ value, onValueChange, min, max, className = "", plac
         onPaste={onPaste}
         onFocus={(event) => {
           setFocused(true);
+          // The whole date is selected, so that typing replaces it; unless a
+          // key came first (a click at once followed by typing).
           const input = event.currentTarget;
+          const shown = input.value;
           window.setTimeout(() => {
-            if (document.activeElement === input) input.select();
+            if (document.activeElement === input && input.value === shown) input.select();
           }, 0);
         }}
         onBlur={() => {
