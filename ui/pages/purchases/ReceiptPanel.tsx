@@ -4,6 +4,7 @@ import { Check } from "lucide-react";
 import type { PurchasePaymentStatus } from "../../shell/records";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
 import { formatNumber } from "../../shell/inputs/amount";
+import { DateInput } from "../../shell/inputs/DateInput";
 import { PageTextField } from "../common/PageTextField";
 import { formatPurchaseMoney } from "./format";
 import type { ReceiptTotals } from "./receipt";
@@ -43,13 +44,7 @@ export function ReceiptPanel({ fields, lineCount, totals, submittable, onChange,
         <span>
           Ngày nhập <b className="required">*</b>
         </span>
-        <input
-          id="purchase-date"
-          type="date"
-          value={fields.purchaseDate}
-          required
-          onChange={(event) => onChange({ purchaseDate: event.target.value })}
-        />
+        <DateInput id="purchase-date" value={fields.purchaseDate} required onValueChange={(purchaseDate) => onChange({ purchaseDate })} />
       </label>
       <PageTextField
         id="purchase-supplier"
