@@ -48,7 +48,10 @@ const METHODS: PaymentMethod[] = ["cash", "transfer", "debt"];
 export function CheckoutPanel(props: Props) {
   const { order, total, listedCount, settings, qrUrl, busy } = props;
   const credit = order.paymentMethod === "debt";
-  const shownTotal = useRefusedFields().any(".sales-cart") ? "—" : formatMoney(total);
+  // While a cart field refuses its text the total is not known: no total, no quick amounts.
+  const cartRefused = useRefusedFields().any(".sales-cart");
+  const shownTotal = cartRefused ? "—" : formatMoney(total);
+  const quick = quickAmounts(cartRefused ? 0 : total);
   return (
     <aside className="checkout-panel" aria-label="Thông tin đơn">
       <div className="checkout-body">
@@ -113,9 +116,9 @@ export function CheckoutPanel(props: Props) {
               onValueChange={(value) => props.onChange({ cashReceived: value === "" ? 0 : value })}
             />
           </label>
-          {quickAmounts(total).length > 0 && (
+          {quick.length > 0 && (
             <div className="checkout-quick">
-              {quickAmounts(total).map((amount, index) => (
+              {quick.map((amount, index) => (
                 <button key={amount} type="button" onClick={() => props.onChange({ cashReceived: amount })}>
                   {index === 0 ? `Đủ ${formatNumber(amount)}` : formatNumber(amount)}
                 </button>

@@ -406,7 +406,8 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
                   onPrice={(product, value) => orders.updateActiveOrder({ items: setPrice(active.items, product.id, value === "" ? 0 : value) })}
                   onPriceBlur={(product) => {
                     const line = orders.active?.items.find((l) => l.productId === product.id);
-                    if (!line) return;
+                    // A refused text says nothing about the price the line still holds.
+                    if (!line || refusedField(`#sale-price-${product.id}`)) return;
                     if (line.unitPrice <= 0) setNotice(lineNotice(`Vui lòng nhập giá bán hợp lệ cho ${product.name}.`, active.id));
                     else if (line.unitPrice !== product.salePrice)
                       setDialog({ kind: "price", productId: product.id, name: product.name, catalogue: product.salePrice, price: line.unitPrice });

@@ -28,6 +28,7 @@ export interface RefusedField {
  * that `within` selects (all of the page when left out).
  */
 export function refusedField(within?: string): RefusedField | null {
+  if (refused.size === 0) return null; // the usual case, asked on every render of a form
   const containers = within === undefined ? null : Array.from(document.querySelectorAll(within));
   let first: RefusedField | null = null;
   for (const [field, message] of refused) {
@@ -46,7 +47,9 @@ export function refusedField(within?: string): RefusedField | null {
 export function refuseSubmit(within?: string): string | null {
   const found = refusedField(within);
   if (!found) return null;
-  found.field.focus();
+  // Centred, so that no sticky bar of the form covers it.
+  found.field.focus({ preventScroll: true });
+  found.field.scrollIntoView?.({ block: "center" });
   return found.message;
 }
 
