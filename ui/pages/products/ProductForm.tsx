@@ -4,6 +4,7 @@ import { useEffect, useRef, type ReactNode } from "react";
 import { ArrowLeft, ImagePlus, Package, Plus, Star, Trash2, X } from "lucide-react";
 import { MoneyInput } from "../../shell/inputs/MoneyInput";
 import { QuantityInput } from "../../shell/inputs/QuantityInput";
+import { useRefusedFields } from "../../shell/inputs/refusals";
 import { formatNumber } from "../../shell/inputs/amount";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
 import { formatMoney, vietnameseLower } from "./catalogue";
@@ -70,6 +71,9 @@ export function ProductForm(props: Props) {
   const cover = form.images[form.coverImage];
   const unitChoices = units.includes(form.unit) ? units : [...units, form.unit];
   const pickFiles = () => fileInput.current?.click();
+  // A field that refuses its text previews nothing from the value it last accepted.
+  const { isRefused } = useRefusedFields();
+  const priceRefused = isRefused("product-sale-price");
 
   return (
     <div className="product-form">
@@ -322,7 +326,10 @@ export function ProductForm(props: Props) {
                         variant="compact"
                         onValueChange={(value) => change({ salePrice: numberOf(value) })}
                       />
-                      <small>Mặc định: {formatMoney(form.salePrice * unit.factor)}. Có thể sửa theo giá thực tế.</small>
+                      <small>
+                        Mặc định: {priceRefused || isRefused(`conversion-factor-${index}`) ? "—" : formatMoney(form.salePrice * unit.factor)}. Có
+                        thể sửa theo giá thực tế.
+                      </small>
                     </label>
                   </div>
                 </div>
@@ -359,9 +366,9 @@ export function ProductForm(props: Props) {
             />
             <strong>{form.name.trim() || "Tên hàng hóa"}</strong>
             <span>{props.code}</span>
-            <b>{form.salePrice > 0 ? formatMoney(form.salePrice) : "0 đ"}</b>
+            <b>{priceRefused ? "—" : form.salePrice > 0 ? formatMoney(form.salePrice) : "0 đ"}</b>
             <span>
-              {formatNumber(form.stock)} {mainUnit} trong kho
+              {isRefused("product-stock") ? "—" : formatNumber(form.stock)} {mainUnit} trong kho
             </span>
           </section>
         </aside>

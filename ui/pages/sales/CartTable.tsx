@@ -1,6 +1,7 @@
 import { ShoppingBasket, Trash2, TriangleAlert } from "lucide-react";
 import { MoneyInput } from "../../shell/inputs/MoneyInput";
 import { QuantityInput } from "../../shell/inputs/QuantityInput";
+import { useRefusedFields } from "../../shell/inputs/refusals";
 import { formatMoney } from "./format";
 import { ProductPicture } from "./ProductPicture";
 import type { SaleLine, ShownProduct } from "./records";
@@ -19,6 +20,7 @@ interface Props {
 }
 
 export function CartTable({ lines, unlistedCount, selectedId, onSelect, onQuantity, onPrice, onPriceBlur, onRemove, onClear }: Props) {
+  const { isRefused } = useRefusedFields();
   return (
     <section className="sales-cart" aria-label="Hàng trong đơn">
       <header className="sales-cart-heading">
@@ -103,7 +105,11 @@ export function CartTable({ lines, unlistedCount, selectedId, onSelect, onQuanti
                       onBlur={() => onPriceBlur(product)}
                     />
                   </td>
-                  <td className="sales-cart-amount">{formatMoney(line.quantity * line.unitPrice)}</td>
+                  <td className="sales-cart-amount">
+                    {isRefused(`sale-quantity-${product.id}`) || isRefused(`sale-price-${product.id}`)
+                      ? "—"
+                      : formatMoney(line.quantity * line.unitPrice)}
+                  </td>
                   <td>
                     <button
                       type="button"

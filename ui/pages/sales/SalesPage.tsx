@@ -15,7 +15,8 @@ import { NO_NOTICE, afterSave, afterSaveFailure, lineNotice, pageNotice, type No
 import { HistoryView, focusHistoryRow } from "./HistoryView";
 import { returnInput } from "./history";
 import { OrderTabs } from "./OrderTabs";
-import { checkoutRefusal, reviewRefusal } from "./payment";
+import { ORDER_FIELDS, checkoutRefusal, reviewRefusal } from "./payment";
+import { refusedField, refuseSubmit } from "../../shell/inputs/refusals";
 import { ProductSearch, SEARCH_FIELD_ID } from "./ProductSearch";
 import type { QuickAddFields } from "./QuickAddDialog";
 import type { PaymentMethod, SaleOrder, ShownProduct } from "./records";
@@ -77,6 +78,7 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
       else setNotice((shown) => afterSaveFailure(shown, order, errorMessageOf(failure)));
     },
     saved: (order) => setNotice((shown) => afterSave(shown, order)),
+    activeRefuses: () => refusedField(ORDER_FIELDS) !== null,
   });
   const catalogue = useSaleCatalogue();
   const history = useSalesHistory(showError, () => setError(""));
@@ -205,7 +207,7 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   // ---- payment ----------------------------------------------------------
   function openPaymentReview(method: PaymentMethod) {
     if (!active) return;
-    const refusal = reviewRefusal(active, method, catalogue.settings?.bankName);
+    const refusal = refuseSubmit(ORDER_FIELDS) ?? reviewRefusal(active, method, catalogue.settings?.bankName);
     if (refusal) {
       setError(refusal);
       return;
@@ -218,7 +220,7 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   async function completeSale() {
     const order = orders.activeNow();
     if (!order || isBusy()) return;
-    const refusal = checkoutRefusal(order);
+    const refusal = refuseSubmit(ORDER_FIELDS) ?? checkoutRefusal(order);
     if (refusal) {
       setError(refusal);
       return;
@@ -269,6 +271,11 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   async function submitReturn() {
     const order = history.selected;
     if (!order || isBusy()) return;
+    const refused = refuseSubmit("#sales-return-dialog");
+    if (refused) {
+      setError(refused);
+      return;
+    }
     const checked = returnInput(order, returnChosen, returnReason);
     if (!checked.ok) {
       setError(checked.error);
@@ -289,6 +296,11 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   }
 
   async function submitQuickAdd() {
+    const refused = refuseSubmit("#sales-quick-add");
+    if (refused) {
+      setError(refused);
+      return;
+    }
     const name = quickAdd.name.trim();
     if (name === "" || quickAdd.salePrice <= 0) {
       setError("Vui lòng nhập tên và giá bán hợp lệ.");
@@ -394,7 +406,8 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
                   onPrice={(product, value) => orders.updateActiveOrder({ items: setPrice(active.items, product.id, value === "" ? 0 : value) })}
                   onPriceBlur={(product) => {
                     const line = orders.active?.items.find((l) => l.productId === product.id);
-                    if (!line) return;
+                    // A refused text says nothing about the price the line still holds.
+                    if (!line || refusedField(`#sale-price-${product.id}`)) return;
                     if (line.unitPrice <= 0) setNotice(lineNotice(`Vui lòng nhập giá bán hợp lệ cho ${product.name}.`, active.id));
                     else if (line.unitPrice !== product.salePrice)
                       setDialog({ kind: "price", productId: product.id, name: product.name, catalogue: product.salePrice, price: line.unitPrice });

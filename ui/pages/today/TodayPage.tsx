@@ -12,6 +12,7 @@ import {
 } from "lucide-react";
 import { errorMessageOf } from "../../shell/invoke";
 import type { NumericValue } from "../../shell/inputs/amount";
+import { refuseSubmit } from "../../shell/inputs/refusals";
 import type { ExpenseCategory } from "../../shell/records";
 import { announceRestore, runBackupOnce } from "../../shell/runBackupOnce";
 import { useBusyGuard } from "../../shell/useBusyGuard";
@@ -88,6 +89,8 @@ export function TodayPage({ onOpenSalesHistory, onOpenProducts }: TodayPageProps
   };
 
   async function saveExpense() {
+    const refused = refuseSubmit('[data-testid="expense-dialog"]');
+    if (refused) return setError(refused);
     const value = amount === "" ? 0 : amount;
     if (!(value > 0)) return setError("Vui lòng nhập số tiền chi lớn hơn 0.");
     if (description.trim() === "") return setError("Vui lòng nhập nội dung khoản chi.");
