@@ -467,6 +467,22 @@ int main(int argc, char** argv)
             figures_of(floor_times));
     }
 
+    // Beside a second connection that stays open and idle (a database tool,
+    // another velm-cmd reading): SQLite then skips the checkpoint when the
+    // driver's connection closes, so what the commit syncs is all it pays.
+    {
+        Connection idle = must(open_connection(db.database_path), "idle connection");
+        must(exec_script(idle.get(), "SELECT count(*) FROM products"), "idle connection");
+        std::vector<double> times;
+        timed_call(driver, checkout_line(cart(false)), times);
+        times.clear();
+        for (int i = 0; i < runs; ++i)
+            timed_call(driver, checkout_line(cart(false)), times);
+        Figures figures = figures_of(times);
+        std::printf("sale_checkout, 5 lines in cash, beside an idle connection: driver median %.1f ms, p99 %.1f ms\n", figures.median,
+            figures.p99);
+    }
+
     struct Read {
         char const* what;
         std::string line;
