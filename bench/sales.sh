@@ -43,8 +43,11 @@ if command -v strace >/dev/null 2>&1; then
   sqlite3 "$work/xdg/com.orvan.velm/velm.sqlite3" <"$work/idle.in" >"$work/idle.out" &
   idle=$!
   exec 9>"$work/idle.in"
-  echo "SELECT 'open';" >&9
+  echo "SELECT 'open' FROM products LIMIT 1;" >&9  # a read: the connection then holds the file
   until grep -q open "$work/idle.out"; do sleep 0.05; done
+  # One checkout first: the WAL's header and its name are synced once, when
+  # the file is made; a shop's day is the commits that follow.
+  XDG_DATA_HOME="$work/xdg" "$build/velm-cmd" <<<"$line" >/dev/null
   base=$(count "")
   one=$(count "$line")
   echo "fsync-family calls of one cash checkout beside an idle connection: $((one - base)) (start-up alone: $base)"

@@ -258,7 +258,7 @@ public:
         sqlite3_busy_timeout(db, 5000);
         exec(db, "PRAGMA foreign_keys = ON;");
         exec(db, "PRAGMA journal_mode = WAL;");
-        exec(db, "PRAGMA synchronous = NORMAL;");
+        exec(db, "PRAGMA synchronous = FULL;");
         exec(db, "PRAGMA trusted_schema = OFF;");
         exec(db, "BEGIN IMMEDIATE");
         int64_t total = 0;
