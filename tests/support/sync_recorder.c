@@ -109,24 +109,24 @@ static void record(int fd)
     }
 }
 
-int fsync(int fd)
+static int sync_and_record(char const* name, int (**real)(int), int fd)
 {
-    static int (*real)(int);
-    if (!real)
-        real = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
-    int rc = real(fd);
+    if (!*real)
+        *real = (int (*)(int))dlsym(RTLD_NEXT, name);
+    int rc = (*real)(fd);
     if (rc == 0)
         record(fd);
     return rc;
 }
 
+int fsync(int fd)
+{
+    static int (*real)(int);
+    return sync_and_record("fsync", &real, fd);
+}
+
 int fdatasync(int fd)
 {
     static int (*real)(int);
-    if (!real)
-        real = (int (*)(int))dlsym(RTLD_NEXT, "fdatasync");
-    int rc = real(fd);
-    if (rc == 0)
-        record(fd);
-    return rc;
+    return sync_and_record("fdatasync", &real, fd);
 }
