@@ -106,10 +106,15 @@ Result<Connection> open_connection(std::filesystem::path const& path)
     rc = sqlite3_busy_timeout(raw, 5000);
     if (rc != SQLITE_OK)
         return app_error_from_sqlite(raw, rc);
+    // FULL: each commit syncs the WAL before COMMIT returns. With NORMAL a
+    // commit reaches the disk only through the checkpoint that the last
+    // connection's close runs, which SQLite skips while another connection
+    // is open (a database tool, a second velm-cmd): the reply would go out
+    // with the sale in the page cache only, and a power cut would lose it.
     TRY(exec_script(raw,
         "PRAGMA foreign_keys = ON;"
         "PRAGMA journal_mode = WAL;"
-        "PRAGMA synchronous = NORMAL;"
+        "PRAGMA synchronous = FULL;"
         "PRAGMA trusted_schema = OFF;"));
     return conn;
 }
