@@ -11,14 +11,13 @@ import assert from "node:assert/strict";
 import { resizeView, waitForToast } from "./harness.mjs";
 import { pngPicture } from "./pictures.mjs";
 import {
-  SIZES, activeText, atBothSizes, blur, count, freshDataHome, mainWider, nextPrint, pdfText, printedFiles, productInput, productsProblems,
-  query, removeFolder, startSales, text, texts, velmCmd, waitFor, waitForFocus, waitForText,
+  SIZES, activeText, atBothSizes, blur, count, coveredByToast, freshDataHome, mainWider, nextPrint, pdfPages, pdfText, printedFiles, productInput, productsProblems,
+  query, removeFolder, renderPdf, startSales, text, texts, velmCmd, waitFor, waitForFocus, waitForText,
 } from "./support.mjs";
-import { xkey, xscan, xtype } from "./xkeys.mjs";
+import { MODAL_DIALOG as DIALOG, closeDialogs, xkey, xscan, xtype } from "./xkeys.mjs";
 
 const ORANGE = "8930004400333";
 const DRAFT_ID = "6f1c9a52-3c1e-4d7a-9a59-0d3f1b2c4e5a";
-const DIALOG = '[role="dialog"][aria-modal="true"], [role="alertdialog"][aria-modal="true"]';
 const ADDRESS = ["12 Lê Lợi", "Phường Bến Nghé, Quận 1"];
 
 describe("the counter's records and the catalogue form", () => {
@@ -53,12 +52,7 @@ describe("the counter's records and the catalogue form", () => {
     ]);
     app = await startSales({ dataHome });
   });
-  afterEach(async () => {
-    for (let i = 0; i < 3 && (await count(app, DIALOG)) > 0; i++) {
-      xkey(app, "Escape");
-      await new Promise((r) => setTimeout(r, 300));
-    }
-  });
+  afterEach(() => closeDialogs(app));
   after(async () => {
     await app?.stop();
     removeFolder(dataHome);
@@ -154,7 +148,10 @@ describe("the counter's records and the catalogue form", () => {
     await waitForText(app, ".sales-history-detail h3", sold[1].code);
     const prints = printedFiles(dataHome).length;
     xkey(app, "ctrl+p");
-    const words = pdfText(await nextPrint(dataHome, prints));
+    const file = await nextPrint(dataHome, prints);
+    renderPdf(file, "counter-catalogue-receipt-address");
+    assert.equal(pdfPages(file).pages, 1);
+    const words = pdfText(file);
     const lines = words.split("\n").map((l) => l.trim()).filter(Boolean);
     const at = lines.indexOf(ADDRESS[0]);
     assert.ok(at > 0, `no line "${ADDRESS[0]}" in:\n${words}`);
@@ -253,15 +250,8 @@ describe("the counter's records and the catalogue form", () => {
       await blur(app);
       xkey(app, "ctrl+shift+b");
       await waitForToast(app, /^Sao lưu thành công lúc/);
-      const overlaps = () => app.driver.executeScript(`
-        const toast = document.querySelector(".app-global-toast").getBoundingClientRect();
-        const out = [];
-        for (const b of document.querySelectorAll(".products-page button, .products-page input, .products-page select")) {
-          const r = b.getBoundingClientRect();
-          if (r.width > 0 && r.left < toast.right && toast.left < r.right && r.top < toast.bottom && toast.top < r.bottom) out.push(b.textContent.trim() || b.id);
-        }
-        return out;`);
-      await atBothSizes(app, "counter-catalogue-backup-toast", { check: overlaps });
+      const covered = coveredByToast(".products-page button, .products-page input, .products-page select");
+      await atBothSizes(app, "counter-catalogue-backup-toast", { check: covered });
     });
   });
 });

@@ -10,10 +10,10 @@ import { after, afterEach, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { waitForToast } from "./harness.mjs";
 import {
-  activeId, activeText, atBothSizes, blur, count, freshDataHome, mainWider, nextPrint, pdfText, printedFiles, productInput, query, removeFolder,
+  activeId, activeText, atBothSizes, blur, count, coveredByToast, freshDataHome, mainWider, nextPrint, pdfPages, pdfText, printedFiles, productInput, query, removeFolder,
   startSales, text, waitFor, waitForFocus, waitForText,
 } from "./support.mjs";
-import { xkey, xscan, xtype } from "./xkeys.mjs";
+import { MODAL_DIALOG as DIALOG, closeDialogs, xkey, xscan, xtype } from "./xkeys.mjs";
 
 const YOGURT = "8930004400623";
 const LAST_ONE = "8930004400111";
@@ -21,7 +21,6 @@ const SOLD_OUT = "8930004400222";
 const UNKNOWN = "8930000009999";
 const SCANNER_MS = 8;
 
-const DIALOG = '[role="dialog"][aria-modal="true"], [role="alertdialog"][aria-modal="true"]';
 const SEARCH = "sales-product-search";
 
 describe("the counter under a scanner", () => {
@@ -40,12 +39,7 @@ describe("the counter under a scanner", () => {
     app = await startSales({ dataHome });
     await waitForFocus(app, SEARCH);
   });
-  afterEach(async () => {
-    for (let i = 0; i < 3 && (await count(app, DIALOG)) > 0; i++) {
-      xkey(app, "Escape");
-      await new Promise((r) => setTimeout(r, 300));
-    }
-  });
+  afterEach(() => closeDialogs(app));
   after(async () => {
     await app?.stop();
     removeFolder(dataHome);
@@ -108,7 +102,9 @@ describe("the counter under a scanner", () => {
       await new Promise((r) => setTimeout(r, 120));
       await scanInto(YOGURT, productIds.yogurt, 1, `round ${round}: the scan after the sale`);
       assert.equal(query(dataHome, "SELECT COUNT(*) AS n FROM sales_orders")[0].n, sales + 1);
-      assert.match(pdfText(await nextPrint(dataHome, prints)), /PHIẾU BÁN HÀNG/);
+      const receipt = await nextPrint(dataHome, prints);
+      assert.match(pdfText(receipt), /PHIẾU BÁN HÀNG/);
+      assert.equal(pdfPages(receipt).pages, 1, "the receipt alone, on one page");
     }
   });
 
@@ -209,15 +205,8 @@ describe("the counter under a scanner", () => {
     await blur(app);
     xkey(app, "ctrl+shift+b");
     await waitForToast(app, /^Sao lưu thành công lúc/);
-    const overlaps = () => app.driver.executeScript(`
-      const toast = document.querySelector(".app-global-toast").getBoundingClientRect();
-      const out = [];
-      for (const b of document.querySelectorAll(".checkout-panel button, .sales-toolbar button, .sales-search button")) {
-        const r = b.getBoundingClientRect();
-        if (r.width > 0 && r.left < toast.right && toast.left < r.right && r.top < toast.bottom && toast.top < r.bottom) out.push(b.textContent.trim());
-      }
-      return out;`);
-    await atBothSizes(app, "counter-keys-backup-toast", { check: overlaps });
+    const covered = coveredByToast(".sales-page button, .sales-page input, .sales-page textarea");
+    await atBothSizes(app, "counter-keys-backup-toast", { check: covered });
     await app.driver.findElement(app.By.css(".app-global-toast button")).click();
   });
 });
