@@ -26,10 +26,11 @@ interface Props {
 export function CartTable(props: Props) {
   const { lines, unlistedCount, selectedId, onSelect, onQuantity, onPrice, onPriceFocus, onPriceBlur, onRemove, onClear } = props;
   const { isRefused } = useRefusedFields();
-  // After the field's own keys (Esc first hides a money field's suggestion).
+  // After the field's own keys (Esc first hides a money field's suggestion). A
+  // field that shows a text it refused keeps the focus: its message says what to mend.
   const leaveOnEnterOrEscape = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.defaultPrevented || event.ctrlKey || event.altKey || event.metaKey || event.shiftKey) return;
-    if (event.key !== "Enter" && event.key !== "Escape") return;
+    if ((event.key !== "Enter" && event.key !== "Escape") || isRefused(event.currentTarget.id)) return;
     event.preventDefault();
     if (!event.repeat) props.onLeaveLine();
   };
