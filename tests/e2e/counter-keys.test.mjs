@@ -155,6 +155,25 @@ describe("the counter under a scanner", () => {
     }
   });
 
+  test("Enter in a quantity field that shows a refused text keeps the focus there, with its message", async () => {
+    await blur(app);
+    xkey(app, "F4");
+    const id = `sale-quantity-${productIds.yogurt}`;
+    await waitForFocus(app, id);
+    await waitFor(() => app.driver.executeScript("const f = document.activeElement; return f.selectionStart === 0 && f.selectionEnd === f.value.length"), 3000, "the field's text selected");
+    xtype(app, "999");
+    await waitForText(app, ".sales-cart .numeric-input__error", /^Giá trị không được vượt quá /);
+    xkey(app, "Return");
+    await new Promise((r) => setTimeout(r, 300));
+    assert.equal(await activeId(app), id);
+    xkey(app, "ctrl+a");
+    xtype(app, "2");
+    await waitFor(async () => (await shownQuantity(productIds.yogurt)) === 2, 3000, "quantity 2");
+    xkey(app, "Return");
+    await waitForFocus(app, SEARCH);
+    await scanLands(YOGURT, productIds.yogurt, "after the mended quantity");
+  });
+
   describe("the shell's dialogs give the focus back", () => {
     for (const [name, open, close] of [
       ["the shortcut help, closed with Esc", "F1", ["Escape"]],
