@@ -65,7 +65,12 @@ export function ProductForm(props: Props) {
   const { view, form, units, saving } = props;
   const nameField = useRef<HTMLInputElement>(null);
   const fileInput = useRef<HTMLInputElement>(null);
-  useEffect(() => nameField.current?.focus(), []);
+  const root = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    // The list it replaces may have been scrolled: the form opens at its heading.
+    root.current?.closest("main")?.scrollTo({ top: 0, behavior: "instant" });
+    nameField.current?.focus({ preventScroll: true });
+  }, []);
   const set = (change: Partial<ProductFormState>) => props.onChange({ ...form, ...change });
   const mainUnit = vietnameseLower(form.unit);
   const cover = form.images[form.coverImage];
@@ -76,7 +81,7 @@ export function ProductForm(props: Props) {
   const priceRefused = isRefused("product-sale-price");
 
   return (
-    <div className="product-form">
+    <div ref={root} className="product-form">
       <header className="product-form__heading">
         <button type="button" className="product-form__back" aria-label="Quay lại danh sách" onClick={props.onBack}>
           <ArrowLeft size={20} aria-hidden="true" />
@@ -95,13 +100,9 @@ export function ProductForm(props: Props) {
         </button>
       </header>
 
-      <form
-        className="product-form__body"
-        onSubmit={(event) => {
-          event.preventDefault();
-          props.onSave();
-        }}
-      >
+      {/* Saved by its button, Ctrl+S or Ctrl+Enter only: Enter in a field (a
+          scanner's, after the barcode) never submits a half-filled product. */}
+      <form className="product-form__body" onSubmit={(event) => event.preventDefault()}>
         <div className="product-form__main">
           <Section title="Ảnh sản phẩm" note="Có thể thêm nhiều ảnh và chọn một ảnh đại diện.">
             <input
@@ -380,7 +381,7 @@ export function ProductForm(props: Props) {
           <button type="button" className="products-secondary" onClick={props.onBack}>
             Hủy
           </button>
-          <button type="submit" className="products-primary" disabled={saving}>
+          <button type="button" className="products-primary" disabled={saving} onClick={props.onSave}>
             {saving ? "Đang lưu..." : view === "create" ? "Lưu hàng hóa" : "Lưu thay đổi"}
             <ShortcutKey shortcut="Ctrl+S" />
           </button>

@@ -1,3 +1,4 @@
+import type { KeyboardEvent } from "react";
 import { ShoppingBasket, Trash2, TriangleAlert } from "lucide-react";
 import { MoneyInput } from "../../shell/inputs/MoneyInput";
 import { QuantityInput } from "../../shell/inputs/QuantityInput";
@@ -14,13 +15,25 @@ interface Props {
   onSelect: (productId: number) => void;
   onQuantity: (product: ShownProduct, quantity: number | "") => void;
   onPrice: (product: ShownProduct, price: number | "") => void;
+  onPriceFocus: (product: ShownProduct) => void;
   onPriceBlur: (product: ShownProduct) => void;
+  /** Enter or Esc in a line's field: back to the scan field. */
+  onLeaveLine: () => void;
   onRemove: (productId: number) => void;
   onClear: () => void;
 }
 
-export function CartTable({ lines, unlistedCount, selectedId, onSelect, onQuantity, onPrice, onPriceBlur, onRemove, onClear }: Props) {
+export function CartTable(props: Props) {
+  const { lines, unlistedCount, selectedId, onSelect, onQuantity, onPrice, onPriceFocus, onPriceBlur, onRemove, onClear } = props;
   const { isRefused } = useRefusedFields();
+  // After the field's own keys (Esc first hides a money field's suggestion). A
+  // field that shows a text it refused keeps the focus: its message says what to mend.
+  const leaveOnEnterOrEscape = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.defaultPrevented || event.ctrlKey || event.altKey || event.metaKey || event.shiftKey) return;
+    if ((event.key !== "Enter" && event.key !== "Escape") || isRefused(event.currentTarget.id)) return;
+    event.preventDefault();
+    if (!event.repeat) props.onLeaveLine();
+  };
   return (
     <section className="sales-cart" aria-label="Hàng trong đơn">
       <header className="sales-cart-heading">
@@ -89,6 +102,7 @@ export function CartTable({ lines, unlistedCount, selectedId, onSelect, onQuanti
                       value={line.quantity <= 0 ? "" : line.quantity}
                       onValueChange={(value) => onQuantity(product, value)}
                       onFocus={() => onSelect(product.id)}
+                      onKeyDown={leaveOnEnterOrEscape}
                     />
                   </td>
                   <td>
@@ -101,8 +115,12 @@ export function CartTable({ lines, unlistedCount, selectedId, onSelect, onQuanti
                       invalid={line.unitPrice <= 0}
                       value={line.unitPrice <= 0 ? "" : line.unitPrice}
                       onValueChange={(value) => onPrice(product, value)}
-                      onFocus={() => onSelect(product.id)}
+                      onFocus={() => {
+                        onSelect(product.id);
+                        onPriceFocus(product);
+                      }}
                       onBlur={() => onPriceBlur(product)}
+                      onKeyDown={leaveOnEnterOrEscape}
                     />
                   </td>
                   <td className="sales-cart-amount">

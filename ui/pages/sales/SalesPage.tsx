@@ -70,6 +70,8 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   const [quickAdd, setQuickAdd] = useState<QuickAddFields>(EMPTY_QUICK_ADD);
   const [returnChosen, setReturnChosen] = useState<Record<number, number>>({});
   const [returnReason, setReturnReason] = useState("");
+  // The price a line's price field held when it took the focus.
+  const priceAtFocus = useRef<{ productId: number; price: number } | null>(null);
 
   const showError = useCallback((failure: unknown) => setError(errorMessageOf(failure)), [setError]);
   const orders = useOpenOrders({
@@ -128,12 +130,22 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   useScanFocus(counter && !loading, active?.id);
 
   // ---- cart -------------------------------------------------------------
+  /**
+   * A refused scan keeps its text and its message, the text selected whole:
+   * a scanner cannot clear the field, so the next scan must replace it.
+   */
+  function refuseScan(text: string) {
+    setError(text);
+    const field = document.getElementById(SEARCH_FIELD_ID);
+    if (field instanceof HTMLInputElement && field === document.activeElement) field.select();
+  }
+
   function addProductToOrder(product: ShownProduct) {
     const order = orders.activeNow();
     if (!order) return;
     const change = addProduct(order.items, product);
     if (!change.ok) {
-      setError(change.error);
+      refuseScan(change.error);
       return;
     }
     // The selected line stays selected: the cashier may be working on it.
@@ -160,7 +172,7 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
     if (query.trim() === "") return;
     const product = productForEnter(searchIndex, query);
     if (!product) {
-      setError(NOT_FOUND);
+      refuseScan(NOT_FOUND);
       return;
     }
     addProductToOrder(product);
@@ -286,7 +298,7 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
       const returned = await returnSale(checked.input);
       history.setSelected(returned);
       closeReturnDialog();
-      await Promise.all([history.runHistorySearch(), loadProducts().catch(showError)]);
+      await Promise.all([history.runHistorySearch(returned.id), loadProducts().catch(showError)]);
       setToast(`Đã ghi nhận trả hàng cho ${returned.code}.`);
     } catch (failure) {
       showError(failure);
@@ -324,15 +336,16 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
     }
   }
 
-  function keepCataloguePrice() {
+  /** "Giữ giá cũ": the price the line had before this edit. */
+  function keepOldPrice() {
     if (dialog?.kind !== "price" || !active) return;
-    orders.updateActiveOrder({ items: setPrice(active.items, dialog.productId, dialog.catalogue) });
+    orders.updateActiveOrder({ items: setPrice(active.items, dialog.productId, dialog.previous) });
     setDialog(null);
   }
 
   function escape() {
     if (isBusy()) return;
-    if (dialog?.kind === "price") keepCataloguePrice();
+    if (dialog?.kind === "price") keepOldPrice();
     else if (dialog?.kind === "return") closeReturnDialog();
     else if (dialog) setDialog(null);
     else if (view === "history") setView("checkout");
@@ -404,14 +417,24 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
                     else setLineQuantity(product, value);
                   }}
                   onPrice={(product, value) => orders.updateActiveOrder({ items: setPrice(active.items, product.id, value === "" ? 0 : value) })}
+                  onPriceFocus={(product) => {
+                    const line = orders.activeNow()?.items.find((l) => l.productId === product.id);
+                    priceAtFocus.current = { productId: product.id, price: line?.unitPrice ?? 0 };
+                  }}
                   onPriceBlur={(product) => {
-                    const line = orders.active?.items.find((l) => l.productId === product.id);
+                    const line = orders.activeNow()?.items.find((l) => l.productId === product.id);
+                    const atFocus = priceAtFocus.current?.productId === product.id ? priceAtFocus.current.price : line?.unitPrice;
+                    priceAtFocus.current = null;
                     // A refused text says nothing about the price the line still holds.
                     if (!line || refusedField(`#sale-price-${product.id}`)) return;
+                    // Only a price edited in the field asks; the old price is the one it had, which
+                    // differs from the catalogue's when that was changed since the line was added.
+                    const previous = atFocus !== undefined && atFocus > 0 ? atFocus : product.salePrice;
                     if (line.unitPrice <= 0) setNotice(lineNotice(`Vui lòng nhập giá bán hợp lệ cho ${product.name}.`, active.id));
-                    else if (line.unitPrice !== product.salePrice)
-                      setDialog({ kind: "price", productId: product.id, name: product.name, catalogue: product.salePrice, price: line.unitPrice });
+                    else if (line.unitPrice !== atFocus && line.unitPrice !== product.salePrice)
+                      setDialog({ kind: "price", productId: product.id, name: product.name, previous, price: line.unitPrice });
                   }}
+                  onLeaveLine={() => document.getElementById(SEARCH_FIELD_ID)?.focus()}
                   onRemove={(productId) => setDialog({ kind: "removeLine", productId })}
                   onClear={() => orders.updateActiveOrder({ items: [] })}
                 />
@@ -465,7 +488,7 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
           if (active) orders.updateActiveOrder({ items: active.items.filter((l) => l.productId !== productId) });
           setDialog(null);
         }}
-        onKeepPrice={keepCataloguePrice}
+        onKeepPrice={keepOldPrice}
         onNewPrice={() => {
           setDialog(null);
           setToast("Đã áp dụng giá bán riêng cho dòng hàng.");
