@@ -138,22 +138,21 @@ describe("money on one line", () => {
     await atBothSizes(app, "reports-month-chart", { check: overlaps });
   });
 
-  // The Sales page (its counter's totals, its history's detail) and the
-  // Purchases page (the receipt's total, a stored receipt's lines) still break
-  // at these amounts; those pages are being reworked apart from this change.
-  const theirs = { todo: "the Sales and Purchases pages' totals still break at 10^15" };
-
-  test("Sales: the counter", theirs, async () => {
+  test("Sales: the counter", async () => {
     await page("1", ".sales-tab");
     await look("sales");
   });
 
-  test("Sales: the history", theirs, async () => {
+  test("Sales: the history", async () => {
     await page("1", ".sales-tab");
     await blur(app);
     await app.driver.actions().sendKeys(Key.F3).perform();
     await waitFor(async () => (await count(app, ".sales-history-detail .sales-detail-total")) > 0, 10000, "the history's detail");
     await look("sales-history");
+    // A cash sale's detail also shows the money received and the change.
+    await clickText(app, ".sales-history-table tbody tr", "Tiền mặt");
+    await waitFor(async () => (await count(app, ".sales-detail-cash")) > 0, 5000, "the cash sale's detail");
+    await look("sales-history-cash");
   });
 
   test("Products", async () => {
@@ -161,7 +160,7 @@ describe("money on one line", () => {
     await look("products");
   });
 
-  test("Purchases: a receipt of the largest total", theirs, async () => {
+  test("Purchases: a receipt of the largest total", async () => {
     await page("3", "#purchase-product-search");
     await app.driver.executeScript("document.getElementById('purchase-product-search').focus()");
     await scan(app, BARCODE);
@@ -173,7 +172,7 @@ describe("money on one line", () => {
     await look("purchases");
   });
 
-  test("Purchases: the history", theirs, async () => {
+  test("Purchases: the history", async () => {
     await page("3", "#purchase-product-search");
     await clickText(app, "button", "Xem lịch sử nhập");
     await waitFor(async () => (await count(app, ".purchase-history-table tbody tr")) > 0, 10000, "the receipts");

@@ -1,5 +1,5 @@
-import type { CSSProperties, ReactNode } from "react";
-import { textWidthEm } from "./textWidth";
+import type { ReactNode } from "react";
+import { textWidthStyle } from "./textWidth";
 
 /**
  * One figure of the end-of-day pages: a label, the value and a short note.
@@ -8,7 +8,7 @@ import { textWidthEm } from "./textWidth";
  */
 export function FigureCard({ label, value, note, accent }: { label: string; value: string; note: ReactNode; accent?: boolean }) {
   // The card sizes the figure's font from its width (endOfDay.css).
-  const size = { "--figure-em": Math.max(1, textWidthEm(value)) } as CSSProperties;
+  const size = textWidthStyle("--figure-em", value);
   return (
     <article className={accent ? "eod-card eod-card--accent" : "eod-card"}>
       <span className="eod-card-label">{label}</span>

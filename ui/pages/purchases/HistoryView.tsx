@@ -169,7 +169,7 @@ export function HistoryView(props: Props) {
                     <span>
                       <strong>{item.productName}</strong>
                       <small>
-                        {formatNumber(item.quantity)} {item.unit} × {formatPurchaseMoney(item.unitCost)}
+                        {formatNumber(item.quantity)} {item.unit} × <span className="purchase-money">{formatPurchaseMoney(item.unitCost)}</span>
                       </small>
                     </span>
                     <b>{formatPurchaseMoney(item.lineTotal)}</b>

@@ -3,6 +3,7 @@ import { MoneyInput } from "../../shell/inputs/MoneyInput";
 import { formatNumber } from "../../shell/inputs/amount";
 import type { AppSettings } from "../../shell/records";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
+import { textWidthStyle } from "../textWidth";
 import { formatMoney } from "./format";
 import { METHOD_KEYS, METHOD_LABELS, ORDER_FIELDS, cashBalance, quickAmounts } from "./payment";
 import { useRefusedFields } from "../../shell/inputs/refusals";
@@ -159,7 +160,7 @@ export function CheckoutPanel(props: Props) {
           </div>
           <div className="checkout-grand">
             <dt>Tổng tiền</dt>
-            <dd>{shownTotal}</dd>
+            <dd style={textWidthStyle("--money-em", shownTotal)}>{shownTotal}</dd>
           </div>
         </dl>
         {order.paymentMethod === "cash" && <BalanceLine total={total} received={order.cashReceived} />}

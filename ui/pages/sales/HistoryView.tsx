@@ -187,7 +187,7 @@ export function HistoryView({ history, navigationDisabled, onBack, onPrint, onRe
                     <span>
                       <strong>{item.productName}</strong>
                       <small>
-                        {item.quantity} {item.unit} × {formatMoney(item.unitPrice)}
+                        {item.quantity} {item.unit} × <span className="sales-money">{formatMoney(item.unitPrice)}</span>
                         {item.returnedQuantity > 0 && ` · Đã trả ${item.returnedQuantity}`}
                       </small>
                     </span>
