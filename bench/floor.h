@@ -137,7 +137,7 @@ static sqlite3 *open_database(char const *path)
         die("open");
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 5000);
-    if (sqlite3_exec(db, "PRAGMA foreign_keys = ON;PRAGMA journal_mode = WAL;PRAGMA synchronous = NORMAL;PRAGMA trusted_schema = OFF;",
+    if (sqlite3_exec(db, "PRAGMA foreign_keys = ON;PRAGMA journal_mode = WAL;PRAGMA synchronous = FULL;PRAGMA trusted_schema = OFF;",
                      NULL, NULL, NULL) != SQLITE_OK)
         die("pragmas");
     return db;

@@ -2,7 +2,8 @@
 # Sale figures through the headless driver on 50,000 products and 300,000
 # past orders: sale_checkout in cash and on credit beside the floor of the
 # same statements, the history for a day and a month, the products for sale
-# and one order; then the fsync calls of one checkout, counted by strace.
+# and one order; then the fsync calls of one checkout, counted by strace,
+# alone and beside an idle second connection.
 # The filled folder is kept in the build folder (keyed by the fill's source),
 # since filling takes about a minute.
 set -euo pipefail
@@ -35,6 +36,23 @@ if command -v strace >/dev/null 2>&1; then
   base=$(count "")
   one=$(count "$line")
   echo "fsync-family calls of one cash checkout (5 lines): $((one - base)) (start-up alone: $base)"
+  # The same beside a second connection that stays open and idle: SQLite
+  # skips the checkpoint at velm-cmd's close, so only the commit's own syncs
+  # are left (none would mean the reply went out before the sale was on disk).
+  mkfifo "$work/idle.in"
+  sqlite3 "$work/xdg/com.orvan.velm/velm.sqlite3" <"$work/idle.in" >"$work/idle.out" &
+  idle=$!
+  exec 9>"$work/idle.in"
+  echo "SELECT 'open' FROM products LIMIT 1;" >&9  # a read: the connection then holds the file
+  until grep -q open "$work/idle.out"; do sleep 0.05; done
+  # One checkout first: the WAL's header and its name are synced once, when
+  # the file is made; a shop's day is the commits that follow.
+  XDG_DATA_HOME="$work/xdg" "$build/velm-cmd" <<<"$line" >/dev/null
+  base=$(count "")
+  one=$(count "$line")
+  echo "fsync-family calls of one cash checkout beside an idle connection: $((one - base)) (start-up alone: $base)"
+  exec 9>&-
+  wait "$idle"
   strace -f -e trace=fsync,fdatasync,unlink -o "$work/trace.txt" env XDG_DATA_HOME="$work/xdg" "$build/velm-cmd" <<<"$line" >/dev/null
   echo "  the calls of that run, in order:"
   sed 's/^[0-9]* */    /' "$work/trace.txt" | grep -v '^ *+++'

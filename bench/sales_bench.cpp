@@ -258,7 +258,7 @@ public:
         sqlite3_busy_timeout(db, 5000);
         exec(db, "PRAGMA foreign_keys = ON;");
         exec(db, "PRAGMA journal_mode = WAL;");
-        exec(db, "PRAGMA synchronous = NORMAL;");
+        exec(db, "PRAGMA synchronous = FULL;");
         exec(db, "PRAGMA trusted_schema = OFF;");
         exec(db, "BEGIN IMMEDIATE");
         int64_t total = 0;
@@ -465,6 +465,22 @@ int main(int argc, char** argv)
         }
         print_pair(credit ? "sale_checkout, 5 lines on credit" : "sale_checkout, 5 lines in cash", figures_of(program_times),
             figures_of(floor_times));
+    }
+
+    // Beside a second connection that stays open and idle (a database tool,
+    // another velm-cmd reading): SQLite then skips the checkpoint when the
+    // driver's connection closes, so what the commit syncs is all it pays.
+    {
+        Connection idle = must(open_connection(db.database_path), "idle connection");
+        must(exec_script(idle.get(), "SELECT count(*) FROM products"), "idle connection");
+        std::vector<double> times;
+        timed_call(driver, checkout_line(cart(false)), times);
+        times.clear();
+        for (int i = 0; i < runs; ++i)
+            timed_call(driver, checkout_line(cart(false)), times);
+        Figures figures = figures_of(times);
+        std::printf("sale_checkout, 5 lines in cash, beside an idle connection: driver median %.1f ms, p99 %.1f ms\n", figures.median,
+            figures.p99);
     }
 
     struct Read {

@@ -15,4 +15,8 @@ inline constexpr char const* setup_database_failed = "Không thể khởi tạo 
 inline constexpr char const* setup_disk_full = "ổ đĩa không còn dung lượng trống. ";
 inline constexpr char const* setup_finish_update_failed = "Không thể hoàn tất cập nhật: ";
 inline constexpr char const* setup_failure_line = "Failed to setup app: error encountered during setup hook: ";
+// A second start on a data folder the program has open (app/instance_lock.h).
+inline constexpr char const* already_open = "VELM Compact đã được mở. Vui lòng dùng cửa sổ đang mở.";
+// Before the debug form when the lock cannot be taken; the start goes on.
+inline constexpr char const* instance_lock_failed = "Không thể khóa thư mục dữ liệu: ";
 }

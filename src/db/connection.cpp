@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <locale.h>
@@ -39,6 +40,30 @@ AppError sqlite_error_text(sqlite3* conn, int code)
         return internal(sqlite3_errstr(code));
     }
     return internal("Error code " + std::to_string(code) + ": " + sqlite3_errstr(code));
+}
+
+// A statement SQLite refused to compile. When SQLite named where the fault
+// is (offset >= 0, in bytes from the statement's start), the statement and
+// the offset follow SQLite's message, so the line shows what failed where.
+AppError compile_error(sqlite3* conn, int code, std::string_view statement, int offset)
+{
+    AppError error = app_error_from_sqlite(conn, code);
+    if (offset >= 0)
+        error.message += " in " + std::string(statement) + " at offset " + std::to_string(offset);
+    return error;
+}
+
+// The first statement of a script: from its first non-blank byte to the end
+// of the semicolon that completes it (sqlite3_complete knows quotes,
+// comments and trigger bodies), or to the script's end when none does.
+std::string_view first_statement(std::string_view script)
+{
+    size_t const start = std::min(script.find_first_not_of(" \t\n\f\r\v"), script.size());
+    std::string_view statement = script.substr(start);
+    for (size_t semicolon = statement.find(';'); semicolon != std::string_view::npos; semicolon = statement.find(';', semicolon + 1))
+        if (sqlite3_complete(std::string(statement.substr(0, semicolon + 1)).c_str()))
+            return statement.substr(0, semicolon + 1);
+    return statement;
 }
 
 }
@@ -81,10 +106,15 @@ Result<Connection> open_connection(std::filesystem::path const& path)
     rc = sqlite3_busy_timeout(raw, 5000);
     if (rc != SQLITE_OK)
         return app_error_from_sqlite(raw, rc);
+    // FULL: each commit syncs the WAL before COMMIT returns. With NORMAL a
+    // commit reaches the disk only through the checkpoint that the last
+    // connection's close runs, which SQLite skips while another connection
+    // is open (a database tool, a second velm-cmd): the reply would go out
+    // with the sale in the page cache only, and a power cut would lose it.
     TRY(exec_script(raw,
         "PRAGMA foreign_keys = ON;"
         "PRAGMA journal_mode = WAL;"
-        "PRAGMA synchronous = NORMAL;"
+        "PRAGMA synchronous = FULL;"
         "PRAGMA trusted_schema = OFF;"));
     return conn;
 }
@@ -111,8 +141,15 @@ Result<void> exec_script(sqlite3* conn, std::string_view sql)
         sqlite3_stmt* stmt = nullptr;
         char const* tail = nullptr;
         int rc = sqlite3_prepare_v2(conn, next, static_cast<int>(end - next), &stmt, &tail);
-        if (rc != SQLITE_OK)
-            return app_error_from_sqlite(conn, rc);
+        if (rc != SQLITE_OK) {
+            // SQLite counts the offset from `next`; the message names the one
+            // statement that failed, so the offset is moved to its start.
+            int const offset = sqlite3_error_offset(conn);
+            std::string_view const rest(next, static_cast<size_t>(end - next));
+            std::string_view const statement = first_statement(rest);
+            int const skipped = static_cast<int>(statement.data() - next);
+            return compile_error(conn, rc, statement, offset < 0 ? offset : offset - skipped);
+        }
         next = tail;
         if (!stmt)
             continue;  // white space or a comment
@@ -135,13 +172,8 @@ Result<Statement> Statement::prepare(sqlite3* conn, std::string_view sql)
     sqlite3_stmt* stmt = nullptr;
     char const* tail = nullptr;
     int rc = sqlite3_prepare_v2(conn, sql.data(), static_cast<int>(sql.size()), &stmt, &tail);
-    if (rc != SQLITE_OK) {
-        int offset = sqlite3_error_offset(conn);
-        AppError error = app_error_from_sqlite(conn, rc);
-        if (offset >= 0)
-            error.message += " in " + std::string(sql) + " at offset " + std::to_string(offset);
-        return error;
-    }
+    if (rc != SQLITE_OK)
+        return compile_error(conn, rc, sql, sqlite3_error_offset(conn));
     Statement statement(conn, stmt);
     std::string_view rest(tail, static_cast<size_t>(sql.data() + sql.size() - tail));
     if (rest.find_first_not_of(" \t\r\n;") != std::string_view::npos)

@@ -3,29 +3,18 @@
 #include "db/connection.h"
 #include "db/health.h"
 #include "db/migrations.h"
-
-#include <system_error>
-
-namespace {
-
-Result<void> create_folder(std::filesystem::path const& folder)
-{
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        return app_error_from_io(error);
-    return {};
-}
-
-}
+#include "lib/files.h"
 
 Result<Database> init_database(std::filesystem::path const& data_dir)
 {
     Database db;
     db.product_images_dir = data_dir / "images" / "products";
     db.backups_dir = data_dir / "backups";
-    TRY(create_folder(db.product_images_dir));
-    TRY(create_folder(db.backups_dir));
+    // Synced into their parents as they are made: on a first start a power
+    // cut would otherwise take the whole data folder with the first sales,
+    // and the next start would seed a new shop.
+    TRY(create_folders_synced(db.product_images_dir));
+    TRY(create_folders_synced(db.backups_dir));
     db.database_path = database_file_path(data_dir);
     TRY(migrate_database(db.database_path));
     TRY(check_database_health(db));

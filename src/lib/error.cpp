@@ -143,3 +143,17 @@ AppError app_error_from_io(std::error_code const& error)
     }
     return internal(error.message());
 }
+
+std::string_view io_error_reason(AppError const& failure)
+{
+    switch (failure.os_error) {
+    case ENOENT: return io_reasons::not_found;
+    case EACCES:
+    case EPERM: return io_reasons::permission;
+    case EROFS: return io_reasons::read_only;
+    case ENOSPC:
+    case EDQUOT: return io_reasons::disk_full;
+    case EEXIST: return io_reasons::exists;
+    default: return io_reasons::other;
+    }
+}

@@ -121,3 +121,18 @@ private:
 // An OS error (errno through std::error_code) in the C locale's wording,
 // "No such file or directory (os error 2)", as Internal.
 AppError app_error_from_io(std::error_code const& error);
+
+// Short Vietnamese reasons of a file-system failure, for sentences the owner
+// reads ("Không thể ...: {reason}."): the system's own wording is English.
+namespace io_reasons {
+inline constexpr std::string_view not_found = "không tìm thấy tệp cần thiết";
+inline constexpr std::string_view permission = "ứng dụng không có quyền ghi tệp";
+inline constexpr std::string_view read_only = "ổ đĩa hoặc thư mục chỉ cho phép đọc";
+inline constexpr std::string_view disk_full = "ổ đĩa không còn đủ dung lượng";
+inline constexpr std::string_view exists = "đã có một tệp trùng tên";
+inline constexpr std::string_view other = "hệ thống tệp đang bận hoặc không thể ghi";
+}
+
+// The reason for the failure's errno (AppError::os_error); `other` for an
+// error without one.
+std::string_view io_error_reason(AppError const& failure);

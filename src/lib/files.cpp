@@ -1,13 +1,18 @@
 #include "lib/files.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <memory>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -231,4 +236,118 @@ bool remove_quietly(std::filesystem::path const& path)
 {
     std::error_code ignored;
     return std::filesystem::remove(path, ignored);
+}
+
+Result<void> create_folders_synced(std::filesystem::path const& folder)
+{
+    std::filesystem::path target = folder.lexically_normal();
+    if (!target.has_filename())
+        target = target.parent_path();  // "a/b/" names "a/b"
+    // The levels that are missing, innermost first.
+    std::vector<std::filesystem::path> missing;
+    for (std::filesystem::path level = target; !level.empty(); level = level.parent_path()) {
+        struct stat st;
+        if (::stat(level.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                return app_error_from_io(std::make_error_code(std::errc::not_a_directory));
+            break;
+        }
+        if (errno != ENOENT)
+            return os_error();
+        missing.push_back(level);
+        if (level == level.parent_path())
+            break;
+    }
+    for (auto level = missing.rbegin(); level != missing.rend(); ++level)
+        if (::mkdir(level->c_str(), 0755) != 0 && errno != EEXIST)  // EEXIST: another process made it meanwhile
+            return os_error();
+    if (missing.empty())
+        return {};
+    // The innermost folder, then each new name in its parent, inside out:
+    // syncing a parent makes the name of its new child durable.
+    TRY(sync_folder(missing.front()));
+    for (auto const& level : missing) {
+        std::filesystem::path parent = level.parent_path();
+        TRY(sync_folder(parent.empty() ? std::filesystem::path(".") : parent));
+    }
+    return {};
+}
+
+Result<FileDescriptor> open_lock_file(std::filesystem::path const& path)
+{
+    FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
+    if (file.get() < 0)
+        return os_error();
+    return file;
+}
+
+Result<bool> try_lock_exclusive(FileDescriptor const& file)
+{
+    while (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno == EWOULDBLOCK)
+            return false;
+        return os_error();
+    }
+    return true;
+}
+
+Result<FileDescriptor> open_fifo_for_reading(std::filesystem::path const& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISFIFO(st.st_mode) && ::unlink(path.c_str()) != 0)
+        return os_error();
+    if (::mkfifo(path.c_str(), 0600) != 0 && errno != EEXIST)
+        return os_error();
+    FileDescriptor fifo(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
+    if (fifo.get() < 0)
+        return os_error();
+    if (::fstat(fifo.get(), &st) != 0)
+        return os_error();
+    if (!S_ISFIFO(st.st_mode))  // replaced between the two calls
+        return app_error_from_io(std::make_error_code(std::errc::invalid_argument));
+    return fifo;
+}
+
+Result<bool> write_to_open_fifo(std::filesystem::path const& path, std::string_view bytes)
+{
+    if (bytes.size() > PIPE_BUF)
+        return app_error_from_io(std::make_error_code(std::errc::message_size));
+    // O_NONBLOCK: the open fails with ENXIO at once when no reader has the
+    // pipe, instead of waiting for one; a regular file in its place is refused.
+    FileDescriptor fifo(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
+    if (fifo.get() < 0) {
+        if (errno == ENXIO || errno == ENOENT)
+            return false;
+        return os_error();
+    }
+    struct stat st;
+    if (::fstat(fifo.get(), &st) != 0)
+        return os_error();
+    if (!S_ISFIFO(st.st_mode))
+        return false;
+    // Should the reader close the pipe between the open and the write, the
+    // write raises SIGPIPE, which would end this process: it is held back
+    // for the write and a raised one is taken off again.
+    sigset_t pipe_signal, previous;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous);
+    ssize_t n;
+    do
+        n = ::write(fifo.get(), bytes.data(), bytes.size());
+    while (n < 0 && errno == EINTR);
+    int const write_error = errno;
+    if (n < 0 && write_error == EPIPE && !sigismember(&previous, SIGPIPE)) {
+        timespec no_wait{};
+        while (sigtimedwait(&pipe_signal, nullptr, &no_wait) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (n >= 0)
+        return size_t(n) == bytes.size();
+    if (write_error == EAGAIN || write_error == EPIPE)
+        return false;
+    return app_error_from_io(std::error_code(write_error, std::system_category()));
 }

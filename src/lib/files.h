@@ -7,7 +7,7 @@
 //
 // Durability: a write is on the disk when write_file_synced returns; a new
 // name, a rename or a removal is on the disk once its folder is synced, which
-// remove_file_durably does itself.
+// remove_file_durably and create_folders_synced do themselves.
 #pragma once
 
 #include "lib/error.h"
@@ -84,3 +84,25 @@ Result<void> rename_file(std::filesystem::path const& from, std::filesystem::pat
 Result<bool> remove_file(std::filesystem::path const& path);
 // A removal whose failure is of no interest to the caller: whether it removed.
 bool remove_quietly(std::filesystem::path const& path);
+
+// Makes the folder and its missing parents; each one made is synced into its
+// parent, so a power cut after the call returns keeps them all. A folder
+// that exists is no error; a file in its place is.
+Result<void> create_folders_synced(std::filesystem::path const& folder);
+
+// A lock file, created when missing, open read-write and close-on-exec: no
+// program started from ours (WebKit's processes) inherits the lock.
+Result<FileDescriptor> open_lock_file(std::filesystem::path const& path);
+// flock(2), exclusive, without waiting: true when taken, false when another
+// open of the file holds it. The kernel drops the lock with the last
+// descriptor of this open, so a process that dies, however, releases it.
+Result<bool> try_lock_exclusive(FileDescriptor const& file);
+
+// A named pipe at `path` (made when missing; another kind of file there is
+// replaced), open for reading, non-blocking and close-on-exec. It is opened
+// read-write so that it never reads as ended while no writer has it open.
+Result<FileDescriptor> open_fifo_for_reading(std::filesystem::path const& path);
+// Writes `bytes` (at most PIPE_BUF, so they arrive in one piece) into the
+// named pipe when a process has it open for reading: false when none has,
+// when nothing is there, or when the reader's pipe is full.
+Result<bool> write_to_open_fifo(std::filesystem::path const& path, std::string_view bytes);

@@ -6,6 +6,7 @@
 #include "db/connection.h"
 #include "lib/text.h"
 #include "sales/sale_checks.h"
+#include "sales/sale_draft_rows.h"
 #include "sales/sales_commands.h"
 #include "sales/sales_messages.h"
 
@@ -37,7 +38,10 @@ Result<CleanDraft> check_draft(SaleDraftInput const& input)
     return draft;
 }
 
-Result<void> save_sale_draft_tx(Database const& db, CleanDraft const& draft, SaleDraftInput const& input)
+// `created_at`: the time of the first save of an order closed and brought
+// back; none for a new order, which takes the present time.
+Result<void> save_sale_draft_tx(Database const& db, CleanDraft const& draft, SaleDraftInput const& input,
+    std::optional<std::string> const& created_at)
 {
     Connection conn = TRY(open_connection(db.database_path));
     WriteTransaction tx = TRY(WriteTransaction::begin_immediate(conn.get()));
@@ -53,14 +57,14 @@ Result<void> save_sale_draft_tx(Database const& db, CleanDraft const& draft, Sal
     }
     {
         Statement upsert = TRY(Statement::prepare(conn.get(),
-            "INSERT INTO sale_drafts(id, label, customer_name, customer_phone, note, payment_method, cash_received) "
-            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) "
+            "INSERT INTO sale_drafts(id, label, customer_name, customer_phone, note, payment_method, cash_received, created_at) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, COALESCE(?8, strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime'))) "
             "ON CONFLICT(id) DO UPDATE SET label = excluded.label, customer_name = excluded.customer_name, "
             "customer_phone = excluded.customer_phone, note = excluded.note, payment_method = excluded.payment_method, "
             "cash_received = excluded.cash_received, updated_at = strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime')"));
         TRY(upsert.bind_all(draft.id, draft.label, draft.customer_name, draft.customer_phone, draft.note,
             payment_method_word(draft.payment_method),
-            input.cash_received));
+            input.cash_received, created_at));
         TRY(upsert.exec());
     }
     {
@@ -85,5 +89,9 @@ Result<void> sale_draft_save(Database const& db, SaleDraftInput const& input)
 {
     CleanDraft draft = TRY(check_draft(input));
     TRY(check_update_guard(db));
-    return save_sale_draft_tx(db, draft, input);
+    std::optional<std::string> closed_at = closed_draft_created_at(db.database_path, draft.id);
+    TRY(save_sale_draft_tx(db, draft, input, closed_at));
+    if (closed_at)
+        forget_closed_draft(db.database_path, draft.id);
+    return {};
 }

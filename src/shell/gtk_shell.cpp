@@ -1,6 +1,7 @@
 #include "shell/gtk_shell.h"
 
 #include "app/app_state.h"
+#include "app/instance_lock.h"
 #include "lib/paths.h"
 #include "app/startup.h"
 #include "lib/base64.h"
@@ -311,6 +312,8 @@ public:
         // gtk_init adopts the user's locale; numbers must not follow it.
         std::setlocale(LC_NUMERIC, "C");
         g_set_application_name(m_description.product_name.c_str());
+        if (m_options.wake_fd >= 0)
+            g_unix_fd_add(m_options.wake_fd, G_IO_IN, on_wake_request, this);
         g_idle_add_full(G_PRIORITY_HIGH_IDLE, on_first_ready, this, nullptr);
         gtk_main();
         if (m_restart_requested)
@@ -682,6 +685,25 @@ private:
         return static_cast<GtkShell*>(data)->m_channel.deliver_close_request() ? TRUE : FALSE;
     }
 
+    // A second start on this data folder asks for the window.
+    static gboolean on_wake_request(gint fd, GIOCondition, gpointer data)
+    {
+        auto* self = static_cast<GtkShell*>(data);
+        for (std::string const& startup_id : read_wake_requests(fd)) {
+            if (!self->m_window)
+                continue;  // not made yet, or gone: nothing to show
+            GtkWindow* window = GTK_WINDOW(self->m_window);
+            // The start-up id carries the time of the user's click (X11) or
+            // the desktop's activation token (Wayland); with it the window
+            // manager lets the window come to the front rather than only
+            // marking it, and the launcher's busy cursor ends.
+            if (!startup_id.empty())
+                gtk_window_set_startup_id(window, startup_id.c_str());
+            gtk_window_present_with_time(window, startup_id_time(startup_id));
+        }
+        return G_SOURCE_CONTINUE;
+    }
+
     static void on_window_destroyed(GtkWidget*, gpointer data)
     {
         auto* self = static_cast<GtkShell*>(data);
@@ -794,4 +816,22 @@ int run_gtk_shell(AppDescription const& description, ShellOptions const& options
 {
     static GtkShell shell(description, options);  // lives until the process ends
     return shell.run();
+}
+
+void show_already_open_dialog(AppDescription const& description, ShellOptions options, char const* text)
+{
+    if (!gtk_init_check(&options.argc, &options.argv))
+        return;  // no display: the line on standard error is all
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_NONE, "%s", text);
+    // GTK's own button texts follow the system's language, not the program's.
+    gtk_dialog_add_button(GTK_DIALOG(dialog), "Đóng", GTK_RESPONSE_CLOSE);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
+    gtk_window_set_title(GTK_WINDOW(dialog), description.product_name.c_str());
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+    GdkPixbuf* icon = gdk_pixbuf_new_from_data(description.window_icon.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+        window_icon_size, window_icon_size, window_icon_size * 4, nullptr, nullptr);
+    gtk_window_set_icon(GTK_WINDOW(dialog), icon);
+    g_object_unref(icon);
+    gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
 }

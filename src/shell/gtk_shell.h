@@ -9,7 +9,15 @@ struct ShellOptions {
     bool automation = false;
     int argc = 0;
     char** argv = nullptr;
+    // The read end of the data folder's wake pipe (app/instance_lock.h): a
+    // second start's request there brings the window to the front. -1: none.
+    int wake_fd = -1;
 };
 
 // Returns the process's exit code once the event loop has ended.
 int run_gtk_shell(AppDescription const& description, ShellOptions const& options);
+
+// A start that found the program already open and could not reach it: the
+// text in a message box with one button, when a display can be opened.
+// Returns once the user has closed it (at once without a display).
+void show_already_open_dialog(AppDescription const& description, ShellOptions options, char const* text);

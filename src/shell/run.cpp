@@ -1,7 +1,9 @@
 #include "shell/run.h"
 
 #include "config/app_description.h"
+#include "app/instance_lock.h"
 #include "app/startup.h"
+#include "lib/paths.h"
 #include "shell/gtk_shell.h"
 
 #include <pthread.h>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <unistd.h>
@@ -43,6 +46,20 @@ void* context_thread_main(void* arg)
         thread->panicked = true;
     }
     return nullptr;
+}
+
+// The program is open on this data folder already: its window is asked to
+// come to the front; the user is told when it cannot be reached.
+[[noreturn]] void end_second_start(std::filesystem::path const& data_dir, AppDescription const& description, ShellOptions const& options)
+{
+    char const* startup_id = std::getenv("DESKTOP_STARTUP_ID");
+    if (!startup_id || !*startup_id)
+        startup_id = std::getenv("XDG_ACTIVATION_TOKEN");
+    auto woken = wake_running_instance(data_dir, startup_id ? startup_id : "");
+    write_stderr(std::string(startup_messages::already_open) + "\n");
+    if (woken.is_error() || !woken.value())
+        show_already_open_dialog(description, options, startup_messages::already_open);
+    std::exit(already_open_exit_code);
 }
 
 }  // namespace
@@ -82,5 +99,21 @@ void run(int argc, char** argv)
     }
 
     static AppDescription const description = std::move(*thread.description);
+
+    // One window per data folder, held until the process ends. Without a
+    // data folder the setup hook stops the start ("unknown path"); a lock
+    // that cannot be taken for another reason does not stop it.
+    static std::optional<InstanceLock> instance;
+    if (auto data_dir = resolve_data_dir()) {
+        auto taken = take_instance_lock(*data_dir);
+        if (taken.is_error())
+            write_stderr(std::string(startup_messages::instance_lock_failed) + debug_form(taken.error()) + "\n");
+        else if (!taken.value())
+            end_second_start(*data_dir, description, options);
+        else
+            instance.emplace(std::move(*taken.value()));
+        if (instance && instance->wake)
+            options.wake_fd = instance->wake->get();
+    }
     std::exit(run_gtk_shell(description, options));
 }

@@ -27,7 +27,6 @@
 #include "today/backup_files.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <iostream>
 
 namespace fs = std::filesystem;
@@ -202,20 +201,6 @@ Result<void> set_aside(fs::path const& database_path, fs::path const& aside)
     return sync_folder(aside.parent_path());
 }
 
-}
-
-std::string io_error_reason(AppError const& failure)
-{
-    if (failure.os_error == 0)
-        return today_messages::io_reason_other;
-    std::error_code const error(failure.os_error, std::generic_category());
-    if (error == std::errc::no_such_file_or_directory)
-        return today_messages::io_reason_not_found;
-    if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted || error == std::errc::read_only_file_system)
-        return today_messages::io_reason_permission;
-    if (error == std::errc::no_space_on_device || error.value() == EDQUOT)
-        return today_messages::io_reason_disk_full;
-    return today_messages::io_reason_other;
 }
 
 Result<BackupRecord> backup_restore(Database const& db, RestoreBackupInput const& input)

@@ -29,8 +29,5 @@ Result<Expense> expense_from_row(Statement const& row);
 // reveal's one check); the restore's messages otherwise.
 Result<std::filesystem::path> locate_backup_file(Database const& db, std::string const& file_name);
 
-// The short Vietnamese reason of a file-system failure, for the restore's messages.
-std::string io_error_reason(AppError const& failure);
-
 // An exact "%Y-%m-%d" calendar date from the year 1900 on.
 bool is_valid_date(std::string_view text);

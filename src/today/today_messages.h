@@ -20,18 +20,12 @@ inline constexpr char const* restore_backup_not_found = "Không tìm thấy bả
 inline constexpr char const* restore_folder_missing = "Không tìm thấy thư mục sao lưu.";
 inline constexpr char const* restore_file_missing = "Tệp sao lưu không còn tồn tại.";
 inline constexpr char const* restore_file_outside = "Tệp phục hồi không nằm trong thư mục sao lưu an toàn.";
-// {} is the reason of the file-system failure.
+// {} is the reason of the file-system failure (io_error_reason, src/lib/error.h).
 inline constexpr char const* restore_prepare_template = "Không thể chuẩn bị dữ liệu phục hồi: {}.";
 inline constexpr char const* restore_pause_template = "Không thể tạm dừng dữ liệu hiện tại để phục hồi: {}.";
 inline constexpr char const* restore_replace_template = "Không thể thay thế dữ liệu hiện tại: {}.";
 // {} is the debug form of the refusal.
 inline constexpr char const* restore_incompatible_template = "Bản sao lưu không tương thích; dữ liệu hiện tại đã được giữ nguyên ({}).";
-
-// Reasons of a file-system failure.
-inline constexpr char const* io_reason_not_found = "không tìm thấy tệp cần thiết";
-inline constexpr char const* io_reason_permission = "ứng dụng không có quyền ghi tệp";
-inline constexpr char const* io_reason_disk_full = "ổ đĩa không còn đủ dung lượng";
-inline constexpr char const* io_reason_other = "hệ thống tệp đang bận hoặc không thể ghi";
 }
 
 namespace backup_messages {

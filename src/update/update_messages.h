@@ -27,6 +27,17 @@ inline constexpr char const* install_failed_default = "Không thể cài bản c
 inline constexpr char const* installer_not_finished =
     "Trình cài đặt chưa hoàn tất; phiên bản hiện tại vẫn được giữ nguyên.";
 
+// File-system failures of the download and the install; {} is the reason
+// (io_error_reason, src/lib/error.h).
+inline constexpr char const* download_folder_failed = "Không thể tạo thư mục tải bản cập nhật: {}.";
+inline constexpr char const* download_file_failed = "Không thể tạo tệp tải bản cập nhật: {}.";
+inline constexpr char const* package_write_failed = "Không thể ghi gói cập nhật xuống đĩa: {}.";
+inline constexpr char const* package_read_failed = "Không thể đọc gói cập nhật đã tải: {}.";
+inline constexpr char const* install_copy_failed = "Không thể ghi bản cài mới cạnh chương trình: {}.";
+inline constexpr char const* install_keep_old_failed = "Không thể giữ bản sao của chương trình hiện tại: {}.";
+inline constexpr char const* install_rename_failed = "Không thể thay chương trình bằng bản mới: {}.";
+inline constexpr char const* install_folder_sync_failed = "Không thể ghi thư mục chương trình xuống đĩa: {}.";
+
 inline constexpr char const* update_package_too_large = "Gói cập nhật lớn hơn giới hạn cho phép nên đã bị từ chối.";
 inline constexpr char const* update_manifest_too_large = "Thông tin phát hành của máy chủ cập nhật lớn hơn giới hạn cho phép.";
 }

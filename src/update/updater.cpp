@@ -3,6 +3,7 @@
 #include "lib/files.h"
 #include "lib/uuid.h"
 #include "update/semver.h"
+#include "update/updater_failure.h"
 #include "update/updater_minisign.h"
 
 #include <fcntl.h>
@@ -10,17 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <system_error>
 #include <vector>
 
 namespace {
-
-std::string errno_text()
-{
-    return std::error_code(errno, std::generic_category()).message();
-}
-
 
 Result<void> check_configuration(UpdaterSettings const& settings)
 {
@@ -62,7 +56,7 @@ Result<void> keep_backup(std::filesystem::path const& executable, std::filesyste
     if (!link_file(executable, backup).is_error())
         return {};
     if (auto copied = copy_file_synced(executable, backup, CopiedFile::Program); copied.is_error())
-        return internal("Không thể giữ bản sao của chương trình hiện tại: " + copied.error().message);
+        return updater_file_failure(update_messages::install_keep_old_failed, copied.error());
     return {};
 }
 
@@ -113,13 +107,12 @@ Result<DownloadedPackage> download_update(UpdaterSettings const& settings, Relea
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error)
-        return internal("Không thể tạo thư mục tải bản cập nhật: " + error.message());
+        return updater_file_failure(update_messages::download_folder_failed, app_error_from_io(error));
     DownloadedPackage package;
     package.file = folder / ("velm-update-" + new_uuid_v4() + ".part");
     auto created = create_new_file(package.file, 0600);
     if (created.is_error())
-        return internal("Không thể tạo tệp tải bản cập nhật: "
-                        + std::error_code(created.error().os_error, std::generic_category()).message());
+        return updater_file_failure(update_messages::download_file_failed, created.error());
     FileDescriptor out = created.release_value();
     // Held from the file's first moment, so no start-up takes it for
     // abandoned; the duplicate keeps the lock once `out` is closed.
@@ -157,7 +150,7 @@ Result<DownloadedPackage> download_update(UpdaterSettings const& settings, Relea
             + std::to_string(release.package_size) + " bytes"));
     // close(2) reports what a delayed write error would otherwise hide.
     if (::fsync(out.get()) != 0 || ::close(out.release()) != 0)
-        return fail(internal("Không thể ghi gói cập nhật xuống đĩa: " + errno_text()));
+        return fail(updater_errno_failure(update_messages::package_write_failed));
     if (auto verified = verify_update_package(settings, release, package.file); verified.is_error())
         return fail(verified.release_error());
     return package;
@@ -172,7 +165,7 @@ Result<std::filesystem::path> install_update(UpdaterSettings const& settings, Re
     std::filesystem::path const backup = folder / (name + ".bak");
 
     if (auto copied = copy_file_synced(package.file, staged, CopiedFile::Program); copied.is_error())
-        return internal("Không thể ghi bản cài mới cạnh chương trình: " + copied.error().message);
+        return updater_file_failure(update_messages::install_copy_failed, copied.error());
     auto fail = [&](AppError failure) -> Result<std::filesystem::path> {
         remove_quietly(staged);
         return failure;
@@ -183,9 +176,9 @@ Result<std::filesystem::path> install_update(UpdaterSettings const& settings, Re
     if (auto kept = keep_backup(executable, backup); kept.is_error())
         return fail(kept.release_error());
     if (auto renamed = rename_file(staged, executable); renamed.is_error())
-        return fail(internal("Không thể thay chương trình bằng bản mới: " + renamed.error().message));
+        return fail(updater_file_failure(update_messages::install_rename_failed, renamed.error()));
     if (auto synced = sync_folder(folder); synced.is_error())
-        return internal("Không thể ghi thư mục chương trình xuống đĩa: " + synced.error().message);
+        return updater_file_failure(update_messages::install_folder_sync_failed, synced.error());
     return executable;
 }
 

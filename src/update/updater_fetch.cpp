@@ -1,5 +1,7 @@
 #include "update/updater_fetch.h"
 
+#include "update/updater_failure.h"
+
 #include <curl/curl.h>
 
 #include <unistd.h>
@@ -30,7 +32,7 @@ struct Sink {
     uint64_t max_bytes = 0;
     uint64_t received = 0;
     bool over_cap = false;
-    std::string failure;  // a write to the file failed
+    std::optional<AppError> write_failure;  // a write to the file failed
     std::string* memory = nullptr;
     int fd = -1;
     FetchProgress const* progress = nullptr;
@@ -73,7 +75,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user)
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
-                sink->failure = std::error_code(errno, std::generic_category()).message();
+                sink->write_failure = app_error_from_io(std::error_code(errno, std::system_category()));
                 return 0;
             }
             written += static_cast<size_t>(n);
@@ -117,8 +119,8 @@ AppError transfer_error(CURLcode code, char const* detail_buffer, Sink const& si
 {
     if (sink.over_cap || code == CURLE_FILESIZE_EXCEEDED)
         return internal(sink.memory ? update_messages::update_manifest_too_large : update_messages::update_package_too_large);
-    if (!sink.failure.empty())
-        return internal("Không thể ghi gói cập nhật xuống đĩa: " + sink.failure);
+    if (sink.write_failure)
+        return updater_file_failure(update_messages::package_write_failed, *sink.write_failure);
     std::string detail = detail_buffer && *detail_buffer ? detail_buffer : curl_easy_strerror(code);
     std::string const host = host_of(url);
     switch (code) {

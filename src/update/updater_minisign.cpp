@@ -1,6 +1,8 @@
 #include "update/updater_minisign.h"
 
 #include "lib/files.h"
+#include "update/update_messages.h"
+#include "update/updater_failure.h"
 
 #include <sodium.h>
 
@@ -8,9 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -18,20 +18,18 @@ namespace {
 constexpr size_t signature_payload_bytes = 2 + 8 + 64;
 constexpr size_t public_key_payload_bytes = 2 + 8 + 32;
 
-std::string_view trim_line_end(std::string_view line)
-{
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
-        line.remove_suffix(1);
-    return line;
-}
-
-// The lines of a text, without their line ends.
+// The lines of a text, without their line ends ("\n" or "\r\n"). Nothing
+// else is cut: the trusted comment's global signature covers its exact
+// bytes, trailing blanks and tabs included.
 std::vector<std::string_view> lines_of(std::string_view text)
 {
     std::vector<std::string_view> lines;
     while (!text.empty()) {
         size_t feed = text.find('\n');
-        lines.push_back(trim_line_end(text.substr(0, feed)));
+        std::string_view line = text.substr(0, feed);
+        if (feed != std::string_view::npos && line.ends_with('\r'))
+            line.remove_suffix(1);
+        lines.push_back(line);
         if (feed == std::string_view::npos)
             break;
         text.remove_prefix(feed + 1);
@@ -148,20 +146,19 @@ Result<void> verify_minisign_file(MinisignPublicKey const& key, MinisignSignatur
     TRY(check_key_id(key, signature));
     auto opened = open_for_reading(file);
     if (opened.is_error())
-        return internal("signature: cannot read the downloaded package: "
-                        + std::error_code(opened.error().os_error, std::generic_category()).message());
+        return updater_file_failure(update_messages::package_read_failed, opened.error());
     FileDescriptor const package = opened.release_value();
     int const fd = package.get();
     struct stat info {};
     if (::fstat(fd, &info) != 0)
-        return internal("signature: cannot read the downloaded package: " + std::error_code(errno, std::generic_category()).message());
+        return updater_errno_failure(update_messages::package_read_failed);
     size_t const size = static_cast<size_t>(info.st_size);
     if (size == 0)
         return verify_minisign_bytes(key, signature, {});
     // Mapped, not read: a package of hundreds of MiB never sits in the heap.
     void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (mapped == MAP_FAILED)
-        return internal("signature: cannot read the downloaded package: " + std::error_code(errno, std::generic_category()).message());
+        return updater_errno_failure(update_messages::package_read_failed);
     Result<void> outcome = verify_minisign_bytes(key, signature, std::span<uint8_t const>(static_cast<uint8_t const*>(mapped), size));
     ::munmap(mapped, size);
     return outcome;

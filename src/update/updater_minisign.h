@@ -48,7 +48,8 @@ Result<MinisignSignature> parse_minisign_signature(std::string_view text);
 
 // Checks the key id, the signature over the data (streamed from the file
 // for the prehashed form) and the global signature over the trusted
-// comment. Every refusal says "signature".
+// comment. Every refusal says "signature"; a file that cannot be read is a
+// file-system failure (update_messages::package_read_failed).
 Result<void> verify_minisign_file(MinisignPublicKey const& key, MinisignSignature const& signature,
     std::filesystem::path const& file);
 Result<void> verify_minisign_bytes(MinisignPublicKey const& key, MinisignSignature const& signature,

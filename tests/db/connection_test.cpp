@@ -61,6 +61,43 @@ TEST(Connection, PrepareErrorNamesStatementAndOffset)
     EXPECT_EQ(Statement::prepare(conn.get(), "SELECT 1; SELECT 2").error().message, "Multiple statements provided");
 }
 
+TEST(Connection, ScriptErrorNamesTheFailingStatementAndItsOwnOffset)
+{
+    TempDataFolder folder;
+    Connection conn = must(open_connection(folder.path() / "t.sqlite3"));
+    must(exec_script(conn.get(), "CREATE TABLE units (x TEXT NOT NULL)"));
+    struct Case {
+        char const* label;
+        char const* script;
+        char const* failing;  // the failing statement alone, for Statement::prepare; null: fails only when run
+        char const* message;
+    };
+    Case const cases[] = {
+        {"first statement", "SELEC 1; SELECT 2;", "SELEC 1;", "near \"SELEC\": syntax error in SELEC 1; at offset 0"},
+        {"later statement, after blank lines", "SELECT 1;\n\n  CREATE TABLE units (name TEXT);\nSELECT 3;",
+            "CREATE TABLE units (name TEXT);", "table units already exists in CREATE TABLE units (name TEXT); at offset 13"},
+        {"a semicolon inside a text does not end the statement", "SELECT 'a;b'; SELECT 'c;d', nope FROM units;",
+            "SELECT 'c;d', nope FROM units;", "no such column: nope in SELECT 'c;d', nope FROM units; at offset 14"},
+        {"a trigger's body is one statement", "SELECT 1;\nCREATE TRIGGER tr AFTER INSERT ON units BEGIN SELECT 1; SELEC 2; END;",
+            "CREATE TRIGGER tr AFTER INSERT ON units BEGIN SELECT 1; SELEC 2; END;",
+            "near \"SELEC\": syntax error in CREATE TRIGGER tr AFTER INSERT ON units BEGIN SELECT 1; SELEC 2; END; at offset 56"},
+        {"last statement without its semicolon", "SELECT 1; SELECT nope FROM units", "SELECT nope FROM units",
+            "no such column: nope in SELECT nope FROM units at offset 7"},
+        {"compile error without a position", "SELECT 1; SELECT * FROM nope;", "SELECT * FROM nope;", "no such table: nope"},
+        {"failure while running", "SELECT 1; INSERT INTO units VALUES (NULL);", nullptr, "NOT NULL constraint failed: units.x"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto result = exec_script(conn.get(), c.script);
+        ASSERT_TRUE(result.is_error());
+        EXPECT_EQ(result.error().kind, ErrorKind::Internal);
+        EXPECT_EQ(result.error().message, c.message);
+        if (c.failing) {  // one wording, whichever runner compiled the statement
+            EXPECT_EQ(Statement::prepare(conn.get(), c.failing).error().message, c.message);
+        }
+    }
+}
+
 TEST(Connection, SecondWriterWaitsForTheFirstToCommit)
 {
     TempDataFolder folder;

@@ -2,6 +2,7 @@
 #include "db/database.h"
 #include "db/health.h"
 #include "db/migrations.h"
+#include "db/schema.h"
 #include "support/db_helpers.h"
 #include "support/temp_folder.h"
 
@@ -232,7 +233,12 @@ TEST_F(MigrationTest, ForeignFileWithoutVersionRowsIsRefusedUntouched)
     auto result = migrate_database(file);
     ASSERT_TRUE(result.is_error());
     EXPECT_EQ(result.error().kind, ErrorKind::Internal);
-    EXPECT_NE(result.error().message.find("already exists"), std::string::npos) << result.error().message;
+    // The refused statement is migration 1's first, quoted whole, with the
+    // offset of the table's name in it.
+    std::string_view const script = migration_scripts[0];
+    size_t const start = script.find("CREATE TABLE units");
+    std::string const statement(script.substr(start, script.find(");", start) + 2 - start));
+    EXPECT_EQ(result.error().message, "table units already exists in " + statement + " at offset 13");
     EXPECT_EQ(dump_rows(file, "SELECT name FROM sqlite_master ORDER BY name"), (std::vector<std::string>{"'units'"}));
 }
 

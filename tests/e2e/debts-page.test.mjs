@@ -132,14 +132,16 @@ describe("debts page", () => {
     }
   });
 
-  test("a payment above the balance is refused with the page's text; nothing is sent", async () => {
+  test("a payment above the balance is refused with the amount field's text; nothing is sent", async () => {
     await pick(app, "Chị Lan");
     await press(app, Key.F4);
     await waitFor(() => dialogOpen(app), 3000, "the payment dialog");
     assert.equal(await activeId(app), "debt-amount");
     await press(app, "130000");
     await press(app, Key.ENTER);
-    await waitForText(app, "#debt-dialog .page-form-error", "Số tiền không được vượt quá số dư 120.500 ₫.");
+    // The field's maximum is the balance: the field refuses the amount, and the dialog with the field's words.
+    await waitForText(app, "#debt-dialog .page-form-error", "Giá trị không được vượt quá 120.500.");
+    assert.equal(await activeId(app), "debt-amount");
     assert.equal(balanceOf(dataHome, "Chị Lan"), 120500);
     await atBothSizes(app, "debts-payment-refused", { check: mainWider });
     await press(app, Key.ESCAPE);

@@ -89,8 +89,8 @@ describe("page shell", () => {
     await waitForText(app, "#shortcut-help-title", "Sổ nợ");
     const groups = await app.driver.executeScript(
       "return [...document.querySelectorAll('.shortcut-help-group h3')].map((h) => h.textContent)");
-    // The shell's groups, then the page's own.
-    assert.deepEqual(groups, ["Chung", "Điều hướng", "Sổ nợ"]);
+    // The page's own groups, then the shell's.
+    assert.deepEqual(groups, ["Sổ nợ", "Chung", "Điều hướng"]);
     await atBothSizes(app, "page-shell-help", { check: clippedElements });
     await app.driver.actions().sendKeys(Key.ESCAPE).perform();
     await gone(app, ".shortcut-help-dialog", 3000);

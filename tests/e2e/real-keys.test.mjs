@@ -13,7 +13,7 @@ import {
   activeId, activeText, atBothSizes, blur, count, freshDataHome, mainWider, productInput, query, removeFolder, startSales, text, velmCmd,
   waitFor, waitForFocus, waitForText,
 } from "./support.mjs";
-import { xkey, xscan, xtype } from "./xkeys.mjs";
+import { MODAL_DIALOG as DIALOG, closeDialogs, xkey, xscan, xtype } from "./xkeys.mjs";
 
 // The first-run catalogue's water (72 in stock) and one product of our own.
 const WATER = "8935049501555";
@@ -22,16 +22,6 @@ const candy = productInput("Kẹo gừng", { barcode: CANDY, price: 2000, stock:
 
 const fieldValue = (app, id) => app.driver.executeScript("return document.getElementById(arguments[0])?.value ?? null", id);
 const lastDebtEntry = (dataHome) => query(dataHome, "SELECT transaction_type AS type, amount, balance_after AS balance FROM debt_transactions ORDER BY id DESC LIMIT 1")[0];
-
-const DIALOG = '[role="dialog"][aria-modal="true"], [role="alertdialog"][aria-modal="true"]';
-
-/** Leaves no dialog open, so that a failed test does not take the next ones with it. */
-async function closeDialogs(app) {
-  for (let i = 0; i < 3 && (await count(app, DIALOG)) > 0; i++) {
-    xkey(app, "Escape");
-    await new Promise((r) => setTimeout(r, 300));
-  }
-}
 
 /** Waits until the dialog `selector` has closed; names what it shows when it stays. */
 async function waitForClosed(app, selector) {

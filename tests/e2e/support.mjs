@@ -244,6 +244,16 @@ export async function atBothSizes(app, name, { check = widerThanWindow, scrolled
   await resizeView(app, ...SIZES[0]);
 }
 
+/** A check for `atBothSizes`: the page's controls matching `selector` that the shell's success toast covers. */
+export const coveredByToast = (selector) => (app) => app.driver.executeScript(`
+  const toast = document.querySelector(".app-global-toast").getBoundingClientRect();
+  const out = [];
+  for (const b of document.querySelectorAll(arguments[0])) {
+    const r = b.getBoundingClientRect();
+    if (r.width > 0 && r.left < toast.right && toast.left < r.right && r.top < toast.bottom && toast.top < r.bottom) out.push(b.textContent.trim() || b.id);
+  }
+  return out;`, selector);
+
 /** On the Products page and its dialogs: anything clipped, outside the window or drawn outside the page's font. */
 export const productsProblems = (app) => app.driver.executeScript(`
   const out = [];

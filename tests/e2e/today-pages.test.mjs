@@ -173,16 +173,19 @@ describe("end-of-day pages", () => {
 
   test("Reports: quick ranges, a line without cost, a 60-day chart and the printed report", async () => {
     await go(app, "6", ".reports-cards");
-    const [from, to] = await app.driver.executeScript("return [...document.querySelectorAll('.reports-filter input[type=date]')].map((i) => i.value)");
+    const dates = () => app.driver.executeScript("return [...document.querySelectorAll('.reports-filter .date-input__field')].map((i) => i.value)");
+    const [from, to] = await dates();
     const today = new Date();
     const iso = (d) => `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, "0")}-${String(d.getDate()).padStart(2, "0")}`;
-    assert.equal(to, iso(today));
-    assert.equal(from, iso(new Date(today.getFullYear(), today.getMonth(), today.getDate() - 6)));
+    // The date fields show day/month/year.
+    const shown = (d) => iso(d).split("-").reverse().join("/");
+    assert.equal(to, shown(today));
+    assert.equal(from, shown(new Date(today.getFullYear(), today.getMonth(), today.getDate() - 6)));
     // The candy has no cost but was returned in full; a second candy sale keeps a unit without cost.
     assert.doesNotMatch(await text(app, ".reports-cards"), /Chưa đủ dữ liệu/);
     velmCmd(data.dataHome, [cashSale("cash", [{ productId: data.candy.id, quantity: 1, unitPrice: 5000 }])]);
     await app.driver.findElement(app.By.xpath("//button[normalize-space()='Tháng này']")).click();
-    assert.equal((await app.driver.executeScript("return document.querySelector('.reports-filter input[type=date]').value")), iso(new Date(today.getFullYear(), today.getMonth(), 1)));
+    assert.equal((await dates())[0], shown(new Date(today.getFullYear(), today.getMonth(), 1)));
     await app.driver.findElement(app.By.css(".reports-submit")).click();
     await waitForText(app, ".reports-cards", /Chưa đủ dữ liệu/);
     assert.match(await text(app, ".reports-split"), /—/);
@@ -193,8 +196,8 @@ describe("end-of-day pages", () => {
     // 60 days: the chart is at least 2,520 px wide and scrolls.
     await app.driver.executeScript(`
       const set = (input, value) => { Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, value); input.dispatchEvent(new Event("input", { bubbles: true })); };
-      const [f, t] = document.querySelectorAll(".reports-filter input[type=date]");
-      set(f, arguments[0]); set(t, arguments[1]);`, iso(new Date(today.getFullYear(), today.getMonth(), today.getDate() - 59)), iso(today));
+      const [f, t] = document.querySelectorAll(".reports-filter .date-input__field");
+      set(f, arguments[0]); set(t, arguments[1]);`, shown(new Date(today.getFullYear(), today.getMonth(), today.getDate() - 59)), shown(today));
     await app.driver.findElement(app.By.css(".reports-submit")).click();
     await waitForText(app, ".reports-table-panel .eod-panel-head small", "60 ngày trong kỳ báo cáo");
     const [chartWidth, scrollBox] = await app.driver.executeScript(

@@ -44,3 +44,15 @@ export function xscan(app, code, delay = 10) {
   xtype(app, code, delay);
   xkey(app, "Return");
 }
+
+/** Any modal dialog of the page, as the shortcut system recognises one. */
+export const MODAL_DIALOG = '[role="dialog"][aria-modal="true"], [role="alertdialog"][aria-modal="true"]';
+
+/** Leaves no dialog open with Esc, so that a failed test does not take the next ones with it. */
+export async function closeDialogs(app) {
+  const open = () => app.driver.executeScript("return document.querySelectorAll(arguments[0]).length", MODAL_DIALOG);
+  for (let i = 0; i < 3 && (await open()) > 0; i++) {
+    xkey(app, "Escape");
+    await new Promise((r) => setTimeout(r, 300));
+  }
+}

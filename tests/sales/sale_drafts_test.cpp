@@ -168,3 +168,40 @@ TEST_F(SaleDraftsTest, ReSavingDoesNotMoveAnOrderInTheList)
     exec_sql(db, "UPDATE sale_drafts SET created_at = '2026-12-01T08:00:00.000'");
     EXPECT_EQ(labels(must(sale_drafts_list(db))), (Rows{std::string(id_a) + " Đơn 02", std::string(id_b) + " Đơn 01"}));
 }
+
+TEST_F(SaleDraftsTest, AnOrderClosedAndStoredAgainTakesBackItsPlace)
+{
+    // The second order's id sorts first, so only the time of the first save
+    // puts the first order first.
+    must(sale_draft_save(db, draft(id_b, "Đơn 01", {line(1, 1, 4000)})));
+    must(sale_draft_save(db, draft(id_a, "Đơn 02")));
+    exec_sql(db, std::string("UPDATE sale_drafts SET created_at = '2020-01-01T08:00:00.000' WHERE id = '") + id_b + "';"
+                 "UPDATE sale_drafts SET created_at = '2020-01-01T08:00:01.000' WHERE id = '" + id_a + "'");
+    auto created_of = [&](char const* id) {
+        return query_text(db.database_path, std::string("SELECT created_at FROM sale_drafts WHERE id = '") + id + "'");
+    };
+
+    // Closed, then brought back by an undo: the page saves it again under its id.
+    must(sale_draft_delete(db, id_b));
+    EXPECT_EQ(labels(must(sale_drafts_list(db))), (Rows{std::string(id_a) + " Đơn 02"}));
+    must(sale_draft_save(db, draft(std::string("{") + id_b + "}", "Đơn 01", {line(1, 1, 4000)})));
+    EXPECT_EQ(labels(must(sale_drafts_list(db))), (Rows{std::string(id_b) + " Đơn 01", std::string(id_a) + " Đơn 02"}));
+    EXPECT_EQ(created_of(id_b), "2020-01-01T08:00:00.000");
+
+    // Another database with the same id takes nothing from this one's close.
+    must(sale_draft_delete(db, id_b));
+    TempDataFolder other_folder;
+    Database other = must(init_database(other_folder.path()));
+    must(sale_draft_save(other, draft(id_b, "Đơn 01")));
+    EXPECT_NE(query_text(other.database_path, std::string("SELECT created_at FROM sale_drafts WHERE id = '") + id_b + "'"),
+        "2020-01-01T08:00:00.000");
+
+    // The time is taken back once: a sold order's id saved later is a new order.
+    must(sale_draft_save(db, draft(id_b, "Đơn 01", {line(1, 1, 4000)})));
+    CheckoutInput sale = cash_sale({line(1, 1, 4000)}, 4000);
+    sale.draft_id = id_b;
+    must(sale_checkout(db, sale));
+    must(sale_draft_save(db, draft(id_b, "Đơn 03")));
+    EXPECT_NE(created_of(id_b), "2020-01-01T08:00:00.000");
+    EXPECT_EQ(labels(must(sale_drafts_list(db))), (Rows{std::string(id_a) + " Đơn 02", std::string(id_b) + " Đơn 03"}));
+}

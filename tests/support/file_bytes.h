@@ -23,3 +23,11 @@ inline void write_file_bytes(std::filesystem::path const& path, std::string_view
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
 }
+
+// The text with every `from` replaced by `to`, for editing such files.
+inline std::string replace_all(std::string text, std::string_view from, std::string_view to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}

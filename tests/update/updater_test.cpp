@@ -2,10 +2,13 @@
 // tools/make-release.sh with a minisign key pair and a test CA made here,
 // served by `openssl s_server`. Each refusal is checked for the word the
 // page sorts it by.
+#include "app/dispatcher.h"
+#include "update/journal.h"
 #include "update/updater.h"
 #include "update/updater_manifest.h"
 #include "update/updater_minisign.h"
 
+#include "support/db_helpers.h"
 #include "support/loopback_https.h"
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -21,13 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string replace_all(std::string text, std::string_view from, std::string_view to)
-{
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
 
 // A "program" of 300 KiB: several chunks on the wire.
 std::string program_bytes(unsigned seed)
@@ -151,6 +148,32 @@ void expect_refusal(AppError const& error, std::string_view word)
     EXPECT_NE(error.message.find(word), std::string::npos) << error.message;
 }
 
+// A small tmpfs mounted at `folder` holding the old program, then made
+// read-only: the program's folder on a read-only mount. Needs root.
+class ReadOnlyProgramFolder {
+public:
+    ReadOnlyProgramFolder(fs::path folder, std::string_view program) : m_folder(std::move(folder))
+    {
+        fs::create_directories(m_folder);
+        m_mounted = ::mount("tmpfs", m_folder.c_str(), "tmpfs", 0, "size=8m") == 0;
+        if (!m_mounted)
+            return;
+        write_file_bytes(m_folder / "velm", program);
+        m_read_only = ::mount(nullptr, m_folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+    ~ReadOnlyProgramFolder()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.c_str(), MNT_DETACH);
+    }
+    bool ready() const { return m_mounted && m_read_only; }
+
+private:
+    fs::path m_folder;
+    bool m_mounted = false;
+    bool m_read_only = false;
+};
+
 }  // namespace
 
 TEST_F(UpdaterTest, GoodReleaseInstallsBesideTheExecutable)
@@ -244,6 +267,44 @@ TEST_F(UpdaterTest, InstallVerifiesTheStagedCopyAgain)
     expect_refusal(result.error(), "signature");
     EXPECT_EQ(read_file_bytes(install / "velm"), "old program");
     EXPECT_EQ(std::distance(fs::directory_iterator(install), fs::directory_iterator()), 1);
+}
+
+TEST_F(UpdaterTest, ReadOnlyProgramFolderIsToldInVietnameseDownToTheJournalAndTheHistory)
+{
+    fs::path const install = local.path() / "install";
+    ReadOnlyProgramFolder read_only(install, "old program");
+    if (!read_only.ready())
+        GTEST_SKIP() << "mounting a read-only tmpfs needs root";
+    UpdaterSettings settings = settings_for("good");
+    ReleaseManifest release = found(settings);
+    DownloadedPackage downloaded = must(download(settings, release));
+
+    testing::internal::CaptureStderr();
+    auto installed = install_update(settings, release, downloaded, install / "velm");
+    std::string const err = testing::internal::GetCapturedStderr();
+    discard_download(downloaded);
+    ASSERT_TRUE(installed.is_error());
+    std::string const message = installed.error().message;
+    EXPECT_EQ(message, "Không thể ghi bản cài mới cạnh chương trình: ổ đĩa hoặc thư mục chỉ cho phép đọc.");
+    EXPECT_NE(err.find("Read-only file system (os error 30)"), std::string::npos) << err;  // only there
+    EXPECT_EQ(read_file_bytes(install / "velm"), "old program");
+
+    // The page passes the text on as it stands (it holds no word the page
+    // sorts by) when it marks the install failed.
+    AppState state;
+    state.register_database(must(init_database(local.path())));
+    AppHandle const app{local.path(), "0.1.5"};
+    auto call = [&](std::string_view name, nlohmann::json const& args) { return *dispatch_command({name, args.dump()}, state, app); };
+    ASSERT_TRUE(call("update_prepare_install", {{"targetVersion", "0.2.0"}}).ok);
+    ASSERT_TRUE(call("update_mark_installing", {{"targetVersion", "0.2.0"}}).ok);
+    CommandReply marked = call("update_mark_install_failed", {{"targetVersion", "0.2.0"}, {"errorMessage", message}});
+    ASSERT_TRUE(marked.ok) << marked.json;
+    auto journal = must(read_update_journal(local.path()));
+    ASSERT_TRUE(journal.has_value());
+    EXPECT_EQ(journal->phase, "failed");
+    EXPECT_EQ(journal->error_message, message);
+    EXPECT_EQ(dump_rows(state.database()->database_path, "SELECT status, error_message FROM software_update_history"),
+        (std::vector<std::string>{"'failed'|'" + message + "'"}));
 }
 
 TEST_F(UpdaterTest, CheckRefusalsNameWhatFailed)

@@ -4,6 +4,7 @@ import { ShieldAlert } from "lucide-react";
 import type { DebtAccount, PartyKind } from "../../shell/records";
 import { MAX_SAFE_AMOUNT, type NumericValue } from "../../shell/inputs/amount";
 import { MoneyInput } from "../../shell/inputs/MoneyInput";
+import { useRefusedFields } from "../../shell/inputs/refusals";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
 import { Dialog } from "../../shell/dialog/Dialog";
 import { PageTextField, Required } from "../common/PageTextField";
@@ -17,8 +18,6 @@ export interface DialogFields {
   phone: string;
   note: string;
   amount: NumericValue;
-  /** The text the amount field shows and refused, if it refuses one. */
-  refusedAmount: string | null;
 }
 
 interface Props {
@@ -55,6 +54,8 @@ export function DebtDialog(props: Props) {
         ? "Thêm vào sổ"
         : "Ghi giao dịch";
   const balance = account?.balance ?? 0;
+  // A refused amount previews nothing: the value held is one the field no longer shows.
+  const amountRefused = useRefusedFields().isRefused("debt-amount");
   return (
     <Dialog
       id="debt-dialog"
@@ -119,7 +120,6 @@ export function DebtDialog(props: Props) {
             max={kind === "payment" ? balance : MAX_SAFE_AMOUNT}
             value={fields.amount}
             onValueChange={(amount) => onChange({ amount })}
-            onRefusedTextChange={(refusedAmount) => onChange({ refusedAmount })}
           />
           {kind === "payment" && <small className="debt-dialog-hint">Tối đa {formatDebtMoney(balance)}</small>}
           <PageTextField
@@ -134,10 +134,11 @@ export function DebtDialog(props: Props) {
           />
           {(kind === "payment" || kind === "add_debt") && (
             <p className="debt-dialog-preview">
-              Số dư sau khi ghi nhận: <strong>{formatDebtMoney(previewBalance(kind, fields.amount, balance))}</strong>
+              Số dư sau khi ghi nhận:{" "}
+              <strong>{amountRefused ? "—" : formatDebtMoney(previewBalance(kind, fields.amount, balance))}</strong>
             </p>
           )}
-          {kind === "adjust" && confirming && (
+          {kind === "adjust" && confirming && !amountRefused && (
             <div className="debt-adjust-warning" role="alert">
               <ShieldAlert size={20} aria-hidden="true" />
               <div>

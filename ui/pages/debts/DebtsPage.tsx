@@ -11,10 +11,11 @@ import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
 import { printAfterRender } from "../../shell/print/printPage";
 import { Notices, useToast } from "../../shell/dialog/Notices";
 import { useBusyGuard } from "../../shell/useBusyGuard";
+import { refuseSubmit } from "../../shell/inputs/refusals";
 import "../common/common.css";
 import { AccountDetail } from "./AccountDetail";
 import { AccountList, type AccountListHandle } from "./AccountList";
-import { amountAsShown, checkAdjustment, checkAmount, debtFigures, partyWord, paymentLabel, shownAccounts } from "./book";
+import { checkAdjustment, checkAmount, debtFigures, partyWord, paymentLabel, shownAccounts } from "./book";
 import { adjustDebtBalance, createDebtAccount, recordDebtTransaction } from "./commands";
 import { DebtDialog, type DialogFields, type DialogKind } from "./DebtDialog";
 import { formatDebtDateTime, formatDebtMoney } from "./format";
@@ -22,7 +23,7 @@ import { PaymentVoucher, VOUCHER_ID, type EntryToPrint } from "./PaymentVoucher"
 import { useDebtBook } from "./useDebtBook";
 import "./debts.css";
 
-const EMPTY_FIELDS: DialogFields = { name: "", phone: "", note: "", amount: "", refusedAmount: null };
+const EMPTY_FIELDS: DialogFields = { name: "", phone: "", note: "", amount: "" };
 const focusSearch = () => document.getElementById("debt-account-search")?.focus();
 
 const TABS: [PartyKind, string, string][] = [
@@ -108,7 +109,7 @@ export function DebtsPage() {
   }
 
   async function submitTransaction(operation: "payment" | "add_debt", account: DebtAccount) {
-    const checked = checkAmount(operation, amountAsShown(fields.amount, fields.refusedAmount), account.balance);
+    const checked = checkAmount(operation, fields.amount, account.balance);
     if (!checked.ok) {
       setError(checked.message);
       return;
@@ -125,7 +126,7 @@ export function DebtsPage() {
   }
 
   async function submitAdjustment(account: DebtAccount, send: boolean) {
-    const checked = checkAdjustment(amountAsShown(fields.amount, fields.refusedAmount), account.balance, fields.note);
+    const checked = checkAdjustment(fields.amount, account.balance, fields.note);
     if (!checked.ok) {
       setError(checked.message);
       return;
@@ -149,13 +150,17 @@ export function DebtsPage() {
     if (saving || dialog === null) return;
     if (dialog === "create") return submitCreate();
     if (!selected) return;
-    if (dialog === "adjust") {
-      if (fromEnter && confirming) {
-        setConfirming(false);
-        return;
-      }
-      return submitAdjustment(selected, !fromEnter);
+    if (dialog === "adjust" && fromEnter && confirming) {
+      setConfirming(false);
+      return;
     }
+    const refused = refuseSubmit("#debt-dialog");
+    if (refused) {
+      setConfirming(false);
+      setError(refused);
+      return;
+    }
+    if (dialog === "adjust") return submitAdjustment(selected, !fromEnter);
     return submitTransaction(dialog, selected);
   }
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { DebtAccount } from "../../shell/records";
 import {
-  amountAsShown, checkAdjustment, checkAmount, chooseSelection, createRequestCounter, debtFigures, previewBalance, shownAccounts,
+  checkAdjustment, checkAmount, chooseSelection, createRequestCounter, debtFigures, previewBalance, shownAccounts,
 } from "./book";
 
 const account = (id: number, balance: number, lastTransactionAt = ""): DebtAccount => ({
@@ -61,20 +61,6 @@ describe("dialog checks", () => {
   ])("adjust to %j from %d with reason %j", (value, balance, reason, expected) => {
     const checked = checkAdjustment(value, balance, reason);
     expect(checked.ok ? checked.amount : checked.message).toBe(expected);
-  });
-
-  it.each<[string, number | "", string | null, number | ""]>([
-    ["an accepted value", 12000, null, 12000],
-    ["text refused above the maximum is checked as shown", 13000, "130.000", 130000],
-    ["text refused as no number", 13000, "13a", Number.NaN],
-    ["a refused field emptied", 5, "", ""],
-  ])("the amount checked: %s", (_label, value, refused, expected) => {
-    expect(amountAsShown(value, refused)).toEqual(expected);
-  });
-
-  it("a refused payment above the balance gets the page's text, not the hidden value", () => {
-    const checked = checkAmount("payment", amountAsShown(13000, "130.000"), 120500);
-    expect(checked).toEqual({ ok: false, message: "Số tiền không được vượt quá số dư 120.500 ₫." });
   });
 
   it("the preview never goes below 0", () => {

@@ -1,7 +1,7 @@
 // The rules of one debt book on the page: which rows show, which account is
 // selected after a list answer, the figures, and the dialogs' own checks.
 import type { DebtAccount, PartyKind } from "../../shell/records";
-import { parseTypedAmount, type NumericValue } from "../../shell/inputs/amount";
+import type { NumericValue } from "../../shell/inputs/amount";
 import { formatDebtMoney } from "./format";
 
 export const partyWord = (book: PartyKind) => (book === "customer" ? "khách" : "nhà cung cấp");
@@ -61,19 +61,6 @@ export function checkAdjustment(value: NumericValue, balance: number, reason: st
   if (amount === balance) return { ok: false, message: "Số dư mới phải khác số dư hiện tại." };
   if (reason.trim() === "") return { ok: false, message: "Vui lòng nhập lý do điều chỉnh." };
   return { ok: true, amount };
-}
-
-/**
- * The amount to check: the field's value, unless the field is showing text it
- * refused (a payment above its maximum, for one). Its value then is the last
- * text it accepted, which the user no longer sees, so the text shown is
- * checked instead and never the hidden value sent.
- */
-export function amountAsShown(value: NumericValue, refusedText: string | null): NumericValue {
-  if (refusedText === null) return value;
-  const parsed = parseTypedAmount(refusedText);
-  if (parsed.status === "value") return parsed.value;
-  return parsed.status === "empty" ? "" : Number.NaN;
 }
 
 /** The balance the dialog previews after the amount typed so far. */

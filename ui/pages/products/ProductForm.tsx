@@ -4,6 +4,7 @@ import { useEffect, useRef, type ReactNode } from "react";
 import { ArrowLeft, ImagePlus, Package, Plus, Star, Trash2, X } from "lucide-react";
 import { MoneyInput } from "../../shell/inputs/MoneyInput";
 import { QuantityInput } from "../../shell/inputs/QuantityInput";
+import { useRefusedFields } from "../../shell/inputs/refusals";
 import { formatNumber } from "../../shell/inputs/amount";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
 import { formatMoney, vietnameseLower } from "./catalogue";
@@ -64,15 +65,23 @@ export function ProductForm(props: Props) {
   const { view, form, units, saving } = props;
   const nameField = useRef<HTMLInputElement>(null);
   const fileInput = useRef<HTMLInputElement>(null);
-  useEffect(() => nameField.current?.focus(), []);
+  const root = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    // The list it replaces may have been scrolled: the form opens at its heading.
+    root.current?.closest("main")?.scrollTo({ top: 0, behavior: "instant" });
+    nameField.current?.focus({ preventScroll: true });
+  }, []);
   const set = (change: Partial<ProductFormState>) => props.onChange({ ...form, ...change });
   const mainUnit = vietnameseLower(form.unit);
   const cover = form.images[form.coverImage];
   const unitChoices = units.includes(form.unit) ? units : [...units, form.unit];
   const pickFiles = () => fileInput.current?.click();
+  // A field that refuses its text previews nothing from the value it last accepted.
+  const { isRefused } = useRefusedFields();
+  const priceRefused = isRefused("product-sale-price");
 
   return (
-    <div className="product-form">
+    <div ref={root} className="product-form">
       <header className="product-form__heading">
         <button type="button" className="product-form__back" aria-label="Quay lại danh sách" onClick={props.onBack}>
           <ArrowLeft size={20} aria-hidden="true" />
@@ -91,13 +100,9 @@ export function ProductForm(props: Props) {
         </button>
       </header>
 
-      <form
-        className="product-form__body"
-        onSubmit={(event) => {
-          event.preventDefault();
-          props.onSave();
-        }}
-      >
+      {/* Saved by its button, Ctrl+S or Ctrl+Enter only: Enter in a field (a
+          scanner's, after the barcode) never submits a half-filled product. */}
+      <form className="product-form__body" onSubmit={(event) => event.preventDefault()}>
         <div className="product-form__main">
           <Section title="Ảnh sản phẩm" note="Có thể thêm nhiều ảnh và chọn một ảnh đại diện.">
             <input
@@ -322,7 +327,10 @@ export function ProductForm(props: Props) {
                         variant="compact"
                         onValueChange={(value) => change({ salePrice: numberOf(value) })}
                       />
-                      <small>Mặc định: {formatMoney(form.salePrice * unit.factor)}. Có thể sửa theo giá thực tế.</small>
+                      <small>
+                        Mặc định: {priceRefused || isRefused(`conversion-factor-${index}`) ? "—" : formatMoney(form.salePrice * unit.factor)}. Có
+                        thể sửa theo giá thực tế.
+                      </small>
                     </label>
                   </div>
                 </div>
@@ -359,9 +367,9 @@ export function ProductForm(props: Props) {
             />
             <strong>{form.name.trim() || "Tên hàng hóa"}</strong>
             <span>{props.code}</span>
-            <b>{form.salePrice > 0 ? formatMoney(form.salePrice) : "0 đ"}</b>
+            <b>{priceRefused ? "—" : form.salePrice > 0 ? formatMoney(form.salePrice) : "0 đ"}</b>
             <span>
-              {formatNumber(form.stock)} {mainUnit} trong kho
+              {isRefused("product-stock") ? "—" : formatNumber(form.stock)} {mainUnit} trong kho
             </span>
           </section>
         </aside>
@@ -373,7 +381,7 @@ export function ProductForm(props: Props) {
           <button type="button" className="products-secondary" onClick={props.onBack}>
             Hủy
           </button>
-          <button type="submit" className="products-primary" disabled={saving}>
+          <button type="button" className="products-primary" disabled={saving} onClick={props.onSave}>
             {saving ? "Đang lưu..." : view === "create" ? "Lưu hàng hóa" : "Lưu thay đổi"}
             <ShortcutKey shortcut="Ctrl+S" />
           </button>

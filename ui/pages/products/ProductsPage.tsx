@@ -45,6 +45,7 @@ import { useCatalogue } from "./useCatalogue";
 import "./products.css";
 import { Notices, useToast } from "../../shell/dialog/Notices";
 import { useBusyGuard } from "../../shell/useBusyGuard";
+import { refuseSubmit } from "../../shell/inputs/refusals";
 
 type View = "list" | "create" | "edit";
 
@@ -179,6 +180,11 @@ function ProductsScreen() {
     if (!stockDialog || saving) return;
     const product = byId(stockDialog.productId);
     if (!product) return;
+    const refused = refuseSubmit(".stock-dialog");
+    if (refused) {
+      setError(refused);
+      return;
+    }
     const checked = stockAdjustment(product.id, stockDialog.counted === "" ? 0 : stockDialog.counted, stockDialog.reason);
     if ("error" in checked) {
       setError(checked.error);
@@ -241,7 +247,7 @@ function ProductsScreen() {
 
   async function saveForm() {
     if (saving) return;
-    const refusal = checkForm(form);
+    const refusal = refuseSubmit(".product-form") ?? checkForm(form);
     if (refusal) {
       setError(refusal);
       return;

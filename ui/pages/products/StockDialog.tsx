@@ -1,5 +1,6 @@
 import { useEffect, useRef } from "react";
 import { QuantityInput } from "../../shell/inputs/QuantityInput";
+import { useRefusedFields } from "../../shell/inputs/refusals";
 import type { NumericValue } from "../../shell/inputs/amount";
 import { formatNumber } from "../../shell/inputs/amount";
 import type { Product } from "../../shell/records";
@@ -24,6 +25,7 @@ export function StockDialog(props: Props) {
   const field = useRef<HTMLInputElement>(null);
   useEffect(() => field.current?.focus(), []);
   const change = expectedChange(counted === "" ? 0 : counted, product.stock, product.unit);
+  const countedRefused = useRefusedFields().isRefused("actual-stock");
   return (
     <Dialog layout="ruled" title="Cập nhật số lượng thực tế" onClose={props.onClose} onBackdrop={props.onClose} className="product-dialog stock-dialog">
       <form
@@ -70,7 +72,7 @@ export function StockDialog(props: Props) {
         )}
         <div className="stock-dialog__change">
           <span>Thay đổi dự kiến</span>
-          <strong className={change.negative ? "is-negative" : undefined}>{change.text}</strong>
+          <strong className={change.negative ? "is-negative" : undefined}>{countedRefused ? "—" : change.text}</strong>
         </div>
         <div className="dialog-actions">
           <button type="button" onClick={props.onClose}>

@@ -33,11 +33,13 @@ describe("filterProducts", () => {
     product(2, { name: "Đường trắng", code: "DT-1", stock: 3, lowStock: 10 }),
     product(3, { name: "Dầu ăn", code: "DA-1", status: "inactive", stock: 0 }),
     product(4, { name: "BÁNH QUY BƠ", code: "BQB-1", stock: 0 }),
+    // Stored decomposed: "Sữa" as "Su" and two combining marks.
+    product(5, { name: "Su\u031b\u0303a chua", code: "SC-1" }),
   ];
   const ids = (filters: Partial<ListFilters>) => filterProducts(catalogue, { ...NO_FILTERS, ...filters }).map((p) => p.id);
 
   it.each<[string, Partial<ListFilters>, number[]]>([
-    ["no filter keeps the received order", {}, [1, 2, 3, 4]],
+    ["no filter keeps the received order", {}, [1, 2, 3, 4, 5]],
     ["keyword in the name, with diacritics", { keyword: "suối" }, [1]],
     ["keyword typed without diacritics finds nothing written with them", { keyword: "suoi" }, []],
     ["keyword is trimmed and lower-cased the Vietnamese way", { keyword: "  ĐƯỜNG " }, [2]],
@@ -49,9 +51,13 @@ describe("filterProducts", () => {
     ["stock out counts stopped products too", { stock: "out" }, [3, 4]],
     ["stock filter inactive", { stock: "inactive" }, [3]],
     ["sale filter inactive", { sale: "inactive" }, [3]],
-    ["sale filter active", { sale: "active" }, [1, 2, 4]],
+    ["sale filter active", { sale: "active" }, [1, 2, 4, 5]],
     ["both filters together", { stock: "out", sale: "active" }, [4]],
     ["keyword and filter together", { keyword: "d", stock: "out" }, [3]],
+    // The same text whichever way an input method composed it.
+    ["a decomposed keyword finds a composed name", { keyword: "suo\u0302\u0301i" }, [1]],
+    ["a composed keyword finds a decomposed name", { keyword: "sữa" }, [5]],
+    ["a decomposed upper-case keyword too", { keyword: "SU\u031b\u0303A" }, [5]],
   ])("%s", (_label, filters, expected) => {
     expect(ids(filters)).toEqual(expected);
   });

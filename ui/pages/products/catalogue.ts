@@ -19,9 +19,11 @@ export function productStockState(product: Pick<Product, "stock" | "lowStock">):
 /**
  * Lower case by Vietnamese rules; diacritics stay. Vietnamese has no casing
  * rules of its own beyond Unicode's default mapping, and the locale-aware
- * call is about ten times slower over a whole catalogue.
+ * call is about ten times slower over a whole catalogue. Composed (NFC), so
+ * a keyword typed decomposed (as some input methods send it) finds a name
+ * stored composed, and the reverse.
  */
-export const vietnameseLower = (text: string) => text.toLowerCase();
+export const vietnameseLower = (text: string) => text.toLowerCase().normalize("NFC");
 
 /** The text a keyword is looked for in: name, code and barcode, lower case. */
 export function searchText(product: Pick<Product, "name" | "code" | "barcode">): string {

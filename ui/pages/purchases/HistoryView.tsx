@@ -2,6 +2,7 @@
 import { ArrowLeft, Eye, FilePlus2, FileSearch } from "lucide-react";
 import type { PurchaseHistoryFilter, PurchaseReceipt, PurchaseReceiptSummary } from "../../shell/records";
 import { formatNumber } from "../../shell/inputs/amount";
+import { DateInput } from "../../shell/inputs/DateInput";
 import { formatPurchaseMoney, paymentLabel, showDate, supplierLabel } from "./format";
 
 interface Props {
@@ -47,11 +48,11 @@ export function HistoryView(props: Props) {
       >
         <label className="page-field">
           Từ ngày
-          <input id="purchase-from" type="date" value={filter.fromDate} onChange={(e) => props.onFilterChange({ fromDate: e.target.value })} />
+          <DateInput id="purchase-from" value={filter.fromDate} onValueChange={(fromDate) => props.onFilterChange({ fromDate })} />
         </label>
         <label className="page-field">
           Đến ngày
-          <input id="purchase-to" type="date" value={filter.toDate} onChange={(e) => props.onFilterChange({ toDate: e.target.value })} />
+          <DateInput id="purchase-to" value={filter.toDate} onValueChange={(toDate) => props.onFilterChange({ toDate })} />
         </label>
         <label className="page-field">
           Nhà cung cấp
@@ -168,7 +169,7 @@ export function HistoryView(props: Props) {
                     <span>
                       <strong>{item.productName}</strong>
                       <small>
-                        {formatNumber(item.quantity)} {item.unit} × {formatPurchaseMoney(item.unitCost)}
+                        {formatNumber(item.quantity)} {item.unit} × <span className="purchase-money">{formatPurchaseMoney(item.unitCost)}</span>
                       </small>
                     </span>
                     <b>{formatPurchaseMoney(item.lineTotal)}</b>

@@ -7,7 +7,8 @@ import { QuantityInput } from "../../shell/inputs/QuantityInput";
 import { formatNumber } from "../../shell/inputs/amount";
 import { formatPurchaseMoney } from "./format";
 import { ProductPicture } from "./ProductPicture";
-import { MAX_COST, MAX_QUANTITY, lineTotal, type ReceiptLine } from "./receipt";
+import { useRefusedFields } from "../../shell/inputs/refusals";
+import { MAX_COST, MAX_QUANTITY, costFieldId, lineAsShown, lineTotal, quantityFieldId, type ReceiptLine } from "./receipt";
 
 interface Props {
   lines: readonly ReceiptLine[];
@@ -21,6 +22,7 @@ interface Props {
 
 export const LinesTable = memo(function LinesTable(props: Props) {
   const { lines, productsById, selected } = props;
+  const { isRefused } = useRefusedFields();
   return (
     <section className="page-panel purchase-lines" aria-labelledby="purchase-lines-title">
       <div className="page-panel-head">
@@ -58,7 +60,7 @@ export const LinesTable = memo(function LinesTable(props: Props) {
               {lines.map((line) => {
                 const product = productsById.get(line.productId);
                 const name = product?.name ?? "";
-                const total = lineTotal(line);
+                const total = lineTotal(lineAsShown(line, isRefused));
                 const classes = [
                   total === null ? "is-invalid" : "",
                   line.productId === selected ? "is-selected" : "",
@@ -87,7 +89,7 @@ export const LinesTable = memo(function LinesTable(props: Props) {
                     </td>
                     <td>
                       <QuantityInput
-                        id={`purchase-quantity-${line.productId}`}
+                        id={quantityFieldId(line.productId)}
                         aria-label={`Số lượng nhập ${name}`}
                         variant="compact"
                         showStepper
@@ -102,7 +104,7 @@ export const LinesTable = memo(function LinesTable(props: Props) {
                     </td>
                     <td>
                       <MoneyInput
-                        id={`purchase-cost-${line.productId}`}
+                        id={costFieldId(line.productId)}
                         aria-label={`Giá mua ${name}`}
                         variant="compact"
                         showThousandsAction={false}

@@ -11,6 +11,7 @@ import type { ShortcutDefinition } from "../../shell/shortcuts/registry";
 import { printPage } from "../../shell/print/printPage";
 import { Notices, useToast } from "../../shell/dialog/Notices";
 import { useBusyGuard } from "../../shell/useBusyGuard";
+import { useRefusedFields } from "../../shell/inputs/refusals";
 import "../common/common.css";
 import { createPurchase, listPurchaseHistory, readPurchase } from "./commands";
 import { formatPurchaseMoney, localDate, showDate } from "./format";
@@ -20,8 +21,8 @@ import { ProductPicker } from "./ProductPicker";
 import { CancelReceiptDialog, ConfirmReceiptDialog, RemoveLineDialog } from "./PurchaseDialogs";
 import { ReceiptPanel, type ReceiptFields } from "./ReceiptPanel";
 import {
-  addProduct, buildProductIndex, canSubmit, changeLine, createHitFinder, effectiveSelection, moveSelection,
-  productForEnter, receiptTotals, stepQuantity, type ReceiptLine,
+  addProduct, buildProductIndex, canSubmit, changeLine, costFieldId, createHitFinder, effectiveSelection, lineAsShown,
+  moveSelection, productForEnter, quantityFieldId, receiptTotals, stepQuantity, type ReceiptLine,
 } from "./receipt";
 import { usePurchaseCatalogue } from "./usePurchaseCatalogue";
 import "./purchases.css";
@@ -86,9 +87,12 @@ function PurchasesScreen({ onOpenProducts }: PurchasesPageProps) {
   const deferredSearch = useDeferredValue(searchText);
   const findHits = useMemo(() => createHitFinder(index), [index]);
   const hits = useMemo(() => (deferredSearch === "" ? null : findHits(deferredSearch).shown), [findHits, deferredSearch]);
-  const totals = receiptTotals(lines);
+  // A line whose field refuses its text is counted without that value: no total, no submit.
+  const { isRefused } = useRefusedFields();
+  const counted = lines.map((line) => lineAsShown(line, isRefused));
+  const totals = receiptTotals(counted);
   const selected = effectiveSelection(lines, chosenLine);
-  const submittable = canSubmit(lines, fields.purchaseDate, submitting);
+  const submittable = canSubmit(counted, fields.purchaseDate, submitting);
   const anyDialog = confirmOpen || cancelOpen || lineToRemove !== null;
   const lineDialog = confirmOpen || lineToRemove !== null;
 
@@ -212,11 +216,11 @@ function PurchasesScreen({ onOpenProducts }: PurchasesPageProps) {
     },
     {
       id: "purchase-line-quantity", keys: "F4", label: "Sửa số lượng", section: "Dòng hàng nhập", enabled: lineKeys && selected !== null,
-      handler: () => focusById(`purchase-quantity-${selected}`),
+      handler: () => selected !== null && focusById(quantityFieldId(selected)),
     },
     {
       id: "purchase-line-cost", keys: "F5", label: "Sửa giá mua", section: "Dòng hàng nhập", enabled: lineKeys && selected !== null,
-      handler: () => focusById(`purchase-cost-${selected}`),
+      handler: () => selected !== null && focusById(costFieldId(selected)),
     },
     {
       id: "purchase-supplier", keys: "F6", label: "Chọn nhà cung cấp", section: "Nhập hàng", enabled: inCreate && !lineDialog,

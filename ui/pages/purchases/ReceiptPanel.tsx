@@ -4,7 +4,9 @@ import { Check } from "lucide-react";
 import type { PurchasePaymentStatus } from "../../shell/records";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
 import { formatNumber } from "../../shell/inputs/amount";
+import { DateInput } from "../../shell/inputs/DateInput";
 import { PageTextField } from "../common/PageTextField";
+import { textWidthStyle } from "../textWidth";
 import { formatPurchaseMoney } from "./format";
 import type { ReceiptTotals } from "./receipt";
 
@@ -31,6 +33,7 @@ const CHOICES: [PurchasePaymentStatus, string][] = [
 ];
 
 export function ReceiptPanel({ fields, lineCount, totals, submittable, onChange, onCancel, onSubmit }: Props) {
+  const shownTotal = totals.total === null ? "—" : formatPurchaseMoney(totals.total);
   return (
     <section className="page-panel purchase-receipt" aria-labelledby="purchase-receipt-title">
       <div className="page-panel-head">
@@ -43,13 +46,7 @@ export function ReceiptPanel({ fields, lineCount, totals, submittable, onChange,
         <span>
           Ngày nhập <b className="required">*</b>
         </span>
-        <input
-          id="purchase-date"
-          type="date"
-          value={fields.purchaseDate}
-          required
-          onChange={(event) => onChange({ purchaseDate: event.target.value })}
-        />
+        <DateInput id="purchase-date" value={fields.purchaseDate} required onValueChange={(purchaseDate) => onChange({ purchaseDate })} />
       </label>
       <PageTextField
         id="purchase-supplier"
@@ -95,7 +92,9 @@ export function ReceiptPanel({ fields, lineCount, totals, submittable, onChange,
         <small>
           {lineCount} mặt hàng · Tổng số lượng: {formatNumber(totals.totalQuantity)}
         </small>
-        <strong className="purchase-total-amount">{totals.total === null ? "—" : formatPurchaseMoney(totals.total)}</strong>
+        <strong className="purchase-total-amount" style={textWidthStyle("--money-em", shownTotal)}>
+          {shownTotal}
+        </strong>
         <small>Tồn kho sẽ tăng ngay sau khi xác nhận.</small>
       </div>
       {totals.invalidCount > 0 && (

@@ -19,6 +19,17 @@ export function addProduct(lines: readonly ReceiptLine[], product: PurchaseProdu
   return [...lines, { productId: product.id, quantity: 1, unitCost: product.latestCost }];
 }
 
+export const quantityFieldId = (productId: number) => `purchase-quantity-${productId}`;
+export const costFieldId = (productId: number) => `purchase-cost-${productId}`;
+
+/** A line as the receipt may count it: a field that refuses its text holds no value (counted as 0). */
+export function lineAsShown(line: ReceiptLine, isRefused: (fieldId: string) => boolean): ReceiptLine {
+  const quantityRefused = isRefused(quantityFieldId(line.productId));
+  const costRefused = isRefused(costFieldId(line.productId));
+  if (!quantityRefused && !costRefused) return line;
+  return { ...line, quantity: quantityRefused ? 0 : line.quantity, unitCost: costRefused ? 0 : line.unitCost };
+}
+
 export const isLineInvalid = (line: ReceiptLine) => !(line.quantity > 0) || !(line.unitCost > 0);
 
 /** The line total, or null while the line cannot have one. */

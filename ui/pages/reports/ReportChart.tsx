@@ -1,15 +1,21 @@
 import type { ReportDay } from "../../shell/records";
-import { chartColumns, chartMinWidth } from "./chart";
+import { COLUMN_GAP_PX, chartColumns, chartMinWidth, visibleLabels } from "./chart";
 
 /** Bars of one series, drawn with CSS: no chart library needed. */
 export function ReportChart({ days }: { days: readonly ReportDay[] }) {
   const columns = chartColumns(days);
+  const width = chartMinWidth(days.length);
+  // Labels are placed for the chart's least width, the one it keeps on paper:
+  // wherever it is wider they are further apart still.
+  const shown = visibleLabels(columns, (width + COLUMN_GAP_PX) / Math.max(1, columns.length));
   return (
     <div className="report-chart-scroll" tabIndex={0} aria-label="Biểu đồ doanh thu theo ngày">
-      <ol className="report-chart" style={{ minWidth: `${chartMinWidth(days.length)}px` }} data-testid="report-chart">
-        {columns.map((column) => (
+      <ol className="report-chart" style={{ minWidth: `${width}px` }} data-testid="report-chart">
+        {columns.map((column, i) => (
           <li key={column.date} className="report-chart-column" title={column.title}>
-            <span className="report-chart-value">{column.value}</span>
+            <span className={shown[i] ? "report-chart-value" : "report-chart-value is-hidden"} aria-hidden={!shown[i] || undefined}>
+              {column.value}
+            </span>
             <span className="report-chart-track">
               <span className={column.value === "0" ? "report-chart-bar report-chart-bar--empty" : "report-chart-bar"} style={{ height: `${column.height}%` }} />
             </span>

@@ -8,6 +8,7 @@ import { loadReport } from "./commands";
 import { QUICK_RANGES, quickRange, rangeError, type RangeKind } from "./ranges";
 import { ReportChart } from "./ReportChart";
 import { FigureCard } from "../FigureCard";
+import { DateInput } from "../../shell/inputs/DateInput";
 import "../endOfDay.css";
 import "./reports.css";
 
@@ -27,6 +28,22 @@ function describeError(failure: unknown): string {
 }
 
 const PRINTING = "data-printing-report";
+/**
+ * A sheet of A4 less its margins, in CSS pixels as the engine prints a page
+ * no wider than the paper (0.8 pt a pixel: 276.5 mm is 979 px), rounded down:
+ * a panel taller than this cannot help being split.
+ */
+const PRINTED_SHEET_HEIGHT_PX = 960;
+
+/** Whether the day table's panel, printed whole, is taller than a sheet. */
+function dayTableTallerThanSheet(): boolean {
+  const panel = document.querySelector<HTMLElement>(".reports-table-panel");
+  const scroll = panel?.querySelector<HTMLElement>(".reports-table-scroll");
+  if (!panel || !scroll) return false;
+  // On paper its scroll box has no height limit: every row counts (a row keeps its height, its cells never wrap).
+  const printed = panel.getBoundingClientRect().height - scroll.clientHeight + scroll.scrollHeight;
+  return printed > PRINTED_SHEET_HEIGHT_PX;
+}
 
 export function ReportsPage({ onOpenSalesHistory }: ReportsPageProps) {
   const initial = quickRange("last7", new Date())!;
@@ -77,7 +94,8 @@ export function ReportsPage({ onOpenSalesHistory }: ReportsPageProps) {
   }
 
   async function print() {
-    document.documentElement.setAttribute(PRINTING, "");
+    // Panels are never split across sheets; one that must be starts a sheet of its own.
+    document.documentElement.setAttribute(PRINTING, dayTableTallerThanSheet() ? "long-table" : "");
     try {
       await printPage({ paper: "a4-portrait" });
     } catch (failure) {
@@ -106,17 +124,19 @@ export function ReportsPage({ onOpenSalesHistory }: ReportsPageProps) {
               </button>
             ))}
           </fieldset>
-          <label className="eod-field">
-            <span>Từ ngày</span>
-            <input type="date" value={from} max={to || undefined} onChange={(event) => { setFrom(event.target.value); setRange("custom"); }} />
-          </label>
-          <label className="eod-field">
-            <span>Đến ngày</span>
-            <input type="date" value={to} min={from || undefined} onChange={(event) => { setTo(event.target.value); setRange("custom"); }} />
-          </label>
-          <button type="submit" className="eod-button eod-button--primary reports-submit" disabled={loading}>
-            {loading ? <Loader2 className="spin" size={16} aria-hidden="true" /> : <Search size={16} aria-hidden="true" />} Xem báo cáo
-          </button>
+          <div className="reports-dates">
+            <label className="eod-field">
+              <span>Từ ngày</span>
+              <DateInput id="reports-from" value={from} max={to || undefined} onValueChange={(value) => { setFrom(value); setRange("custom"); }} />
+            </label>
+            <label className="eod-field">
+              <span>Đến ngày</span>
+              <DateInput id="reports-to" value={to} min={from || undefined} onValueChange={(value) => { setTo(value); setRange("custom"); }} />
+            </label>
+            <button type="submit" className="eod-button eod-button--primary reports-submit" disabled={loading}>
+              {loading ? <Loader2 className="spin" size={16} aria-hidden="true" /> : <Search size={16} aria-hidden="true" />} Xem báo cáo
+            </button>
+          </div>
         </div>
       </form>
 
@@ -159,7 +179,7 @@ function ReportBody({ report, onOpenSalesHistory, onPrint }: { report: ReportSum
         </button>
       </div>
 
-      <div className="reports-cards">
+      <div className="eod-figures reports-cards">
         <FigureCard label="Doanh thu" value={formatMoney(report.revenue)} note={`${formatCount(report.orderCount)} đơn hợp lệ trong kỳ`} accent />
         <FigureCard label="Đã thu" value={formatMoney(report.collectedTotal)} note="Tiền mặt + chuyển khoản" />
         <FigureCard label="Bán ghi nợ" value={formatMoney(report.debtSales)} note="Chưa tính là tiền đã thu" />

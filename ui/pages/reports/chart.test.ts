@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ReportDay } from "../../shell/records";
-import { chartColumns, chartMinWidth, compactValue } from "./chart";
+import { chartColumns, chartMinWidth, compactValue, visibleLabels } from "./chart";
 
 const day = (date: string, revenue: number): ReportDay => ({
   date,
@@ -43,5 +43,37 @@ describe("chart scale", () => {
     [60, 2520],
   ])("%d days need %d px", (days, width) => {
     expect(chartMinWidth(days)).toBe(width);
+  });
+});
+
+describe("value labels", () => {
+  const MILLION = 1_000_000;
+  const labels = (revenues: number[], pitch: number) => {
+    const columns = chartColumns(revenues.map((revenue, i) => day(`2026-12-${String(i + 1).padStart(2, "0")}`, revenue)));
+    return visibleLabels(columns, pitch);
+  };
+
+  it("shows every label where the columns are wide enough", () => {
+    expect(labels([19_700_000, 12_500_000, 0, 950, 10_000_000, 15_000_000, 11_000_000], 85)).toEqual(Array(7).fill(true));
+    // Short values fit the narrowest columns (a chart is at least 42 px a day).
+    expect(labels([950, 0, 12_000, 800, 0, 5_000], 42)).toEqual(Array(6).fill(true));
+  });
+
+  it("hides the smaller of two labels that would run into each other, never the peak", () => {
+    // "19,7 Tr" beside "12,5 Tr" at 42 px a day: the report showed "19,7 Tr12,5 Tr".
+    expect(labels([19_700_000, 12_500_000], 42)).toEqual([true, false]);
+    expect(labels([12_500_000, 19_700_000, 12_400_000], 42)).toEqual([false, true, false]);
+  });
+
+  it("over a month of large days, no two shown labels are neighbours and none is hidden without cause", () => {
+    const revenues = Array.from({ length: 31 }, (_, i) => (10 + ((i * 7) % 13)) * MILLION + i * 100_000);
+    const shown = labels(revenues, 42);
+    const peak = revenues.indexOf(Math.max(...revenues));
+    expect(shown[peak]).toBe(true);
+    shown.forEach((on, i) => {
+      if (on) expect(shown[i + 1] ?? false).toBe(false);
+      // A hidden label gave way to a larger neighbour that is shown.
+      else expect([i - 1, i + 1].some((j) => shown[j] && revenues[j] >= revenues[i])).toBe(true);
+    });
   });
 });

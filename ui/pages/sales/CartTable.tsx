@@ -1,7 +1,8 @@
-import { memo } from "react";
+import { memo, type KeyboardEvent } from "react";
 import { ShoppingBasket, Trash2, TriangleAlert } from "lucide-react";
 import { MoneyInput } from "../../shell/inputs/MoneyInput";
 import { QuantityInput } from "../../shell/inputs/QuantityInput";
+import { useRefusedFields } from "../../shell/inputs/refusals";
 import { formatMoney } from "./format";
 import { ProductPicture } from "./ProductPicture";
 import type { SaleLine, ShownProduct } from "./records";
@@ -14,12 +15,16 @@ interface Props {
   onSelect: (productId: number) => void;
   onQuantity: (product: ShownProduct, quantity: number | "") => void;
   onPrice: (product: ShownProduct, price: number | "") => void;
+  onPriceFocus: (product: ShownProduct) => void;
   onPriceBlur: (product: ShownProduct) => void;
+  /** Enter or Esc in a line's field: back to the scan field. */
+  onLeaveLine: () => void;
   onRemove: (productId: number) => void;
   onClear: () => void;
 }
 
-export function CartTable({ lines, unlistedCount, selectedId, onSelect, onQuantity, onPrice, onPriceBlur, onRemove, onClear }: Props) {
+export function CartTable(props: Props) {
+  const { lines, unlistedCount, selectedId, onClear } = props;
   return (
     <section className="sales-cart" aria-label="Hàng trong đơn">
       <header className="sales-cart-heading">
@@ -64,11 +69,13 @@ export function CartTable({ lines, unlistedCount, selectedId, onSelect, onQuanti
                   line={line}
                   product={product}
                   selected={product.id === selectedId}
-                  onSelect={onSelect}
-                  onQuantity={onQuantity}
-                  onPrice={onPrice}
-                  onPriceBlur={onPriceBlur}
-                  onRemove={onRemove}
+                  onSelect={props.onSelect}
+                  onQuantity={props.onQuantity}
+                  onPrice={props.onPrice}
+                  onPriceFocus={props.onPriceFocus}
+                  onPriceBlur={props.onPriceBlur}
+                  onLeaveLine={props.onLeaveLine}
+                  onRemove={props.onRemove}
                 />
               ))}
             </tbody>
@@ -81,12 +88,22 @@ export function CartTable({ lines, unlistedCount, selectedId, onSelect, onQuanti
 
 type RowProps = { line: SaleLine; product: ShownProduct; selected: boolean } & Pick<
   Props,
-  "onSelect" | "onQuantity" | "onPrice" | "onPriceBlur" | "onRemove"
+  "onSelect" | "onQuantity" | "onPrice" | "onPriceFocus" | "onPriceBlur" | "onLeaveLine" | "onRemove"
 >;
 
-// A line is drawn again only when it changed (the page's callbacks keep their identity):
-// a scan into a long cart draws one row, not all of them.
-const CartRow = memo(function CartRow({ line, product, selected, onSelect, onQuantity, onPrice, onPriceBlur, onRemove }: RowProps) {
+// A line is drawn again only when it changed or a field's refusal did (the page's
+// callbacks keep their identity): a scan into a long cart draws one row, not all of them.
+const CartRow = memo(function CartRow(props: RowProps) {
+  const { line, product, selected, onSelect, onQuantity, onPrice, onPriceFocus, onPriceBlur, onRemove } = props;
+  const { isRefused } = useRefusedFields();
+  // After the field's own keys (Esc first hides a money field's suggestion). A
+  // field that shows a text it refused keeps the focus: its message says what to mend.
+  const leaveOnEnterOrEscape = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.defaultPrevented || event.ctrlKey || event.altKey || event.metaKey || event.shiftKey) return;
+    if ((event.key !== "Enter" && event.key !== "Escape") || isRefused(event.currentTarget.id)) return;
+    event.preventDefault();
+    if (!event.repeat) props.onLeaveLine();
+  };
   return (
     <tr className={selected ? "is-selected" : undefined} aria-selected={selected} onClick={() => onSelect(product.id)}>
       <td>
@@ -112,6 +129,7 @@ const CartRow = memo(function CartRow({ line, product, selected, onSelect, onQua
           value={line.quantity <= 0 ? "" : line.quantity}
           onValueChange={(value) => onQuantity(product, value)}
           onFocus={() => onSelect(product.id)}
+          onKeyDown={leaveOnEnterOrEscape}
         />
       </td>
       <td>
@@ -124,11 +142,19 @@ const CartRow = memo(function CartRow({ line, product, selected, onSelect, onQua
           invalid={line.unitPrice <= 0}
           value={line.unitPrice <= 0 ? "" : line.unitPrice}
           onValueChange={(value) => onPrice(product, value)}
-          onFocus={() => onSelect(product.id)}
+          onFocus={() => {
+            onSelect(product.id);
+            onPriceFocus(product);
+          }}
           onBlur={() => onPriceBlur(product)}
+          onKeyDown={leaveOnEnterOrEscape}
         />
       </td>
-      <td className="sales-cart-amount">{formatMoney(line.quantity * line.unitPrice)}</td>
+      <td className="sales-cart-amount">
+        {isRefused(`sale-quantity-${product.id}`) || isRefused(`sale-price-${product.id}`)
+          ? "—"
+          : formatMoney(line.quantity * line.unitPrice)}
+      </td>
       <td>
         <button
           type="button"

@@ -3,8 +3,10 @@ import { MoneyInput } from "../../shell/inputs/MoneyInput";
 import { formatNumber } from "../../shell/inputs/amount";
 import type { AppSettings } from "../../shell/records";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
+import { textWidthStyle } from "../textWidth";
 import { formatMoney } from "./format";
-import { METHOD_KEYS, METHOD_LABELS, cashBalance, quickAmounts } from "./payment";
+import { METHOD_KEYS, METHOD_LABELS, ORDER_FIELDS, cashBalance, quickAmounts } from "./payment";
+import { useRefusedFields } from "../../shell/inputs/refusals";
 import type { OpenOrder, PaymentMethod } from "./records";
 
 interface Props {
@@ -23,10 +25,12 @@ interface Props {
 
 export function BalanceLine({ total, received }: { total: number; received: number }) {
   const balance = cashBalance(total, received);
+  // A field of the order that refuses its text leaves the difference unknown.
+  const unknown = useRefusedFields().any(ORDER_FIELDS);
   return (
     <div className={balance.kind === "short" ? "sales-balance is-short" : "sales-balance"}>
       <span>{balance.kind === "short" ? "Còn thiếu" : "Tiền thừa"}</span>
-      <strong>{formatMoney(balance.amount)}</strong>
+      <strong>{unknown ? "—" : formatMoney(balance.amount)}</strong>
     </div>
   );
 }
@@ -45,6 +49,10 @@ const METHODS: PaymentMethod[] = ["cash", "transfer", "debt"];
 export function CheckoutPanel(props: Props) {
   const { order, total, listedCount, settings, qrUrl, busy } = props;
   const credit = order.paymentMethod === "debt";
+  // While a cart field refuses its text the total is not known: no total, no quick amounts.
+  const cartRefused = useRefusedFields().any(".sales-cart");
+  const shownTotal = cartRefused ? "—" : formatMoney(total);
+  const quick = quickAmounts(cartRefused ? 0 : total);
   return (
     <aside className="checkout-panel" aria-label="Thông tin đơn">
       <div className="checkout-body">
@@ -109,9 +117,9 @@ export function CheckoutPanel(props: Props) {
               onValueChange={(value) => props.onChange({ cashReceived: value === "" ? 0 : value })}
             />
           </label>
-          {quickAmounts(total).length > 0 && (
+          {quick.length > 0 && (
             <div className="checkout-quick">
-              {quickAmounts(total).map((amount, index) => (
+              {quick.map((amount, index) => (
                 <button key={amount} type="button" onClick={() => props.onChange({ cashReceived: amount })}>
                   {index === 0 ? `Đủ ${formatNumber(amount)}` : formatNumber(amount)}
                 </button>
@@ -148,11 +156,11 @@ export function CheckoutPanel(props: Props) {
         <dl className="checkout-totals">
           <div>
             <dt>Tạm tính ({listedCount} mặt hàng)</dt>
-            <dd>{formatMoney(total)}</dd>
+            <dd>{shownTotal}</dd>
           </div>
           <div className="checkout-grand">
             <dt>Tổng tiền</dt>
-            <dd>{formatMoney(total)}</dd>
+            <dd style={textWidthStyle("--money-em", shownTotal)}>{shownTotal}</dd>
           </div>
         </dl>
         {order.paymentMethod === "cash" && <BalanceLine total={total} received={order.cashReceived} />}

@@ -1,5 +1,6 @@
 import { ArrowLeft, Eye, Printer, ReceiptText, RotateCcw, Search } from "lucide-react";
 import { useArrowNavigation } from "../../shell/navigation/useArrowNavigation";
+import { DateInput } from "../../shell/inputs/DateInput";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
 import { customerLabel, formatDateTime, formatMoney, statusLabel } from "./format";
 import { PERIOD_LABELS, type Period } from "./history";
@@ -61,11 +62,11 @@ export function HistoryView({ history, navigationDisabled, onBack, onPrint, onRe
         </label>
         <label className="checkout-field">
           <span>Từ ngày</span>
-          <input id="sales-history-from" type="date" value={history.fromDate} onChange={(event) => history.setFromDate(event.target.value)} />
+          <DateInput id="sales-history-from" value={history.fromDate} onValueChange={history.setFromDate} />
         </label>
         <label className="checkout-field">
           <span>Đến ngày</span>
-          <input id="sales-history-to" type="date" value={history.toDate} onChange={(event) => history.setToDate(event.target.value)} />
+          <DateInput id="sales-history-to" value={history.toDate} onValueChange={history.setToDate} />
         </label>
         <label className="checkout-field sales-history-keyword">
           <span>Mã đơn hoặc khách hàng</span>
@@ -186,7 +187,7 @@ export function HistoryView({ history, navigationDisabled, onBack, onPrint, onRe
                     <span>
                       <strong>{item.productName}</strong>
                       <small>
-                        {item.quantity} {item.unit} × {formatMoney(item.unitPrice)}
+                        {item.quantity} {item.unit} × <span className="sales-money">{formatMoney(item.unitPrice)}</span>
                         {item.returnedQuantity > 0 && ` · Đã trả ${item.returnedQuantity}`}
                       </small>
                     </span>

@@ -1,5 +1,6 @@
 import type { KeyboardEvent } from "react";
 import { QuantityInput } from "../../shell/inputs/QuantityInput";
+import { useRefusedFields } from "../../shell/inputs/refusals";
 import { formatMoney } from "./format";
 import { returnSelection, returnable } from "./history";
 import type { SaleOrder } from "./records";
@@ -24,6 +25,7 @@ export function ReturnDialog({ order, chosen, reason, busy, onChosen, onReason, 
     onClose();
   }
   const { amount } = returnSelection(order, chosen);
+  const amountUnknown = useRefusedFields().any("#sales-return-dialog");
   return (
     <Dialog
       id="sales-return-dialog"
@@ -72,7 +74,7 @@ export function ReturnDialog({ order, chosen, reason, busy, onChosen, onReason, 
       </label>
       <div className="sales-return-amount">
         <span>Số tiền theo hàng đã chọn</span>
-        <strong>{formatMoney(amount)}</strong>
+        <strong>{amountUnknown ? "—" : formatMoney(amount)}</strong>
       </div>
       <footer className="sales-dialog-actions">
         <button type="button" className="sales-return-close" onClick={onClose}>

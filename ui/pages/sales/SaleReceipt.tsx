@@ -13,7 +13,7 @@ export function SaleReceipt({ order, settings }: { order: SaleOrder; settings: A
     <PrintArea id={RECEIPT_ID} className="sale-receipt-page">
       <div className={narrow ? "sale-receipt is-58" : "sale-receipt"}>
         <p className="receipt-store">{settings?.storeName.trim() || "CỬA HÀNG ABC"}</p>
-        {settings?.storeAddress && <p className="receipt-line">{settings.storeAddress}</p>}
+        {settings?.storeAddress && <p className="receipt-line receipt-address">{settings.storeAddress}</p>}
         {settings?.storePhone && <p className="receipt-line">{settings.storePhone}</p>}
         <p className="receipt-line">PHIẾU BÁN HÀNG</p>
         <p className="receipt-code">{order.code}</p>

@@ -12,7 +12,7 @@ export type SalesDialog =
   | { kind: "review"; method: PaymentMethod }
   | { kind: "quickAdd" }
   | { kind: "removeLine"; productId: number }
-  | { kind: "price"; productId: number; name: string; catalogue: number; price: number }
+  | { kind: "price"; productId: number; name: string; previous: number; price: number }
   | { kind: "close"; orderId: string; label: string }
   | { kind: "return" };
 
@@ -107,7 +107,7 @@ export function SalesDialogs(props: Props) {
       <ConfirmDialog
         id="sales-price-confirm"
         title="Xác nhận đổi giá bán?"
-        text={`${dialog.name} sẽ được bán với giá ${formatMoney(dialog.price)} thay vì ${formatMoney(dialog.catalogue)} trong đơn này.`}
+        text={`${dialog.name} sẽ được bán với giá ${formatMoney(dialog.price)} thay vì ${formatMoney(dialog.previous)} trong đơn này.`}
         cancelText="Giữ giá cũ"
         confirmText="Dùng giá mới"
         focus="cancel"

@@ -15,7 +15,8 @@ import { NO_NOTICE, afterSave, afterSaveFailure, lineNotice, pageNotice, type No
 import { HistoryView, focusHistoryRow } from "./HistoryView";
 import { returnInput } from "./history";
 import { OrderTabs } from "./OrderTabs";
-import { checkoutRefusal, reviewRefusal } from "./payment";
+import { ORDER_FIELDS, checkoutRefusal, reviewRefusal } from "./payment";
+import { refusedField, refuseSubmit } from "../../shell/inputs/refusals";
 import { ProductSearch, SEARCH_FIELD_ID, type ProductSearchHandle } from "./ProductSearch";
 import type { QuickAddFields } from "./QuickAddDialog";
 import type { PaymentMethod, SaleOrder, ShownProduct } from "./records";
@@ -70,6 +71,8 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   const [quickAdd, setQuickAdd] = useState<QuickAddFields>(EMPTY_QUICK_ADD);
   const [returnChosen, setReturnChosen] = useState<Record<number, number>>({});
   const [returnReason, setReturnReason] = useState("");
+  // The price a line's price field held when it took the focus.
+  const priceAtFocus = useRef<{ productId: number; price: number } | null>(null);
 
   const showError = useCallback((failure: unknown) => setError(errorMessageOf(failure)), [setError]);
   const orders = useOpenOrders({
@@ -78,6 +81,7 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
       else setNotice((shown) => afterSaveFailure(shown, order, errorMessageOf(failure)));
     },
     saved: (order) => setNotice((shown) => afterSave(shown, order)),
+    activeRefuses: () => refusedField(ORDER_FIELDS) !== null,
   });
   const catalogue = useSaleCatalogue();
   const history = useSalesHistory(showError, () => setError(""));
@@ -125,12 +129,22 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   useScanFocus(counter && !loading, active?.id);
 
   // ---- cart -------------------------------------------------------------
+  /**
+   * A refused scan keeps its text and its message, the text selected whole:
+   * a scanner cannot clear the field, so the next scan must replace it.
+   */
+  function refuseScan(text: string) {
+    setError(text);
+    const field = document.getElementById(SEARCH_FIELD_ID);
+    if (field instanceof HTMLInputElement && field === document.activeElement) field.select();
+  }
+
   function addProductToOrder(product: ShownProduct) {
     const order = orders.activeNow();
     if (!order) return;
     const change = addProduct(order.items, product);
     if (!change.ok) {
-      setError(change.error);
+      refuseScan(change.error);
       return;
     }
     // The selected line stays selected: the cashier may be working on it.
@@ -157,7 +171,7 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
     if (text.trim() === "") return;
     const product = productForEnter(searchIndex, text);
     if (!product) {
-      setError(NOT_FOUND);
+      refuseScan(NOT_FOUND);
       return;
     }
     addProductToOrder(product);
@@ -175,13 +189,24 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   const onLinePrice = useLatest((product: ShownProduct, value: number | "") =>
     orders.updateActiveOrder({ items: setPrice(active!.items, product.id, value === "" ? 0 : value) }),
   );
-  const onLinePriceBlur = useLatest((product: ShownProduct) => {
-    const line = orders.active?.items.find((l) => l.productId === product.id);
-    if (!line) return;
-    if (line.unitPrice <= 0) setNotice(lineNotice(`Vui lòng nhập giá bán hợp lệ cho ${product.name}.`, active!.id));
-    else if (line.unitPrice !== product.salePrice)
-      setDialog({ kind: "price", productId: product.id, name: product.name, catalogue: product.salePrice, price: line.unitPrice });
+  const onLinePriceFocus = useLatest((product: ShownProduct) => {
+    const line = orders.activeNow()?.items.find((l) => l.productId === product.id);
+    priceAtFocus.current = { productId: product.id, price: line?.unitPrice ?? 0 };
   });
+  const onLinePriceBlur = useLatest((product: ShownProduct) => {
+    const line = orders.activeNow()?.items.find((l) => l.productId === product.id);
+    const atFocus = priceAtFocus.current?.productId === product.id ? priceAtFocus.current.price : line?.unitPrice;
+    priceAtFocus.current = null;
+    // A refused text says nothing about the price the line still holds.
+    if (!line || refusedField(`#sale-price-${product.id}`)) return;
+    // Only a price edited in the field asks; the old price is the one it had, which
+    // differs from the catalogue's when that was changed since the line was added.
+    const previous = atFocus !== undefined && atFocus > 0 ? atFocus : product.salePrice;
+    if (line.unitPrice <= 0) setNotice(lineNotice(`Vui lòng nhập giá bán hợp lệ cho ${product.name}.`, active!.id));
+    else if (line.unitPrice !== atFocus && line.unitPrice !== product.salePrice)
+      setDialog({ kind: "price", productId: product.id, name: product.name, previous, price: line.unitPrice });
+  });
+  const leaveLine = useLatest(() => document.getElementById(SEARCH_FIELD_ID)?.focus());
   const askRemoveLine = useLatest((productId: number) => setDialog({ kind: "removeLine", productId }));
   const clearLines = useLatest(() => orders.updateActiveOrder({ items: [] }));
 
@@ -226,7 +251,7 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   // ---- payment ----------------------------------------------------------
   function openPaymentReview(method: PaymentMethod) {
     if (!active) return;
-    const refusal = reviewRefusal(active, method, catalogue.settings?.bankName);
+    const refusal = refuseSubmit(ORDER_FIELDS) ?? reviewRefusal(active, method, catalogue.settings?.bankName);
     if (refusal) {
       setError(refusal);
       return;
@@ -239,7 +264,7 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   async function completeSale() {
     const order = orders.activeNow();
     if (!order || isBusy()) return;
-    const refusal = checkoutRefusal(order);
+    const refusal = refuseSubmit(ORDER_FIELDS) ?? checkoutRefusal(order);
     if (refusal) {
       setError(refusal);
       return;
@@ -289,6 +314,11 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   async function submitReturn() {
     const order = history.selected;
     if (!order || isBusy()) return;
+    const refused = refuseSubmit("#sales-return-dialog");
+    if (refused) {
+      setError(refused);
+      return;
+    }
     const checked = returnInput(order, returnChosen, returnReason);
     if (!checked.ok) {
       setError(checked.error);
@@ -299,7 +329,7 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
       const returned = await returnSale(checked.input);
       history.setSelected(returned);
       closeReturnDialog();
-      await Promise.all([history.runHistorySearch(), loadProducts().catch(showError)]);
+      await Promise.all([history.runHistorySearch(returned.id), loadProducts().catch(showError)]);
       setToast(`Đã ghi nhận trả hàng cho ${returned.code}.`);
     } catch (failure) {
       showError(failure);
@@ -309,6 +339,11 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   }
 
   async function submitQuickAdd() {
+    const refused = refuseSubmit("#sales-quick-add");
+    if (refused) {
+      setError(refused);
+      return;
+    }
     const name = quickAdd.name.trim();
     if (name === "" || quickAdd.salePrice <= 0) {
       setError("Vui lòng nhập tên và giá bán hợp lệ.");
@@ -332,15 +367,16 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
     }
   }
 
-  function keepCataloguePrice() {
+  /** "Giữ giá cũ": the price the line had before this edit. */
+  function keepOldPrice() {
     if (dialog?.kind !== "price" || !active) return;
-    orders.updateActiveOrder({ items: setPrice(active.items, dialog.productId, dialog.catalogue) });
+    orders.updateActiveOrder({ items: setPrice(active.items, dialog.productId, dialog.previous) });
     setDialog(null);
   }
 
   function escape() {
     if (isBusy()) return;
-    if (dialog?.kind === "price") keepCataloguePrice();
+    if (dialog?.kind === "price") keepOldPrice();
     else if (dialog?.kind === "return") closeReturnDialog();
     else if (dialog) setDialog(null);
     else if (view === "history") setView("checkout");
@@ -406,7 +442,9 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
                   onSelect={setSelectedLine}
                   onQuantity={onLineQuantity}
                   onPrice={onLinePrice}
+                  onPriceFocus={onLinePriceFocus}
                   onPriceBlur={onLinePriceBlur}
+                  onLeaveLine={leaveLine}
                   onRemove={askRemoveLine}
                   onClear={clearLines}
                 />
@@ -460,7 +498,7 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
           if (active) orders.updateActiveOrder({ items: active.items.filter((l) => l.productId !== productId) });
           setDialog(null);
         }}
-        onKeepPrice={keepCataloguePrice}
+        onKeepPrice={keepOldPrice}
         onNewPrice={() => {
           setDialog(null);
           setToast("Đã áp dụng giá bán riêng cho dòng hàng.");

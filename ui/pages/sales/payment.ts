@@ -31,6 +31,9 @@ export const METHOD_LABELS: Record<PaymentMethod, string> = {
 
 export const METHOD_KEYS: Record<PaymentMethod, string> = { cash: "F8", transfer: "F9", debt: "F10" };
 
+/** Where the active order's money and quantity fields stand: the cart, the checkout panel and the payment review. */
+export const ORDER_FIELDS = ".sales-counter, #sales-payment-review";
+
 export const NO_LINES = "Đơn hàng chưa có sản phẩm.";
 export const INVALID_LINES = "Vui lòng sửa số lượng và giá bán chưa hợp lệ trước khi thanh toán.";
 export const NO_BANK = "Chưa cấu hình tài khoản nhận tiền trong Cài đặt.";

@@ -55,7 +55,8 @@ export function salesShortcuts(s: CounterState, act: CounterActions): ShortcutDe
   return [
     {
       id: "sales-search", keys: "F2", section: inHistory ? "Lịch sử bán hàng" : "Bán hàng",
-      label: inHistory ? "Tìm mã đơn" : "Focus quét / tìm hàng", enabled: !overlayOpen, showWhenDisabled: true,
+      // Also from a field: a line's quantity or price field gives the keys back to the scanner.
+      label: inHistory ? "Tìm mã đơn" : "Focus quét / tìm hàng", enabled: !overlayOpen, showWhenDisabled: true, allowInEditable: true,
       handler: () => document.getElementById(inHistory ? HISTORY_KEYWORD_ID : SEARCH_FIELD_ID)?.focus(),
     },
     { id: "sales-new", keys: "Ctrl+N", label: "Tạo đơn mới", section: "Bán hàng", enabled: counter, allowInEditable: true, handler: act.newOrder },

@@ -11,6 +11,8 @@ const catalogue = buildSearchIndex([
   product(2, "Sữa tươi Vinamilk", "SUA01"),
   product(3, "Nước suối", "NS500", "8935001234567"),
   product(4, "Đường cát trắng"),
+  // Stored decomposed: "Kẹo" as "Ke" and a combining dot below, then "o".
+  product(5, "Ke\u0323o me\u0300"),
 ]);
 
 describe("matching", () => {
@@ -21,6 +23,11 @@ describe("matching", () => {
     ["  đường ", [4]],
     ["ĐƯỜNG", [4]],
     ["duong", []],
+    // The same text whichever way an input method composed it.
+    ["su\u031b\u0303a", [2]],
+    ["SU\u031b\u0303A TU\u031bO\u031bI", [2]],
+    ["kẹo mè", [5]],
+    ["KẸO", [5]],
     ["8935001234567", [1, 3]],
     ["   ", []],
   ])("%j finds %j", (query, ids) => {
@@ -43,7 +50,7 @@ describe("matching", () => {
 describe("a search typed key by key", () => {
   it("finds what a fresh search finds, whether the text grows, shrinks or changes", () => {
     const search = createProductSearch(catalogue);
-    for (const text of ["s", "sữ", "sữa", "s", "n", "nư", "nướ", "", "đ", "đư", "89", "8935", "sp", "sp3", "SP"]) {
+    for (const text of ["s", "sữ", "sữa", "s", "n", "nư", "nướ", "", "đ", "đư", "89", "8935", "sp", "sp3", "SP", "u", "u\u031b", "u\u031b\u0303"]) {
       expect(search(text)).toEqual(searchProducts(catalogue, text));
     }
   });

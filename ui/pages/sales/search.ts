@@ -5,8 +5,10 @@ import type { SaleProduct } from "./records";
 export const SHOWN_RESULTS = 12;
 
 // Vietnamese has no casing rules of its own, so the plain lower-casing is the
-// Vietnamese one; the locale-taking form is many times slower per call.
-const lower = (text: string) => text.toLowerCase();
+// Vietnamese one; the locale-taking form is many times slower per call. Both
+// sides are compared composed (NFC): some input methods send "ữ" as "u" and
+// two combining marks, and it must find the stored "ữ" and the reverse.
+const lower = (text: string) => text.toLowerCase().normalize("NFC");
 
 export interface SearchIndex<P extends SaleProduct> {
   products: readonly P[];

@@ -5,7 +5,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { registerOpenOrderFlush } from "../../shell/openOrderFlush";
 import { checkout as checkoutOrder, deleteOpenOrder, saveOpenOrder } from "./commands";
-import { DraftSaver, type SaveReport } from "./draftSaver";
+import { AUTOSAVE_DELAY_MS, DraftSaver, type SaveReport } from "./draftSaver";
 import {
   activeOrderOf,
   closeOrder,
@@ -55,6 +55,8 @@ export interface SaveEvents {
   /** A save was refused, or deleting departed orders failed (no order then). */
   failed: (failure: unknown, order?: OpenOrder) => void;
   saved: (order: OpenOrder) => void;
+  /** Whether a field of the active order shows a refused text: that order is not saved meanwhile. */
+  activeRefuses?: () => boolean;
 }
 
 export function useOpenOrders(events: SaveEvents): OpenOrdersApi {
@@ -70,7 +72,9 @@ export function useOpenOrders(events: SaveEvents): OpenOrdersApi {
       failed: (failure, order) => report.current.failed(failure, order),
       saved: (order) => report.current.saved(order),
     };
-    return new DraftSaver({ save: saveOpenOrder, remove: deleteOpenOrder }, toPage);
+    const held = (order: OpenOrder) =>
+      order.id === activeOrderOf(latest.current.orders, latest.current.activeId)?.id && (report.current.activeRefuses?.() ?? false);
+    return new DraftSaver({ save: saveOpenOrder, remove: deleteOpenOrder }, toPage, AUTOSAVE_DELAY_MS, held);
   }, []);
 
   // Every change of the list goes through here, so the timer always sees it.

@@ -17,12 +17,18 @@ export function useSalesHistory(onError: (text: unknown) => void, clearError: ()
   const filter = useRef({ fromDate, toDate, keyword });
   filter.current = { fromDate, toDate, keyword };
 
-  async function runHistorySearch() {
+  /**
+   * Lists the filter's orders and reads the first one's detail, or that of
+   * `keepOrderId` when the list holds it (the order a return was just made
+   * for stays the one selected and ringed).
+   */
+  async function runHistorySearch(keepOrderId?: number) {
     const isNewest = requests.current.next();
     clearError();
     try {
       const found = await listSalesHistory(filter.current);
-      const first = found.length > 0 ? await readSaleOrder(found[0].id) : null;
+      const shown = found.find((row) => row.id === keepOrderId) ?? found[0];
+      const first = shown ? await readSaleOrder(shown.id) : null;
       if (!isNewest()) return;
       setList(found);
       setSelected(first);

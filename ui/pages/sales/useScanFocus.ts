@@ -1,7 +1,9 @@
 // A barcode scanner is a keyboard: whenever the counter comes into view or
 // changes its open order, the search field takes the focus, so the next scan
 // lands in it, unless the cashier is typing in one of the counter's own
-// fields or a dialog holds the keyboard.
+// fields or a dialog holds the keyboard. A character typed while the focus
+// rests on something that takes no typing (a button or the print check box
+// after a click, the page itself) goes to the search field too.
 import { useEffect } from "react";
 import { isEditableElement, isModalDialogOpen } from "../../shell/shortcuts/registry";
 import { SEARCH_FIELD_ID } from "./ProductSearch";
@@ -15,6 +17,11 @@ export function wantsScanFocus(doc: Document): boolean {
   return !(isEditableElement(focused) && focused?.closest(COUNTER_SELECTOR));
 }
 
+/** A key that types a character into a field (a digit or letter of a code); Space presses buttons instead. */
+function typesCharacter(event: KeyboardEvent): boolean {
+  return event.key.length === 1 && event.key !== " " && !event.ctrlKey && !event.altKey && !event.metaKey;
+}
+
 /** Focuses the search field on the next frame after `orderId` or `shown` changes. */
 export function useScanFocus(shown: boolean, orderId: string | undefined): void {
   useEffect(() => {
@@ -25,4 +32,18 @@ export function useScanFocus(shown: boolean, orderId: string | undefined): void 
     });
     return () => cancelAnimationFrame(frame);
   }, [shown, orderId]);
+
+  useEffect(() => {
+    if (!shown) return;
+    // After the shortcuts (they listen on the window, before the document):
+    // a key one of them took is not text.
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.defaultPrevented || !typesCharacter(event) || isEditableElement(event.target)) return;
+      const field = document.getElementById(SEARCH_FIELD_ID);
+      // The browser types the key into whatever holds the focus once this handler is done.
+      if (field && wantsScanFocus(document)) field.focus();
+    };
+    document.addEventListener("keydown", onKeyDown, true);
+    return () => document.removeEventListener("keydown", onKeyDown, true);
+  }, [shown]);
 }

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useState, type ReactNode } from "react";
 import {
   AlertTriangle,
   History,
@@ -12,6 +12,7 @@ import {
 } from "lucide-react";
 import { errorMessageOf } from "../../shell/invoke";
 import type { NumericValue } from "../../shell/inputs/amount";
+import { refuseSubmit } from "../../shell/inputs/refusals";
 import type { ExpenseCategory } from "../../shell/records";
 import { announceRestore, runBackupOnce } from "../../shell/runBackupOnce";
 import { useBusyGuard } from "../../shell/useBusyGuard";
@@ -88,6 +89,8 @@ export function TodayPage({ onOpenSalesHistory, onOpenProducts }: TodayPageProps
   };
 
   async function saveExpense() {
+    const refused = refuseSubmit('[data-testid="expense-dialog"]');
+    if (refused) return setError(refused);
     const value = amount === "" ? 0 : amount;
     if (!(value > 0)) return setError("Vui lòng nhập số tiền chi lớn hơn 0.");
     if (description.trim() === "") return setError("Vui lòng nhập nội dung khoản chi.");
@@ -190,11 +193,11 @@ export function TodayPage({ onOpenSalesHistory, onOpenProducts }: TodayPageProps
         </div>
       </header>
 
-      <div className="today-figures" role="region" aria-label="Số liệu bán hàng hôm nay">
+      <div className="eod-figures today-figures" role="region" aria-label="Số liệu bán hàng hôm nay">
         <FigureCard label="Doanh thu hôm nay" value={formatMoney(dashboard.revenue)} note={`${formatCount(dashboard.orderCount)} đơn đã bán`} accent />
         <FigureCard label="Đã nhận tiền mặt" value={formatMoney(dashboard.cashReceived)} note="Tiền đã thu" />
         <FigureCard label="Đã nhận chuyển khoản" value={formatMoney(dashboard.transferReceived)} note="Tiền đã thu" />
-        <FigureCard label="Tiền khách còn nợ" value={formatMoney(dashboard.customerDebtTotal)} note={`Ghi nợ hôm nay: ${formatMoney(dashboard.debtSales)}`} />
+        <FigureCard label="Tiền khách còn nợ" value={formatMoney(dashboard.customerDebtTotal)} note={<>Ghi nợ hôm nay: <span className="eod-money">{formatMoney(dashboard.debtSales)}</span></>} />
         <FigureCard label="Số đơn hôm nay" value={formatCount(dashboard.orderCount)} note="Đơn bán đã ghi nhận" />
       </div>
 
@@ -228,7 +231,7 @@ export function TodayPage({ onOpenSalesHistory, onOpenProducts }: TodayPageProps
         </section>
 
         <section className="eod-panel today-expenses" aria-label="Chi phí hôm nay">
-          <PanelHead title="Chi phí hôm nay" subtitle={`Đã chi ${formatMoney(dashboard.expenseTotal)}`} action=" Ghi chi" onAction={openExpense} />
+          <PanelHead title="Chi phí hôm nay" subtitle={<>Đã chi <span className="eod-money">{formatMoney(dashboard.expenseTotal)}</span></>} action=" Ghi chi" onAction={openExpense} />
           {dashboard.expenses.length === 0 ? (
             <Empty title="Chưa ghi khoản chi" text="Ghi tiền vận chuyển, điện nước hoặc chi khác." />
           ) : (
@@ -340,7 +343,7 @@ export function TodayPage({ onOpenSalesHistory, onOpenProducts }: TodayPageProps
   );
 }
 
-function PanelHead({ title, subtitle, action, onAction }: { title: string; subtitle: string; action: string; onAction: () => void }) {
+function PanelHead({ title, subtitle, action, onAction }: { title: string; subtitle: ReactNode; action: string; onAction: () => void }) {
   return (
     <header className="eod-panel-head">
       <div>

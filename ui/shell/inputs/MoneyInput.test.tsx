@@ -2,9 +2,10 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { act, useState } from "react";
 import { MoneyInput, type MoneyInputProps } from "./MoneyInput";
 import { QuantityInput } from "./QuantityInput";
-import type { NumericValue } from "./amount";
+import { messages, type NumericValue } from "./amount";
+import { refusedField, useRefusedFields } from "./refusals";
 import { ShortcutProvider, useShortcuts } from "../shortcuts/ShortcutProvider";
-import { cleanup, press, render, typeInto } from "../../test/render";
+import { cleanup, press, render, settle, typeInto } from "../../test/render";
 
 afterEach(() => {
   cleanup();
@@ -52,51 +53,115 @@ describe("MoneyInput", () => {
     expect(reports).toEqual([]);
   });
 
-  it("tells its owner each text it refuses, and null once it shows a value again", () => {
-    const refusals: (string | null)[] = [];
+  it("reports each refusal with its message, and its end once it shows a value again", () => {
+    const seen: (string | null)[] = [];
     function Page() {
       const [value, setValue] = useState<NumericValue>(20);
       return (
         <>
-          <MoneyInput id="money" max={100} value={value} onValueChange={setValue} onRefusedTextChange={(text) => refusals.push(text)} />
+          <MoneyInput id="money" max={100} value={value} onValueChange={setValue} />
           <button type="button" id="reset" onClick={() => setValue(5)} />
         </>
       );
     }
     render(<Page />);
-    typeInto(field(), "12a");
-    typeInto(field(), "13b");
-    typeInto(field(), "30");
-    typeInto(field(), "130");
+    const typed = (text: string) => {
+      typeInto(field(), text);
+      seen.push(refusedField()?.message ?? null);
+    };
+    typed("12a");
+    typed("30");
+    typed("130");
     act(() => document.getElementById("reset")!.click());
+    seen.push(refusedField()?.message ?? null);
     expect(field().value).toBe("5");
-    expect(refusals).toEqual([null, "12a", "13b", null, "130", null]);
+    expect(seen).toEqual([messages.typedCharacter, null, messages.aboveMax(100), null]);
   });
 
-  it("a refusal and its end reach the owner's state in the typed change's own update", () => {
+  it("a refusal and its end are known in the typed change's own update", () => {
     // One render later, an Enter handled in between would send the hidden value.
-    let rendered: { value: NumericValue; refused: string | null } | null = null;
+    let rendered: { value: NumericValue; refused: boolean } | null = null;
     function Page() {
       const [value, setValue] = useState<NumericValue>(13000);
-      const [refused, setRefused] = useState<string | null>(null);
+      const refused = useRefusedFields().isRefused("money");
       rendered = { value, refused };
-      return <MoneyInput id="money" max={120500} value={value} onValueChange={setValue} onRefusedTextChange={setRefused} />;
+      return <MoneyInput id="money" max={120500} value={value} onValueChange={setValue} />;
     }
     render(<Page />);
     const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
-    // What the owner has rendered once the input event has been handled.
-    const renderedAfter = (text: string) => {
-      let seen = null;
+    // What the registry answers while the input event is handled, and what the owner rendered after it.
+    const after = (text: string) => {
+      let during: string | null = null;
       act(() => {
         setter.call(field(), text);
         field().dispatchEvent(new Event("input", { bubbles: true }));
-        seen = rendered;
+        during = refusedField()?.message ?? null;
       });
-      return seen;
+      return { during, rendered };
     };
-    expect(renderedAfter("130000")).toEqual({ value: 13000, refused: "130000" });
-    expect(renderedAfter("12x")).toEqual({ value: 13000, refused: "12x" });
-    expect(renderedAfter("1200")).toEqual({ value: 1200, refused: null });
+    expect(after("130000")).toEqual({ during: messages.aboveMax(120500), rendered: { value: 13000, refused: true } });
+    expect(after("12x")).toEqual({ during: messages.typedCharacter, rendered: { value: 13000, refused: true } });
+    expect(after("1200")).toEqual({ during: null, rendered: { value: 1200, refused: false } });
+  });
+
+  it("a typed currency mark stays in view, so 12đ3 is refused as it reads; leaving the field shows the value", () => {
+    const reports: NumericValue[] = [];
+    render(<Holder reports={reports} />);
+    field().focus();
+    for (const text of ["1", "12", "12đ"]) typeInto(field(), text);
+    expect(field().value).toBe("12đ");
+    typeInto(field(), "12đ3");
+    expect(errorText()).toBe(messages.typedCurrency);
+    expect(refusedField()?.message).toBe(messages.typedCurrency);
+    typeInto(field(), "12đ");
+    typeInto(field(), "120đ", 3); // typed before the mark: the caret stays before it
+    expect([field().value, field().selectionStart]).toEqual(["120đ", 3]);
+    typeInto(field(), "1200đ", 4);
+    expect([field().value, field().selectionStart]).toEqual(["1.200đ", 5]);
+    act(() => field().blur());
+    expect(field().value).toBe("1.200");
+    expect(reports).toEqual([1, 12, 12, 12, 120, 1200]);
+  });
+
+  describe("the selection made on focus", () => {
+    // Keys as the browser handles them: keydown, then the text edited at the selection.
+    function typeKeys(keys: string) {
+      for (const key of keys) {
+        press(key);
+        const input = field();
+        const start = input.selectionStart ?? input.value.length;
+        typeInto(input, input.value.slice(0, start) + key + input.value.slice(input.selectionEnd ?? start), start + 1);
+      }
+    }
+
+    it("a key that comes before its timer replaces the whole text, and the late timer selects nothing", () => {
+      vi.useFakeTimers();
+      const reports: NumericValue[] = [];
+      render(<Holder reports={reports} start={22000} />);
+      act(() => field().focus());
+      typeKeys("2"); // the page was busy: the first key came before the timer
+      act(() => vi.runAllTimers());
+      typeKeys("2000");
+      expect(field().value).toBe("22.000");
+      expect(reports.at(-1)).toBe(22000);
+    });
+
+    it("a text that changes before its timer is not selected over", () => {
+      vi.useFakeTimers();
+      render(<Holder reports={[]} start={5} />);
+      act(() => field().focus());
+      typeInto(field(), "57"); // an input method's text, no key first
+      act(() => vi.runAllTimers());
+      expect([field().selectionStart, field().selectionEnd]).toEqual([2, 2]);
+    });
+
+    it("with no key before it, the timer selects the whole text", () => {
+      vi.useFakeTimers();
+      render(<Holder reports={[]} start={22000} />);
+      act(() => field().focus());
+      act(() => vi.runAllTimers());
+      expect([field().selectionStart, field().selectionEnd]).toEqual([0, 6]);
+    });
   });
 
   it("with min 1, clearing reports empty and 0 is refused", () => {
@@ -180,10 +245,11 @@ describe("MoneyInput", () => {
     expect(reports).toEqual([120500]);
   });
 
-  it("Backspace just after the dot of 1.234 leaves 234", () => {
+  it("Backspace just after the dot of 1.234 leaves 234", async () => {
     const reports: NumericValue[] = [];
     render(<Holder reports={reports} start={1234} />);
     field().focus();
+    await settle(); // the selection on focus, before the caret is placed
     field().setSelectionRange(2, 2);
     press("Backspace");
     expect(field().value).toBe("234");

@@ -1,9 +1,7 @@
 import {
   forwardRef,
-  useCallback,
   useEffect,
   useId,
-  useRef,
   useState,
   type FocusEvent,
   type KeyboardEvent,
@@ -18,18 +16,12 @@ export interface MoneyInputProps extends NumericInputProps {
   showThousandsAction?: boolean;
   showReading?: boolean;
   onBlur?: (event: FocusEvent<HTMLInputElement>) => void;
-  /**
-   * Told the text the field shows and refused (its own error stands under
-   * it), then null once it shows the page's value again. While it refuses,
-   * `value` is still the last one accepted, which the user no longer sees.
-   */
-  onRefusedTextChange?: (text: string | null) => void;
 }
 
 const READING_DELAY_MS = 400;
 
 /** Typed text may earn the thousands suggestion only when it is plain digits. */
-const plainDigits = (text: string) => !/[.\s₫đĐ]/u.test(text);
+const plainDigits = (text: string) => !/[.\p{White_Space}₫đĐ]/u.test(text);
 
 export const MoneyInput = forwardRef<HTMLInputElement, MoneyInputProps>(function MoneyInput(props, ref) {
   const {
@@ -50,25 +42,12 @@ export const MoneyInput = forwardRef<HTMLInputElement, MoneyInputProps>(function
     onBlur,
     onKeyDown,
     onPaste,
-    onRefusedTextChange,
     "aria-describedby": describedBy,
     ...rest
   } = props;
 
   const [suggestionBase, setSuggestionBase] = useState<number | null>(null);
   const [reading, setReading] = useState("");
-
-  // A refusal is told while the typed change is handled, in the same update:
-  // told from an effect, it would reach the owner one render later, and an
-  // Enter pressed in between would send the hidden last accepted value.
-  const reportRefused = useRef(onRefusedTextChange);
-  reportRefused.current = onRefusedTextChange;
-  const reported = useRef<string | null | undefined>(undefined);
-  const report = useCallback((text: string | null) => {
-    if (reported.current === text) return;
-    reported.current = text;
-    reportRefused.current?.(text);
-  }, []);
 
   const field = useNumericField({
     value,
@@ -77,19 +56,9 @@ export const MoneyInput = forwardRef<HTMLInputElement, MoneyInputProps>(function
     max,
     onFocus,
     onPaste,
-    onAccepted: (next, offer) => {
-      setSuggestionBase(offer && next !== "" && next >= 1 && next <= 999 ? next : null);
-      report(null);
-    },
-    onRefused: (text) => {
-      setSuggestionBase(null);
-      report(text);
-    },
+    onAccepted: (next, offer) => setSuggestionBase(offer && next !== "" && next >= 1 && next <= 999 ? next : null),
+    onRefused: () => setSuggestionBase(null),
   });
-
-  // The page setting a value of its own clears a refused text.
-  const refusedText = field.ownError !== null ? field.rawText : null;
-  useEffect(() => report(refusedText), [report, refusedText]);
 
   const ids = useId();
   const suggestionId = `${ids}-suggestion`;
@@ -127,6 +96,7 @@ export const MoneyInput = forwardRef<HTMLInputElement, MoneyInputProps>(function
   const readingShown = readingWanted && reading !== "";
 
   function handleKeyDown(event: KeyboardEvent<HTMLInputElement>) {
+    field.handleKeyArrival(event);
     if (!field.handleSeparatorJump(event, plainDigits)) {
       const plain = !event.ctrlKey && !event.altKey && !event.metaKey;
       if (plain && !event.shiftKey && event.key.toLowerCase() === "k") {
@@ -162,6 +132,7 @@ export const MoneyInput = forwardRef<HTMLInputElement, MoneyInputProps>(function
           )}
           onBlur={(event) => {
             setSuggestionBase(null);
+            field.handleBlur();
             onBlur?.(event);
           }}
           onKeyDown={handleKeyDown}

@@ -31,6 +31,7 @@ export const QuantityInput = forwardRef<HTMLInputElement, QuantityInputProps>(fu
     onFocus,
     onKeyDown,
     onPaste,
+    onBlur,
     "aria-describedby": describedBy,
     ...rest
   } = props;
@@ -47,6 +48,7 @@ export const QuantityInput = forwardRef<HTMLInputElement, QuantityInputProps>(fu
   }
 
   function handleKeyDown(event: KeyboardEvent<HTMLInputElement>) {
+    field.handleKeyArrival(event);
     if (!field.handleSeparatorJump(event, never)) {
       const plain = !event.ctrlKey && !event.altKey && !event.metaKey;
       if (plain && event.key === "ArrowUp") {
@@ -85,6 +87,10 @@ export const QuantityInput = forwardRef<HTMLInputElement, QuantityInputProps>(fu
           disabled={disabled}
           aria-describedby={joinIds(describedBy, shownError !== null && errorId)}
           onKeyDown={handleKeyDown}
+          onBlur={(event) => {
+            field.handleBlur();
+            onBlur?.(event);
+          }}
         />
         {unit && <span className="numeric-input__unit">{unit}</span>}
         {showStepper && (

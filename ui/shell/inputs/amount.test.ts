@@ -8,6 +8,7 @@ import {
   parseTypedAmount,
   readAmountInWords,
   separatorJump,
+  trailingCurrencyMark,
   type ParseResult,
 } from "./amount";
 
@@ -50,6 +51,40 @@ describe("parsePastedAmount", () => {
     ["9.007.199.254.740.992", error(messages.pastedTooLarge)],
   ])("%j", (text, result) => {
     expect(parsePastedAmount(text)).toEqual(result);
+  });
+});
+
+// White space is the Unicode White_Space property: U+0085 is white space,
+// U+FEFF (the byte order mark some copies carry) is not.
+describe("white space", () => {
+  it.each<[string, ParseResult]>([
+    ["1\u0085000", value(1000)], ["\u0085120\u0085", value(120)], ["1\u3000234\u2028", value(1234)],
+    ["120\u0085vnd", value(120)], ["\u0085\u2029", empty],
+    ["1\ufeff000", error(messages.typedCharacter)], ["\ufeff", error(messages.typedCharacter)],
+    ["1\u200b000", error(messages.typedCharacter)],
+  ])("typed %j", (text, result) => {
+    expect(parseTypedAmount(text)).toEqual(result);
+  });
+
+  it.each<[string, ParseResult]>([
+    ["\u0085120.500\u0085", value(120500)], ["120.500\u0085₫\u2028", value(120500)], ["\u0085", empty],
+    ["\ufeff120.500", error(messages.pastedFormat)], ["120.500\ufeff", error(messages.pastedFormat)],
+    ["1\u0085000", error(messages.pastedFormat)],
+  ])("pasted %j", (text, result) => {
+    expect(parsePastedAmount(text)).toEqual(result);
+  });
+
+  it("U+0085 is a separator for Backspace, U+FEFF is not", () => {
+    expect(separatorJump("1\u0085234", 2, 2, "Backspace")).toEqual({ text: "\u0085234", caret: 0 });
+    expect(separatorJump("1\ufeff234", 2, 2, "Backspace")).toBeNull();
+  });
+});
+
+describe("trailingCurrencyMark", () => {
+  it.each([
+    ["12đ", "đ"], ["120 vnd", " vnd"], ["120VND ", "VND "], ["1.200\u0085₫", "\u0085₫"], ["12", ""], ["12đ3", ""], ["đ", "đ"],
+  ])("%j ends with %j", (text, mark) => {
+    expect(trailingCurrencyMark(text)).toBe(mark);
   });
 });
 

@@ -29,9 +29,24 @@ export function formatNumber(value: number): string {
   return negative ? `-${grouped}` : grouped;
 }
 
-const TYPED_ALLOWED = /^[0-9.\s₫đĐvVnNdD]*$/u;
-const TRAILING_CURRENCY = /\s*(?:₫|đ|vnd)\s*$/iu;
+// White space is the Unicode White_Space property: JavaScript's \s and trim()
+// differ from it (they take U+FEFF, and leave out U+0085).
+const BLANK = /^\p{White_Space}*$/u;
+const AT_ENDS = /^\p{White_Space}+|\p{White_Space}+$/gu;
+const TYPED_ALLOWED = /^[0-9.\p{White_Space}₫đĐvVnNdD]*$/u;
+const TRAILING_CURRENCY = /\p{White_Space}*(?:₫|đ|vnd)\p{White_Space}*$/iu;
 const CURRENCY_LEFT = /[₫đĐvVnNdD]/u;
+const TYPED_SEPARATORS = /[.\p{White_Space}]/gu;
+
+/** Whether a character is white space as the Unicode White_Space property has it. */
+export const isWhiteSpace = (ch: string) => /^\p{White_Space}$/u.test(ch);
+
+const trimWhiteSpace = (text: string) => text.replace(AT_ENDS, "");
+
+/** The currency mark that ends a typed text, as typed ("đ", " vnd"), or "". */
+export function trailingCurrencyMark(text: string): string {
+  return TRAILING_CURRENCY.exec(text)?.[0] ?? "";
+}
 
 function readDigits(digits: string, tooLarge: string): ParseResult {
   if (BigInt(digits) > BigInt(MAX_SAFE_AMOUNT)) return { status: "error", message: tooLarge };
@@ -40,11 +55,11 @@ function readDigits(digits: string, tooLarge: string): ParseResult {
 
 /** The whole field text after a change. Dots and blanks may stand anywhere. */
 export function parseTypedAmount(text: string): ParseResult {
-  if (text.trim() === "") return { status: "empty" };
+  if (BLANK.test(text)) return { status: "empty" };
   if (!TYPED_ALLOWED.test(text)) return { status: "error", message: messages.typedCharacter };
   const withoutMark = text.replace(TRAILING_CURRENCY, "");
   if (CURRENCY_LEFT.test(withoutMark)) return { status: "error", message: messages.typedCurrency };
-  const digits = withoutMark.replace(/[.\s]/gu, "");
+  const digits = withoutMark.replace(TYPED_SEPARATORS, "");
   if (digits === "") return { status: "empty" };
   return readDigits(digits, messages.typedTooLarge);
 }
@@ -54,9 +69,9 @@ const PASTED_GROUPED = /^[0-9]{1,3}(?:[. \u00a0][0-9]{3})+$/;
 
 /** Pasted text must be a number as written, not a fragment. */
 export function parsePastedAmount(text: string): ParseResult {
-  const trimmed = text.trim();
+  const trimmed = trimWhiteSpace(text);
   if (trimmed === "") return { status: "empty" };
-  const body = trimmed.replace(TRAILING_CURRENCY, "").trim();
+  const body = trimWhiteSpace(trimmed.replace(TRAILING_CURRENCY, ""));
   if (!PASTED_PLAIN.test(body) && !PASTED_GROUPED.test(body)) {
     return { status: "error", message: messages.pastedFormat };
   }
@@ -64,7 +79,7 @@ export function parsePastedAmount(text: string): ParseResult {
 }
 
 const isDigit = (ch: string | undefined) => ch !== undefined && ch >= "0" && ch <= "9";
-const isSeparator = (ch: string | undefined) => ch !== undefined && (ch === "." || /\s/u.test(ch));
+const isSeparator = (ch: string | undefined) => ch !== undefined && (ch === "." || isWhiteSpace(ch));
 
 /** How many digits stand to the right of a caret position. */
 export function digitsRightOf(text: string, caret: number): number {

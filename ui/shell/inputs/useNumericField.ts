@@ -1,7 +1,8 @@
 // What the money and the quantity input share: the raw text shown while a
-// text cannot be accepted, the component's own error, committing a value
-// within the range, the caret rule after regrouping, pasting, the separator
-// jump and selecting the text on focus.
+// text cannot be accepted, the component's own error (reported to the
+// refusals a form checks before it submits), committing a value within the
+// range, the caret rule after regrouping, pasting, the separator jump and
+// selecting the text on focus.
 import {
   useCallback,
   useEffect,
@@ -22,8 +23,10 @@ import {
   parsePastedAmount,
   parseTypedAmount,
   separatorJump,
+  trailingCurrencyMark,
   type NumericValue,
 } from "./amount";
+import { reportRefusal } from "./refusals";
 
 type PassedOn = Omit<
   InputHTMLAttributes<HTMLInputElement>,
@@ -57,8 +60,8 @@ export interface NumericFieldOptions {
   onPaste?: (event: ClipboardEvent<HTMLInputElement>) => void;
   /** Called after a value was accepted; `offer` says whether typing may suggest thousands. */
   onAccepted?: (value: NumericValue, offer: boolean) => void;
-  /** Called, while the change is handled, with the text shown and refused. */
-  onRefused?: (text: string) => void;
+  /** Called when a value or text was refused. */
+  onRefused?: () => void;
 }
 
 export function useNumericField(options: NumericFieldOptions) {
@@ -66,71 +69,115 @@ export function useNumericField(options: NumericFieldOptions) {
   const inputRef = useRef<HTMLInputElement | null>(null);
   const [rawText, setRawText] = useState<string | null>(null);
   const [ownError, setOwnError] = useState<string | null>(null);
-  const pendingCaret = useRef<number | null>(null);
+  // Digits to stand right of the caret after the next redraw; with none, the
+  // characters of a typed currency mark that stood right of it.
+  const pendingCaret = useRef<{ digits: number; tail: number } | null>(null);
+  const pendingSelect = useRef<number | null>(null);
   const [, setRedraw] = useState(0);
   const latest = useRef(options);
   latest.current = options;
+  // The value this field last reported or was given: one that differs was set by the page.
+  const known = useRef<NumericValue>(value);
 
-  // A value set by the page always shows formatted.
+  // A value set by the page always shows formatted, and ends a refusal.
   useEffect(() => {
+    if (value === known.current) return;
+    known.current = value;
     setRawText(null);
     setOwnError(null);
+    if (inputRef.current) reportRefusal(inputRef.current, null);
   }, [value]);
+
+  // A field that leaves the page refuses nothing any more.
+  useEffect(() => {
+    const input = inputRef.current;
+    return () => {
+      if (pendingSelect.current !== null) window.clearTimeout(pendingSelect.current);
+      if (input) reportRefusal(input, null);
+    };
+  }, []);
 
   const shownText = rawText ?? (value === "" ? "" : formatNumber(value));
 
   // Runs before paint: put the caret back behind the same digit.
   useLayoutEffect(() => {
     const input = inputRef.current;
-    const digits = pendingCaret.current;
-    if (digits === null || !input) return;
+    const pending = pendingCaret.current;
+    if (pending === null || !input) return;
     pendingCaret.current = null;
     if (document.activeElement !== input) return;
-    const caret = caretForDigitsRight(input.value, digits);
+    const caret = pending.digits > 0 ? caretForDigitsRight(input.value, pending.digits) : input.value.length - pending.tail;
     input.setSelectionRange(caret, caret);
   });
-
-  /** Gives true when the value was accepted and reported. */
-  const commit = useCallback(
-    (next: NumericValue, raw?: { text: string; caret?: number }, offer = false): boolean => {
-      const { onValueChange, onAccepted, onRefused } = latest.current;
-      if (next !== "" && (next < min || next > max)) {
-        const text = raw ? raw.text : formatNumber(next);
-        setRawText(text);
-        setOwnError(next > max ? messages.aboveMax(max) : messages.belowMin(min));
-        onRefused?.(text);
-        return false;
-      }
-      pendingCaret.current = raw ? digitsRightOf(raw.text, raw.caret ?? raw.text.length) : 0;
-      setRedraw((n) => n + 1);
-      setRawText(null);
-      setOwnError(null);
-      onAccepted?.(next, offer);
-      onValueChange(next);
-      return true;
-    },
-    [min, max],
-  );
 
   const refuse = useCallback((text: string, message: string) => {
     setRawText(text);
     setOwnError(message);
-    latest.current.onRefused?.(text);
+    if (inputRef.current) reportRefusal(inputRef.current, message);
+    latest.current.onRefused?.();
   }, []);
+
+  /** Gives true when the value was accepted and reported. */
+  const commit = useCallback(
+    (next: NumericValue, raw?: { text: string; caret?: number }, offer = false): boolean => {
+      const { onValueChange, onAccepted } = latest.current;
+      if (next !== "" && (next < min || next > max)) {
+        refuse(raw ? raw.text : formatNumber(next), next > max ? messages.aboveMax(max) : messages.belowMin(min));
+        return false;
+      }
+      // A typed currency mark stays in view while typing goes on, so a digit
+      // typed after it is refused as the typed text reads ("12đ3").
+      const mark = raw ? trailingCurrencyMark(raw.text) : "";
+      const caret = raw ? (raw.caret ?? raw.text.length) : 0;
+      const digits = raw ? digitsRightOf(raw.text, caret) : 0;
+      pendingCaret.current = { digits, tail: raw && digits === 0 ? Math.min(mark.length, raw.text.length - caret) : 0 };
+      setRedraw((n) => n + 1);
+      setRawText(mark === "" ? null : (next === "" ? "" : formatNumber(next)) + mark);
+      setOwnError(null);
+      if (inputRef.current) reportRefusal(inputRef.current, null);
+      known.current = next;
+      onAccepted?.(next, offer);
+      onValueChange(next);
+      return true;
+    },
+    [min, max, refuse],
+  );
+
+  const cancelPendingSelect = useCallback(() => {
+    if (pendingSelect.current === null) return false;
+    window.clearTimeout(pendingSelect.current);
+    pendingSelect.current = null;
+    return true;
+  }, []);
+
+  /**
+   * The field's keydown, before anything else handles it: a key that comes
+   * before the selection that focusing asked for (a busy page runs that timer
+   * late) makes it now, so the key replaces the text as it would have after
+   * the timer, and the late timer cannot select over what is typed.
+   */
+  const handleKeyArrival = useCallback(
+    (event: KeyboardEvent<HTMLInputElement>) => {
+      if (cancelPendingSelect()) event.currentTarget.select();
+    },
+    [cancelPendingSelect],
+  );
 
   const handleChange = useCallback(
     (event: ChangeEvent<HTMLInputElement>, offerFor: (text: string) => boolean) => {
+      cancelPendingSelect();
       const text = event.target.value;
       const parsed = parseTypedAmount(text);
       if (parsed.status === "error") return refuse(text, parsed.message);
       const next = parsed.status === "empty" ? "" : parsed.value;
       commit(next, { text, caret: event.target.selectionStart ?? text.length }, offerFor(text));
     },
-    [commit, refuse],
+    [commit, refuse, cancelPendingSelect],
   );
 
   const handlePaste = useCallback(
     (event: ClipboardEvent<HTMLInputElement>) => {
+      cancelPendingSelect();
       latest.current.onPaste?.(event);
       if (event.defaultPrevented) return;
       event.preventDefault();
@@ -139,7 +186,7 @@ export function useNumericField(options: NumericFieldOptions) {
       if (parsed.status === "error") return refuse(text, parsed.message);
       commit(parsed.status === "empty" ? "" : parsed.value);
     },
-    [commit, refuse],
+    [commit, refuse, cancelPendingSelect],
   );
 
   /** Backspace/Delete next to a separator; true when it handled the key. */
@@ -160,13 +207,24 @@ export function useNumericField(options: NumericFieldOptions) {
     [commit],
   );
 
-  const handleFocus = useCallback((event: FocusEvent<HTMLInputElement>) => {
-    latest.current.onFocus?.(event);
-    const input = event.currentTarget;
-    window.setTimeout(() => {
-      if (document.activeElement === input) input.select();
-    }, 0);
-  }, []);
+  const handleFocus = useCallback(
+    (event: FocusEvent<HTMLInputElement>) => {
+      latest.current.onFocus?.(event);
+      const input = event.currentTarget;
+      cancelPendingSelect();
+      pendingSelect.current = window.setTimeout(() => {
+        pendingSelect.current = null;
+        if (document.activeElement === input) input.select();
+      }, 0);
+    },
+    [cancelPendingSelect],
+  );
+
+  /** Leaving the field shows an accepted value formatted (a typed currency mark goes). */
+  const handleBlur = useCallback(() => {
+    cancelPendingSelect();
+    if (ownError === null) setRawText(null);
+  }, [cancelPendingSelect, ownError]);
 
   const focusNextFrame = useCallback(() => {
     requestAnimationFrame(() => inputRef.current?.focus());
@@ -182,6 +240,8 @@ export function useNumericField(options: NumericFieldOptions) {
     handlePaste,
     handleSeparatorJump,
     handleFocus,
+    handleKeyArrival,
+    handleBlur,
     focusNextFrame,
   };
 }

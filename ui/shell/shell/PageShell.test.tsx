@@ -126,8 +126,8 @@ describe("help", () => {
     press("F1", {}, document.body);
     expect(document.getElementById("shortcut-help-title")?.textContent).toBe("Sổ nợ");
     const groups = Array.from(document.querySelectorAll(".shortcut-help-group h3")).map((h) => h.textContent);
-    // The shell's groups, then those of the page shown.
-    expect(groups).toEqual(["Chung", "Điều hướng", "Sổ nợ"]);
+    // The page shown's groups, then the shell's.
+    expect(groups).toEqual(["Sổ nợ", "Chung", "Điều hướng"]);
     expect(document.activeElement?.getAttribute("aria-label")).toBe("Đóng hướng dẫn phím tắt");
     // The close dialog's Esc is not listed; Ctrl+Shift+B is shown spaced.
     expect(byText("Quay lại / đóng hộp thoại")).toBeUndefined();

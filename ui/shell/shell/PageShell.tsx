@@ -202,7 +202,8 @@ export function PageShell() {
       owner: CLOSE_DIALOG_OWNER,
     },
   ];
-  useShortcuts(shortcuts);
+  // The help lists the page's own keys first, then these.
+  useShortcuts(shortcuts.map((d) => ({ ...d, global: true })));
 
   const pageServices: PageServices = {
     salesView,

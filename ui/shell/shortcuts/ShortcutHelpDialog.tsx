@@ -1,4 +1,4 @@
-import { useEffect, useRef } from "react";
+import { useEffect, useRef, type KeyboardEvent } from "react";
 import { CircleHelp, Command, X } from "lucide-react";
 import { helpGroups, type RegistryEntry } from "./registry";
 import { ShortcutKey } from "./ShortcutKey";
@@ -12,9 +12,38 @@ interface Props {
   onClose: () => void;
 }
 
+const LINE_PX = 40;
+
+/**
+ * The list is taller than its box; the focus sits on the close button, so
+ * the keys that scroll a page scroll the list from anywhere in the dialog.
+ * Space scrolls nothing and presses nothing: it never closes the help.
+ */
+function scrollList(list: HTMLElement, event: KeyboardEvent<HTMLElement>) {
+  if (event.ctrlKey || event.altKey || event.metaKey) return;
+  const page = Math.max(LINE_PX, list.clientHeight - LINE_PX);
+  const end = list.scrollHeight - list.clientHeight;
+  const targets: Record<string, number> = {
+    ArrowDown: list.scrollTop + LINE_PX,
+    ArrowUp: list.scrollTop - LINE_PX,
+    PageDown: list.scrollTop + page,
+    PageUp: list.scrollTop - page,
+    Home: 0,
+    End: end,
+  };
+  if (event.key === " ") {
+    event.preventDefault();
+    return;
+  }
+  if (!(event.key in targets)) return;
+  event.preventDefault();
+  list.scrollTo({ top: Math.min(end, Math.max(0, targets[event.key])), behavior: "instant" });
+}
+
 export function ShortcutHelpDialog({ entries, contextLabel, onClose }: Props) {
   const closeButton = useRef<HTMLButtonElement>(null);
   const dialog = useRef<HTMLElement>(null);
+  const list = useRef<HTMLDivElement>(null);
   // Like the close confirmation, the help owns the keyboard: the focus stays
   // inside, so no key reaches the page behind it (the provider runs only the
   // help's own Esc and F1 meanwhile).
@@ -36,6 +65,7 @@ export function ShortcutHelpDialog({ entries, contextLabel, onClose }: Props) {
         aria-modal="true"
         aria-labelledby="shortcut-help-title"
         tabIndex={-1}
+        onKeyDown={(event) => list.current && scrollList(list.current, event)}
       >
         <header className="shortcut-help-header">
           <span className="shortcut-help-icon" aria-hidden="true">
@@ -50,7 +80,7 @@ export function ShortcutHelpDialog({ entries, contextLabel, onClose }: Props) {
             <X size={20} />
           </button>
         </header>
-        <div className="shortcut-help-content">
+        <div ref={list} className="shortcut-help-content">
           {groups.map((group) => (
             <div className="shortcut-help-group" key={group.section}>
               <h3>{group.section}</h3>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { findCandidate, helpGroups, isLocalKey, isReservedKey, makeEntries, type ShortcutDefinition } from "./registry";
+import { findCandidate, helpGroups, isEditableElement, isLocalKey, isReservedKey, makeEntries, type ShortcutDefinition } from "./registry";
 
 const noop = () => undefined;
 const def = (id: string, keys: string | string[], extra: Partial<ShortcutDefinition> = {}): ShortcutDefinition => ({
@@ -103,5 +103,28 @@ describe("helpGroups", () => {
       ["Bán hàng", ["search", "off-shown"]],
     ]);
     expect(groups[0].entries[0].writtenKeys).toEqual(["F1"]);
+  });
+
+  it("lists the page's groups before the whole interface's, whichever registered last", () => {
+    // The shell registers again whenever its close dialog opens or closes, after the page.
+    const entries = [
+      ...makeEntries([def("search", "F2", { section: "Bán hàng" }), def("cash", "F8", { section: "Thanh toán" })], 2),
+      ...makeEntries([def("help", "F1", { section: "Chung", global: true }), def("nav", "Ctrl+1", { section: "Điều hướng", global: true })], 3),
+      ...makeEntries([def("line", "F4", { section: "Dòng hàng bán" }), def("print", "Ctrl+P", { section: "Chung" })], 4),
+    ];
+    expect(helpGroups(entries, "Bán hàng").map((g) => g.section)).toEqual(["Bán hàng", "Thanh toán", "Chung", "Dòng hàng bán", "Điều hướng"]);
+  });
+});
+
+describe("isEditableElement", () => {
+  it.each([
+    ['<input id="e">', true], ['<input id="e" type="search">', true], ['<input id="e" type="date">', true],
+    ['<textarea id="e"></textarea>', true], ['<select id="e"></select>', true],
+    // A click leaves the focus on these; no key types into them.
+    ['<input id="e" type="checkbox">', false], ['<input id="e" type="radio">', false], ['<input id="e" type="button">', false],
+    ['<button id="e"></button>', false], ['<div id="e"></div>', false],
+  ])("%s: %s", (html, editable) => {
+    document.body.innerHTML = html;
+    expect(isEditableElement(document.getElementById("e"))).toBe(editable);
   });
 });

@@ -23,6 +23,11 @@ export interface ShortcutDefinition {
    * for it can never reach a dialog of the page underneath.
    */
   owner?: string;
+  /**
+   * A shortcut of the whole interface rather than of the page shown (the
+   * shell's): the help lists its group after the page's own.
+   */
+  global?: boolean;
 }
 
 export interface RegistryEntry {
@@ -84,10 +89,15 @@ export function isLocalKey(target: EventTarget | null, combination: string): boo
   return keys.map(normalizeShortcut).includes(combination);
 }
 
+// Inputs that take no typing: a key pressed on one is never text for it, so
+// a page's keys act there (a click on a check box leaves the focus on it).
+const UNTYPED_INPUTS = new Set(["checkbox", "radio", "button", "submit", "reset"]);
+
 export function isEditableElement(target: EventTarget | null): boolean {
   if (!(target instanceof HTMLElement)) return false;
   if (target.isContentEditable) return true;
-  return target.tagName === "INPUT" || target.tagName === "TEXTAREA" || target.tagName === "SELECT";
+  if (target instanceof HTMLInputElement) return !UNTYPED_INPUTS.has(target.type);
+  return target.tagName === "TEXTAREA" || target.tagName === "SELECT";
 }
 
 const MODAL_SELECTOR = '[role="dialog"][aria-modal="true"], [role="alertdialog"][aria-modal="true"]';
@@ -108,9 +118,13 @@ export interface HelpGroup {
   entries: RegistryEntry[];
 }
 
-/** The help lists exactly what is in force, grouped by section in registry order. */
+/**
+ * The help lists exactly what is in force, grouped by section in registry
+ * order, the page's own groups before those of the whole interface: what the
+ * screen shown can do comes first.
+ */
 export function helpGroups(entries: readonly RegistryEntry[], contextLabel: string): HelpGroup[] {
-  const groups: HelpGroup[] = [];
+  const groups: (HelpGroup & { global: boolean })[] = [];
   for (const entry of entries) {
     const d = entry.definition;
     if (d.showInHelp === false) continue;
@@ -118,11 +132,12 @@ export function helpGroups(entries: readonly RegistryEntry[], contextLabel: stri
     const section = d.section ?? contextLabel;
     let group = groups.find((g) => g.section === section);
     if (!group) {
-      group = { section, entries: [] };
+      group = { section, entries: [], global: true };
       groups.push(group);
     }
+    if (!d.global) group.global = false;
     if (group.entries.some((e) => e.definition.id === d.id)) continue;
     group.entries.push(entry);
   }
-  return groups;
+  return [...groups.filter((g) => !g.global), ...groups.filter((g) => g.global)].map(({ section, entries: listed }) => ({ section, entries: listed }));
 }

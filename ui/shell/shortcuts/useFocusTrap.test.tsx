@@ -62,8 +62,45 @@ describe("useFocusTrap", () => {
     press("Tab");
     expect(focused()).toBe("close 1");
     act(() => showSecond(false));
-    press("Tab");
     expect(focused()).toBe("help 1");
+  });
+});
+
+describe("closing a dialog", () => {
+  let setOpen: (open: boolean) => void = () => undefined;
+  let setDone: (done: boolean) => void = () => undefined;
+  function Opener() {
+    const [open, set] = useState(false);
+    const [done, markDone] = useState(false);
+    setOpen = set;
+    setDone = markDone;
+    return (
+      <>
+        <input id="scan" />
+        {done && <input id="next" autoFocus />}
+        {open && <Dialog name="help" />}
+      </>
+    );
+  }
+
+  it("gives the focus back to the field that had it", () => {
+    render(<Opener />);
+    act(() => document.getElementById("scan")!.focus());
+    act(() => setOpen(true));
+    expect(focused()).toBe("help 1");
+    act(() => setOpen(false));
+    expect(document.activeElement?.id).toBe("scan");
+  });
+
+  it("leaves a focus that the page gave as the dialog closed where it is", () => {
+    render(<Opener />);
+    act(() => document.getElementById("scan")!.focus());
+    act(() => setOpen(true));
+    act(() => {
+      setOpen(false);
+      setDone(true);
+    });
+    expect(document.activeElement?.id).toBe("next");
   });
 });
 

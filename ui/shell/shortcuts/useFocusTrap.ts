@@ -2,8 +2,10 @@
 // Shift+Tab cycle through its own controls, and a focus that lands outside
 // (on the page underneath) is brought back. With two such dialogs open, only
 // the one opened last holds the focus, so they never pull it from each other.
-// The focus a dialog gives on opening always shows its ring.
-import { useEffect, type RefObject } from "react";
+// The focus a dialog gives on opening always shows its ring, and closing it
+// gives the focus back to where it was, so a scan after a dialog lands where
+// the one before it did.
+import { useEffect, useState, type RefObject } from "react";
 import { keyOfEvent } from "./keys";
 
 // Tab stops only: a control taken out of the tab order (tabindex -1, like the
@@ -75,15 +77,31 @@ function markOpeningFocus(root: HTMLElement): () => void {
   return stop;
 }
 
+/**
+ * Back to the element that had the focus before the dialog opened, unless the
+ * focus has gone somewhere else since (a page that moves it on purpose) or
+ * that element is gone.
+ */
+function giveFocusBack(to: Element | null, root: HTMLElement | null) {
+  const now = document.activeElement;
+  const dropped = now === null || now === document.body || (root !== null && root.contains(now));
+  if (!dropped || !(to instanceof HTMLElement) || !to.isConnected || to === document.body) return;
+  to.focus({ preventScroll: true });
+}
+
 /** Keeps the focus inside `dialog` while the calling component is mounted. */
 export function useFocusTrap(dialog: RefObject<HTMLElement | null>): void {
+  // Read while the dialog is first drawn: before anything inside it (an
+  // autofocused field) can have taken the focus.
+  const [opener] = useState(() => document.activeElement);
   useEffect(() => {
     open.push(dialog);
     if (open.length === 1) {
       window.addEventListener("keydown", onKeyDown);
       document.addEventListener("focusin", onFocusIn);
     }
-    const stopMarking = dialog.current ? markOpeningFocus(dialog.current) : undefined;
+    const root = dialog.current;
+    const stopMarking = root ? markOpeningFocus(root) : undefined;
     return () => {
       stopMarking?.();
       open.splice(open.indexOf(dialog), 1);
@@ -91,6 +109,7 @@ export function useFocusTrap(dialog: RefObject<HTMLElement | null>): void {
         window.removeEventListener("keydown", onKeyDown);
         document.removeEventListener("focusin", onFocusIn);
       }
+      giveFocusBack(opener, root);
     };
-  }, [dialog]);
+  }, [dialog, opener]);
 }
