@@ -1,13 +1,15 @@
 // Times the Purchases and Debts pages in the real window under Xvfb with
-// 50,000 products and 5,000 customer accounts. A figure runs from the key
-// press (seen in the capture phase) to the first DOM change after which the
-// page shows its result.
+// 50,000 products and 5,000 customer accounts. The switch and the hits run
+// from the key press (seen in the capture phase) to the first DOM change
+// after which the page shows its result; a keystroke runs from its handling
+// until the page is ready for the next key (the first task after the next
+// frame), through X and WebDriver, beside a plain input in the same window.
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { startProgram } from "../tests/e2e/harness.mjs";
 import { chord, waitFor } from "../tests/e2e/support.mjs";
-import { report, seedProducts } from "./page-bench-support.mjs";
+import { installProbe, keystrokes, loadLine, report, reportKeystrokes, seedProducts } from "./page-bench-support.mjs";
 
 // WebDriver key codes (the selenium package lives under tests/e2e).
 const Key = { CONTROL: "\uE009", BACK_SPACE: "\uE003" };
@@ -81,8 +83,9 @@ try {
   report("Purchases page shown and typing after switching to it", shown, 300);
   report("Purchases page with its 50,000 products loaded (the list command through the bridge)", loaded, 300);
 
+  console.log(loadLine());
+  await installProbe(app);
   const purchaseKeys = [];
-  const purchaseEchoes = [];
   for (let i = 0; i < RUNS; i++) {
     await app.driver.executeScript("const f = document.getElementById('purchase-product-search'); f.focus(); f.select();");
     await app.driver.actions().sendKeys("thử 1").perform();
@@ -91,10 +94,12 @@ try {
     purchaseKeys.push(await timeKey(app, digit, "purchaseHits", `thử 1${digit}`, () => app.driver.actions().sendKeys(digit).perform()));
     await app.driver.actions().sendKeys(Key.BACK_SPACE).perform();
     await new Promise((r) => setTimeout(r, 200));
-    purchaseEchoes.push(await timeKey(app, digit, "purchaseField", `thử 1${digit}`, () => app.driver.actions().sendKeys(digit).perform()));
   }
-  report("Purchases search key stroke to the field's re-render", purchaseEchoes, 16);
   report("Purchases search key stroke to its hits (50,000 products scanned)", purchaseKeys, 16);
+  for (const via of ["x", "webdriver"]) {
+    reportKeystrokes("the Purchases product search, 50,000 products", via,
+      await keystrokes(app, { id: "purchase-product-search", via, keys: ["2", "Backspace"] }));
+  }
 
   // The list loads 180 ms after a key; wait until that load has drawn its rows.
   const listSettled = async () => {
@@ -104,16 +109,14 @@ try {
   };
   await chord(app, [Key.CONTROL], "4");
   await pageReady(".debt-account");
-  const debtKeys = [];
-  for (let i = 0; i < RUNS; i++) {
-    await app.driver.executeScript("const f = document.getElementById('debt-account-search'); f.focus(); f.select();");
-    await app.driver.actions().sendKeys(Key.BACK_SPACE).perform();
-    await listSettled();
-    const letter = "k";
-    debtKeys.push(await timeKey(app, letter, "debtField", letter, () => app.driver.actions().sendKeys(letter).perform()));
+  await app.driver.executeScript("const f = document.getElementById('debt-account-search'); f.focus(); f.select();");
+  await app.driver.actions().sendKeys("k").perform();
+  await listSettled();
+  for (const via of ["x", "webdriver"]) {
+    reportKeystrokes("the Debts account search, 5,000 accounts", via,
+      await keystrokes(app, { id: "debt-account-search", via, keys: ["h", "Backspace"], gap: 400 }));
     await listSettled();
   }
-  report("Debts search key stroke to its re-render (5,000 rows on screen)", debtKeys, 16);
 } finally {
   await app.stop();
   fs.rmSync(dataHome, { recursive: true, force: true });

@@ -13,6 +13,7 @@ import os from "node:os";
 import path from "node:path";
 import { buildDir, startProgram } from "../tests/e2e/harness.mjs";
 import { pngPicture } from "../tests/e2e/pictures.mjs";
+import { installProbe, keystrokes, reportKeystrokes } from "./page-bench-support.mjs";
 
 const PRODUCTS = 5000;
 const PAGES = 20;
@@ -124,6 +125,12 @@ try {
   console.log(`  until the next task (a frame painted in between): median ${median(keystrokes.task).toFixed(1)} ms`);
   const matches = await driver.executeScript("return document.querySelector('.products-summary__matches').textContent");
   console.log(`  (after typing: ${matches})`);
+  // Real keys in the filter (it holds the text typed above), until the page is ready for the next one.
+  await installProbe(app);
+  for (const via of ["x", "webdriver"]) {
+    reportKeystrokes(`the Products filter, ${PRODUCTS.toLocaleString("en-US")} products`, via,
+      await keystrokes(app, { id: "product-keyword", via, keys: ["5", "Backspace"], gap: 300 }));
+  }
   await driver.executeScript(`
     const field = document.getElementById("product-keyword");
     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, "");

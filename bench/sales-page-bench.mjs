@@ -10,7 +10,7 @@ import os from "node:os";
 import path from "node:path";
 
 import { waitForToast } from "../tests/e2e/harness.mjs";
-import { Key, chord, startSales, velmCmd, waitFor, waitForText } from "../tests/e2e/support.mjs";
+import { Key, activeText, chord, startSales, text, velmCmd, waitFor, waitForText } from "../tests/e2e/support.mjs";
 import {
   calibrate, installProbe, keystrokes, loadLine, look, markReached, median, probeRecords, reportKeystrokes, resetProbe, seedProducts,
   sleep, sqlNumber, xScan, xdotool,
@@ -100,9 +100,11 @@ async function measureSize(size) {
     ];
     for (const [label, id, char, text] of !PARTS.has("keys") ? [] : ALL_FIELDS_AT.has(size) ? fields : fields.slice(0, 1)) {
       for (const via of ["x", "webdriver"]) {
-        await app.driver.executeScript("document.getElementById(arguments[0]).focus()", id);
-        await sleep(50);
-        await app.driver.actions().sendKeys(Key.chord(Key.CONTROL, "a"), text).perform();
+        // The field's text set as the page sees a paste-free edit: its own value setter and an input event.
+        await app.driver.executeScript(`const [id, text] = arguments; const field = document.getElementById(id); field.focus();
+          const prototype = field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+          Object.getOwnPropertyDescriptor(prototype, "value").set.call(field, text);
+          field.dispatchEvent(new Event("input", { bubbles: true }));`, id, text);
         await sleep(300);
         reportKeystrokes(`${label}, ${at}`, via, await keystrokes(app, { id, via, keys: [char, "Backspace"] }));
       }
@@ -155,7 +157,10 @@ async function measureSize(size) {
       await app.driver.executeScript("document.activeElement?.blur()");
       await sleep(100);
       xdotool(app, "key", "F8");
-      await waitFor(() => app.driver.executeScript("return !!document.getElementById('sales-payment-review')"), 5000, "the review");
+      await waitFor(() => app.driver.executeScript("return !!document.getElementById('sales-payment-review')"), 5000, "the review")
+        .catch(async (error) => {
+          throw new Error(`${error.message}; the page says "${await text(app, ".notice--error span")}", the focus is on "${await activeText(app)}", invalid: ${await app.driver.executeScript("return [...document.querySelectorAll('[aria-invalid=true]')].map((e) => e.id + '=' + e.value).join()")}`);
+        });
       xdotool(app, "key", "F3");
       await sleep(300);
       await resetProbe(app, "cartLines");

@@ -56,29 +56,67 @@ def side_by_side(figures, label, unit, target, bench, measure=None):
                  f"≤ {target}" if target else "—", met(ratio <= target) if target else ""))
 
 
-# The Sales page in the real window.
+# The Sales page in the real window: what the cashier waits for, from a key
+# sent until the page is ready for the next one, keystrokes beside a plain
+# input measured with them.
 sales_page = log("sales_page")
-m = re.search(r"^open the page with five open orders: median ([\d.]+) ms, max ([\d.]+) ms", sales_page, re.M)
-if m:
-    rows.append(("Sales page open, five open orders, 50,000 products", f"{m[1]} ms (max {m[2]})", "", "",
-                 "≤ 300 ms", met(float(m[1]) <= 300)))
-else:
-    missing("Sales page open, five open orders, 50,000 products", "sales_page", "≤ 300 ms")
-m = re.search(r"^first open with five open orders \(the catalogue changed meanwhile\): median ([\d.]+) ms, max ([\d.]+) ms",
-              sales_page, re.M)
-if m:
-    rows.append(("Sales page first open after a catalogue change, five open orders, 50,000 products",
-                 f"{m[1]} ms (max {m[2]})", "", "", "≤ 300 ms", met(float(m[1]) <= 300)))
-else:
-    missing("Sales page first open after a catalogue change", "sales_page", "≤ 300 ms")
+KEYSTROKE = re.compile(r"^keystroke, (.*) \((X keys|WebDriver keys)\): median ([\d.]+) ms, max ([\d.]+) ms, "
+                       r"plain input ([\d.]+) ms, ratio ([\d.]+)", re.M)
+
+
+def keystroke_rows(text, bench, what):
+    found = list(KEYSTROKE.finditer(text))
+    if not found:
+        return missing(f"keystroke in {what}", bench, "≤ 1.5× plain and ≤ 10 ms")
+    for m in found:
+        rows.append((f"keystroke, {m[1]} ({m[2]})", f"{m[3]} ms (max {m[4]})", f"plain input {m[5]} ms", m[6],
+                     "≤ 1.5× plain and ≤ 10 ms", met(float(m[6]) <= 1.5 and float(m[3]) <= 10)))
+
+
+keystroke_rows(sales_page, "sales_page", "the Sales page")
+
+SIZES = ("313", "5,000", "20,000", "50,000")
+for pattern, measure, target in (
+        ("one scan, Enter to its cart line, {} products \\(X keys\\)", "one scan, Enter to its line, {} products", lambda n: 50),
+        ("one scan, Enter to its cart line, {} products \\(WebDriver keys\\)", "one scan with WebDriver keys, {} products", None),
+        ("ten scans in a row, the last Enter to the tenth line, {} products \\(X keys\\)",
+         "ten scans in a row, last Enter to the last line, {} products", lambda n: 150),
+        ("the next customer's first scan right after a completed sale, Enter to its line, {} products \\(X keys\\)",
+         "the next customer's first scan after a sale, {} products", lambda n: 100 if int(n.replace(",", "")) <= 5000 else 200)):
+    for size in SIZES:
+        m = re.search(rf"^{pattern.format(re.escape(size))}: median ([\d.]+) ms, max ([\d.]+) ms", sales_page, re.M)
+        limit = target(size) if target else None
+        shown = f"≤ {limit} ms" if limit else "—"
+        if m:
+            rows.append((measure.format(size), f"{m[1]} ms (max {m[2]})", "", "", shown,
+                         met(float(m[1]) <= limit) if limit else ""))
+        else:
+            missing(measure.format(size), "sales_page", shown)
+
+for pattern, measure, limit in (
+        (r"open the page with five open orders, 50,000 products \(X keys\)", "Sales page open, five open orders, 50,000 products", 300),
+        (r"first open with five open orders \(the catalogue changed meanwhile\), 50,000 products \(X keys\)",
+         "Sales page first open after a catalogue change, five open orders, 50,000 products", 300),
+        (r"  a scan at once after that open, Enter to its line, 50,000 products \(X keys\)",
+         "after it: a scan at once, Enter to its line", None)):
+    m = re.search(rf"^{pattern}: median ([\d.]+) ms, max ([\d.]+) ms", sales_page, re.M)
+    shown = f"≤ {limit} ms" if limit else "—"
+    if m:
+        rows.append((measure, f"{m[1]} ms (max {m[2]})", "", "", shown, met(float(m[1]) <= limit) if limit else ""))
+    else:
+        missing(measure, "sales_page", shown)
 for pattern, label in (("catalogue call to parsed value in the page", "the catalogue's call to its parsed value"),
                        ("catalogue bridge round trip", "bridge round trip"),
                        ("catalogue JSON.parse", "JSON.parse")):
     m = re.search(rf"^{pattern}: median ([\d.]+) ms, max ([\d.]+) ms", sales_page, re.M)
     if m:
-        rows.append((f"inside it: {label}", f"{m[1]} ms (max {m[2]})", "", "", "—", ""))
+        rows.append((f"the catalogue through the bridge: {label}", f"{m[1]} ms (max {m[2]})", "", "", "—", ""))
     else:
-        missing(f"inside it: {label}", "sales_page", "—")
+        missing(f"the catalogue through the bridge: {label}", "sales_page", "—")
+
+# The other pages' keystrokes, the same way.
+keystroke_rows(log("back_office_pages"), "back_office_pages", "the Purchases and Debts pages")
+keystroke_rows(log("products_page"), "products_page", "the Products page")
 
 for label in LISTS:
     side_by_side(timed, label, "ms", 1.15, "lists")

@@ -186,15 +186,32 @@ type ArgsOf<N extends CommandName> = Record<string, never> extends CommandArgs<N
 export async function invokeCommand<N extends CommandName>(name: N, ...rest: ArgsOf<N>): Promise<CommandResult<N>> {
   const velm = bridge();
   if (!velm) throw OUTSIDE_SHELL_MESSAGE;
-  const args: object = rest[0] ?? {};
+  return call(name, rest[0] ?? {}, (text, arrays) =>
+    arrays.length > 0 || commandsAnsweringBytes.includes(name as (typeof commandsAnsweringBytes)[number])
+      ? callFramed(name, text, arrays)
+      : velm.postMessage({ name, args: text, bytes: [] }).then(readEnvelope),
+  );
+}
+
+/**
+ * Calls a command as one framed request to the command channel's scheme,
+ * whatever it carries: the way a worker calls (it has no bridge), answered
+ * as the page's own calls are.
+ */
+export function invokeFramedCommand<N extends CommandName>(name: N, ...rest: ArgsOf<N>): Promise<CommandResult<N>> {
+  return call(name, rest[0] ?? {}, (text, arrays) => callFramed(name, text, arrays));
+}
+
+async function call<N extends CommandName>(
+  name: N,
+  args: object,
+  send: (text: string, arrays: Uint8Array[]) => Promise<Envelope | undefined>,
+): Promise<CommandResult<N>> {
   // The argument travels as text so its key order reaches the decoder intact.
   const { args: text, arrays } = encodeArguments(args);
   let envelope: Envelope | undefined;
   try {
-    envelope =
-      arrays.length > 0 || commandsAnsweringBytes.includes(name as (typeof commandsAnsweringBytes)[number])
-        ? await callFramed(name, text, arrays)
-        : readEnvelope(await velm.postMessage({ name, args: text, bytes: [] }));
+    envelope = await send(text, arrays);
   } finally {
     noteCallEnded(name);
   }

@@ -2,6 +2,7 @@
 // the payment, and the history with returns and reprints. State and rules
 // live in the hooks and pure modules beside this file.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { catalogueChangeCount } from "../../shell/catalogueChanges";
 import { errorMessageOf } from "../../shell/invoke";
 import { printAfterRender } from "../../shell/print/printPage";
 import { useShortcutContext, useShortcuts } from "../../shell/shortcuts/ShortcutProvider";
@@ -87,12 +88,17 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   const history = useSalesHistory(showError, () => setError(""));
   useShortcutContext(view === "history" ? "Lịch sử bán hàng" : "Bán hàng");
 
-  // Loading: products, open orders and units together; settings apart.
+  // Loading: products, open orders and units together; settings apart. A
+  // catalogue kept from an earlier visit shows at once; when it may be stale
+  // (a product or stock changed meanwhile) it is read again behind the
+  // counter, off the page's thread, and what changed is then applied.
   const { loadProducts } = catalogue;
   const { setLoaded } = orders;
   useEffect(() => {
     let current = true;
-    Promise.all([loadProducts(), listOpenOrders(), listUnits()])
+    const products = catalogue.held ? Promise.resolve(null) : loadProducts();
+    if (catalogue.held) loadProducts().catch((failure) => current && showError(failure));
+    Promise.all([products, listOpenOrders(), listUnits()])
       .then(([, stored, unitNames]) => {
         if (!current) return;
         setUnits(unitNames);
@@ -114,8 +120,7 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
-  const products = catalogue.products;
-  const productsById = useMemo(() => new Map(products.map((p) => [p.id, p])), [products]);
+  const productsById = catalogue.productsById;
   const searchIndex = catalogue.searchIndex;
 
   const active = orders.active;
@@ -272,11 +277,16 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
     if (!begin()) return;
     setError("");
     try {
+      const changesBefore = catalogueChangeCount();
       const sold = await orders.checkout(order);
       setDialog(null);
       searchBox.current?.clear();
       setSelectedLine(null);
-      loadProducts().catch(showError);
+      // The stock shown is lowered at once by what was sold, as the checkout
+      // stored it; the list read again behind it (off the page's thread)
+      // brings whatever else changed. The next scan waits for neither.
+      catalogue.applySale(order.items, changesBefore);
+      catalogue.reloadProducts().catch(showError);
       setToast(`Đã hoàn tất ${sold.code} · ${formatMoney(sold.total)}.`);
       if (printAfter) printSaleReceipt(sold);
       focusById(SEARCH_FIELD_ID);

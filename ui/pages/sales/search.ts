@@ -18,15 +18,51 @@ export interface SearchIndex<P extends SaleProduct> {
   exact: Map<string, P>;
 }
 
+const keyOf = (p: SaleProduct) => `${lower(p.name)}\u0000${lower(p.code)}\u0000${lower(p.barcode)}`;
+const sameKey = (a: SaleProduct, b: SaleProduct) => a.name === b.name && a.code === b.code && a.barcode === b.barcode;
+
 /** Built once per product list, so each key stroke only scans. */
 export function buildSearchIndex<P extends SaleProduct>(products: readonly P[]): SearchIndex<P> {
+  return rebuildSearchIndex(null, products);
+}
+
+/**
+ * The index of `products`, taking from `previous` the keys of the products
+ * whose name, code and barcode are unchanged: a list loaded again after a
+ * product was stopped is indexed without lower-casing 50,000 names anew.
+ */
+export function rebuildSearchIndex<P extends SaleProduct>(previous: SearchIndex<P> | null, products: readonly P[]): SearchIndex<P> {
+  const kept = new Map<number, number>();
+  previous?.products.forEach((p, place) => kept.set(p.id, place));
+  const keys = products.map((p) => {
+    const place = kept.get(p.id);
+    return place !== undefined && sameKey(previous!.products[place], p) ? previous!.keys[place] : keyOf(p);
+  });
   const exact = new Map<string, P>();
-  const keys = products.map((p) => `${lower(p.name)}\u0000${lower(p.code)}\u0000${lower(p.barcode)}`);
   // In list order, so the first product with a barcode or code wins.
-  for (const p of products) {
-    for (const key of [lower(p.barcode), lower(p.code)]) if (key !== "" && !exact.has(key)) exact.set(key, p);
-  }
+  products.forEach((p, place) => {
+    const [, code, barcode] = keys[place].split("\u0000");
+    for (const key of [barcode, code]) if (key !== "" && !exact.has(key)) exact.set(key, p);
+  });
   return { products, keys, exact };
+}
+
+/**
+ * The index with products put in the places of the ones with their ids
+ * (`places`: id to place); the lists it holds are changed in place. Answers
+ * null when a name, code or barcode changed: then the index is built anew.
+ */
+export function replaceInSearchIndex<P extends SaleProduct>(index: SearchIndex<P>, places: ReadonlyMap<number, number>, changed: readonly P[]) {
+  const products = index.products as P[];
+  if (changed.some((p) => { const at = places.get(p.id); return at === undefined || !sameKey(products[at], p); })) return null;
+  for (const p of changed) {
+    const at = places.get(p.id)!;
+    const old = products[at];
+    products[at] = p;
+    for (const key of [lower(p.barcode), lower(p.code)]) if (index.exact.get(key) === old) index.exact.set(key, p);
+  }
+  // A new identity: whoever searched the old one searches again.
+  return { ...index };
 }
 
 export function normalizeQuery(text: string): string {

@@ -3,28 +3,34 @@
 // useSaleCatalogueCache); settings are read on every visit. Product pictures
 // are not read here: a tile or a row reads its own through the page's
 // picture cache while it is on screen.
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import type { AppSettings } from "../../shell/records";
-import { listSaleProducts, readSettings } from "./commands";
+import { catalogueSource } from "./catalogueSource";
+import { readSettings } from "./commands";
 import type { ShownProduct } from "./records";
+import { makeCatalogue, type Catalogue, type SoldLine } from "./saleCatalogue";
 import { SaleCatalogueCache } from "./useSaleCatalogueCache";
 
-const kept = new SaleCatalogueCache(listSaleProducts);
+const kept = new SaleCatalogueCache(catalogueSource());
+const NONE = makeCatalogue<ShownProduct>([]);
 
 export function useSaleCatalogue() {
-  // A visit with nothing changed starts with the kept list: no wait, no new index.
-  const [products, setProducts] = useState<ShownProduct[]>(() => kept.current() ?? []);
+  // A visit starts with the kept catalogue, current or not: no wait, no new index.
+  const [catalogue, setCatalogue] = useState<Catalogue<ShownProduct>>(() => kept.held() ?? NONE);
   const [settings, setSettings] = useState<AppSettings | null>(null);
   const [qrUrl, setQrUrl] = useState<string | null>(null);
   const mounted = useRef(true);
 
-  const loadProducts = useCallback(async () => {
-    const list = await kept.products();
-    if (mounted.current) setProducts(list);
-    return list;
+  const show = useCallback((next: Catalogue<ShownProduct> | null) => {
+    if (next && mounted.current) setCatalogue(next);
+    return next;
   }, []);
-
-  const searchIndex = useMemo(() => kept.searchIndex(products), [products]);
+  /** The catalogue as the database holds it: the kept one while current, else loaded again. */
+  const loadProducts = useCallback(async () => show(await kept.catalogue()), [show]);
+  /** Read again even while current: a check, off the page's thread, that the stock shown is the stock stored. */
+  const reloadProducts = useCallback(async () => show(await kept.reload()), [show]);
+  /** A completed sale's lines, counted out of the stock shown at once. */
+  const applySale = useCallback((lines: readonly SoldLine[], changesBefore: number) => show(kept.applySale(lines, changesBefore)), [show]);
 
   useEffect(() => {
     mounted.current = true;
@@ -46,5 +52,16 @@ export function useSaleCatalogue() {
     };
   }, []);
 
-  return { products, settings, qrUrl, loadProducts, searchIndex };
+  return {
+    products: catalogue.products,
+    productsById: catalogue.byId,
+    searchIndex: catalogue.index,
+    /** A catalogue was loaded before this visit: the counter can show at once. */
+    held: kept.held() !== null,
+    settings,
+    qrUrl,
+    loadProducts,
+    reloadProducts,
+    applySale,
+  };
 }
