@@ -283,10 +283,11 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
       searchBox.current?.clear();
       setSelectedLine(null);
       // The stock shown is lowered at once by what was sold, as the checkout
-      // stored it; the list read again behind it (off the page's thread)
-      // brings whatever else changed. The next scan waits for neither.
+      // stored it; the list read again behind it (off the page's thread, once
+      // no key has come for a moment) brings whatever else changed. The next
+      // scan waits for neither.
       catalogue.applySale(order.items, changesBefore);
-      catalogue.reloadProducts().catch(showError);
+      catalogue.reloadWhenQuiet(showError);
       setToast(`Đã hoàn tất ${sold.code} · ${formatMoney(sold.total)}.`);
       if (printAfter) printSaleReceipt(sold);
       focusById(SEARCH_FIELD_ID);

@@ -31,7 +31,9 @@ export interface SoldLine {
 const FIELDS = ["id", "name", "code", "barcode", "salePrice", "stock", "unit", "emoji", "coverImageId"] as const;
 const sameProduct = (a: SaleProduct, b: SaleProduct) => FIELDS.every((field) => a[field] === b[field]);
 
-export function makeCatalogue<P extends SaleProduct>(products: readonly P[], previous: Catalogue<P> | null = null): Catalogue<P> {
+/** A catalogue of its own copy of `products`: a product that changes later is replaced in that copy. */
+export function makeCatalogue<P extends SaleProduct>(list: readonly P[], previous: Catalogue<P> | null = null): Catalogue<P> {
+  const products = [...list];
   const byId = new Map<number, P>();
   const places = new Map<number, number>();
   products.forEach((p, place) => {

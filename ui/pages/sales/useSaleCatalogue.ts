@@ -12,6 +12,8 @@ import { makeCatalogue, type Catalogue, type SoldLine } from "./saleCatalogue";
 import { SaleCatalogueCache } from "./useSaleCatalogueCache";
 
 const kept = new SaleCatalogueCache(catalogueSource());
+/** How long the counter must have had no key before the list is read again after a sale. */
+export const QUIET_MS = 1500;
 const NONE = makeCatalogue<ShownProduct>([]);
 
 export function useSaleCatalogue() {
@@ -31,6 +33,35 @@ export function useSaleCatalogue() {
   const reloadProducts = useCallback(async () => show(await kept.reload()), [show]);
   /** A completed sale's lines, counted out of the stock shown at once. */
   const applySale = useCallback((lines: readonly SoldLine[], changesBefore: number) => show(kept.applySale(lines, changesBefore)), [show]);
+
+  // The program reads the list on the thread that also takes the window's
+  // keys (150 ms at 50,000 products): a reading made while the next customer
+  // is scanned would hold the scan back. So it waits until no key has come
+  // for a moment.
+  const quiet = useRef<{ timer: ReturnType<typeof setTimeout> | null; failed: (failure: unknown) => void } | null>(null);
+  const reloadWhenQuiet = useCallback(
+    (failed: (failure: unknown) => void) => {
+      const wait = (quiet.current ??= { timer: null, failed });
+      wait.failed = failed;
+      if (wait.timer !== null) clearTimeout(wait.timer);
+      wait.timer = setTimeout(() => {
+        quiet.current = null;
+        reloadProducts().catch((failure) => mounted.current && failed(failure));
+      }, QUIET_MS);
+    },
+    [reloadProducts],
+  );
+  useEffect(() => {
+    const onKey = () => {
+      if (quiet.current) reloadWhenQuiet(quiet.current.failed);
+    };
+    window.addEventListener("keydown", onKey, true);
+    return () => {
+      window.removeEventListener("keydown", onKey, true);
+      if (quiet.current && quiet.current.timer !== null) clearTimeout(quiet.current.timer);
+      quiet.current = null;
+    };
+  }, [reloadWhenQuiet]);
 
   useEffect(() => {
     mounted.current = true;
@@ -62,6 +93,7 @@ export function useSaleCatalogue() {
     qrUrl,
     loadProducts,
     reloadProducts,
+    reloadWhenQuiet,
     applySale,
   };
 }
