@@ -32,7 +32,7 @@ describe("a list loaded again, applied as what changed", () => {
     expect(applied.index.keys).toEqual(expected.index.keys);
     // Enter finds every code and barcode as a catalogue loaded from scratch does, and the very object shown.
     expect([...applied.index.exact.entries()]).toEqual([...expected.index.exact.entries()]);
-    for (const [key, p] of applied.index.exact) expect(p).toBe(applied.byId.get(p.id));
+    for (const p of applied.index.exact.values()) expect(p).toBe(applied.byId.get(p.id));
     expect(applied.index.exact.has("8932")).toBe(after.some((p) => p.barcode === "8932"));
   });
 
