@@ -114,7 +114,7 @@ try {
   await listSettled();
   for (const via of ["x", "webdriver"]) {
     reportKeystrokes("the Debts account search, 5,000 accounts", via,
-      await keystrokes(app, { id: "debt-account-search", via, keys: ["h", "Backspace"], gap: 400 }));
+      await keystrokes(app, { id: "debt-account-search", via, keys: ["h", "Backspace"], gap: 2000 }));
     await listSettled();
   }
 } finally {

@@ -13,7 +13,7 @@ import os from "node:os";
 import path from "node:path";
 import { buildDir, startProgram } from "../tests/e2e/harness.mjs";
 import { pngPicture } from "../tests/e2e/pictures.mjs";
-import { installProbe, keystrokes, reportKeystrokes } from "./page-bench-support.mjs";
+import { installProbe, keystrokes as realKeystrokes, reportKeystrokes } from "./page-bench-support.mjs";
 
 const PRODUCTS = 5000;
 const PAGES = 20;
@@ -129,7 +129,7 @@ try {
   await installProbe(app);
   for (const via of ["x", "webdriver"]) {
     reportKeystrokes(`the Products filter, ${PRODUCTS.toLocaleString("en-US")} products`, via,
-      await keystrokes(app, { id: "product-keyword", via, keys: ["5", "Backspace"], gap: 300 }));
+      await realKeystrokes(app, { id: "product-keyword", via, keys: ["5", "Backspace"], gap: 300 }));
   }
   await driver.executeScript(`
     const field = document.getElementById("product-keyword");
