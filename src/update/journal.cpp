@@ -175,14 +175,7 @@ Result<void> write_update_journal(fs::path const& data_dir, UpdateJournal const&
     fs::path folder = path.parent_path();
     if (folder.empty())
         return internal(update_messages::journal_path_invalid);
-    std::error_code ec;
-    bool created = fs::create_directories(folder, ec);
-    if (ec)
-        return app_error_from_io(ec);
-    if (created) {
-        TRY(sync_folder(folder));
-        TRY(sync_folder(folder.parent_path()));
-    }
+    TRY(create_folders_synced(folder));
     fs::path temp_path = folder / temp_name;
     fs::path backup_path = folder / backup_name;
 

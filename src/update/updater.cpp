@@ -104,10 +104,8 @@ Result<DownloadedPackage> download_update(UpdaterSettings const& settings, Relea
     std::filesystem::path const& folder, long timeout_ms, FetchProgress const& progress, std::atomic<bool> const* cancel)
 {
     TRY(check_configuration(settings));
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        return updater_file_failure(update_messages::download_folder_failed, app_error_from_io(error));
+    if (auto made = create_folders_synced(folder); made.is_error())
+        return updater_file_failure(update_messages::download_folder_failed, made.error());
     DownloadedPackage package;
     package.file = folder / ("velm-update-" + new_uuid_v4() + ".part");
     auto created = create_new_file(package.file, 0600);
