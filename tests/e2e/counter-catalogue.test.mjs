@@ -214,8 +214,18 @@ describe("the counter's records and the catalogue form", () => {
       xkey(app, "Return");
       await new Promise((r) => setTimeout(r, 500));
       assert.deepEqual(products(), [], "Enter in the price saved the product");
-      await app.driver.executeScript("document.getElementById('product-barcode').focus()");
+      // The keys queue behind a busy page: wait until the field has had the
+      // whole code and its Enter, then give a save the time it would take.
+      await app.driver.executeScript(`const field = document.getElementById('product-barcode');
+        window.__barcodeEnter = false;
+        field.addEventListener('keydown', (event) => { if (event.key === 'Enter') window.__barcodeEnter = true; }, { capture: true });
+        field.focus();`);
       xscan(app, code, 8);
+      await waitFor(
+        () => app.driver.executeScript("return window.__barcodeEnter && document.getElementById('product-barcode').value === arguments[0]", code),
+        10000,
+        "the scanned code and its Enter in Mã vạch",
+      );
       await new Promise((r) => setTimeout(r, 800));
       assert.equal(await text(app, ".product-form__heading h2"), "Thêm hàng hóa");
       assert.deepEqual(products(), [], "the scanner's Enter saved the half-filled product");
