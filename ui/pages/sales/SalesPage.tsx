@@ -3,7 +3,7 @@
 // page's state and one useBusyGuard for its commands (close, checkout, quick
 // add, return); salesShortcuts.ts is the table of the counter's shortcuts over
 // what the page shows, and SalesDialogs.tsx draws its dialogs (SalesDialog
-// names the open one).
+// names the open one), each of which holds its own fields.
 //
 // Pure rules live beside their Vitest tables (openOrders: tabs and undo;
 // draftSaver: the autosave chain and flush; cart, payment, search, history,
