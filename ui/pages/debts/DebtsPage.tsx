@@ -1,6 +1,16 @@
 // The Debts page: the customers' and the suppliers' books, their dialogs and
 // the printed payment voucher. Layout and wiring; the rules live in book.ts
-// and format.ts, the loads in useDebtBook.
+// (shown rows, the selection after a list answer, figures, the dialogs'
+// checks, request numbers; the amount checked is the refused text the money
+// field reported, if any) and format.ts (the page's unit, its time texts,
+// entry labels and signs, the voucher code); useDebtBook loads the list
+// 180 ms after the last change, the newest answer winning, and applies a
+// history only while book and selection are unchanged. AccountList is
+// memoised, so a key in the search box does not draw the rows; AccountDetail,
+// DebtDialog; PaymentVoucher is a PrintArea printed on A5 through
+// printAfterRender. Enter submits a dialog through the shared Dialog form.
+// End to end: tests/e2e/debts-page.test.mjs; figures:
+// bench/back_office_pages.sh.
 import { useCallback, useMemo, useRef, useState } from "react";
 import { Printer, Search, UserPlus, X } from "lucide-react";
 import type { DebtAccount, DebtTransaction, PartyKind } from "../../shell/records";

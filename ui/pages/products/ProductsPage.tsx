@@ -1,6 +1,26 @@
-// The Products page: the state of its three views, its dialogs and its
-// shortcuts. Layout lives in ProductList and ProductForm; rules in the
-// plain modules beside them.
+// The Products page: the state of its three views ("list", "create",
+// "edit"), filters, page, selection, active card, dialogs, saving, and its
+// shortcuts. ProductList, ProductCard, ProductForm and the dialogs only draw
+// and report; commands.ts wraps the catalogue commands, useCatalogue.ts reads
+// the list and the units at mount.
+//
+// Pure rules with their Vitest tables: catalogue.ts (stock states, keyword
+// and filters, paging, summary, which product Enter, F4, F6 and Delete act
+// on), productCode.ts (the code preview), productForm.ts (form state,
+// conversion prices that follow the main price, pictures and cover, the
+// form's checks, the inputs sent), stockAdjustment.ts.
+//
+// Pictures are never read all at once: the shell's picture cache
+// (ui/shell/pictures/) fetches with product_image_read only what a card on
+// screen or the form shows, three at a time, keeps about 40 addresses keyed
+// by picture id and releases an address when it leaves the cache (never one
+// on screen); a card asks only after staying on screen 120 ms, and a failed
+// fetch shows the placeholder. One cache per visit, emptied when the page
+// leaves. New files in the form use their own addresses, released when they
+// are dropped, saved or the form closes.
+//
+// Ctrl+P prints the page as shown, on A4, without the sidebar and notices.
+// Figures: bench/products_page.sh (5,000 products of one picture each).
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { errorMessageOf } from "../../shell/invoke";
 import type { NumericValue } from "../../shell/inputs/amount";

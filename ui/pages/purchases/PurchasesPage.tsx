@@ -1,5 +1,14 @@
 // The Purchases page: receiving goods into stock, and the receipts' history.
-// Layout and wiring; the rules live in receipt.ts, the loads in the hooks.
+// Layout and wiring; the rules live in receipt.ts (lines, validity and
+// totals, the Enter rule, the hits, the selected line), the loads in the
+// hooks: usePurchaseCatalogue reads the product list without pictures (a hit
+// or a line reads its picture through the shell's picture cache). Thin views:
+// ProductPicker, LinesTable, ReceiptPanel, PurchaseDialogs, HistoryView.
+// A line whose money or quantity field shows a refused text counts as holding
+// no value, so the receipt cannot be submitted. Dialogs and notices are the
+// shell's (layout="plain", class page-dialog) over ui/pages/common/common.css.
+// End to end: tests/e2e/purchases-page.test.mjs; figures:
+// bench/back_office_pages.sh.
 import { useCallback, useDeferredValue, useEffect, useMemo, useState } from "react";
 import { History } from "lucide-react";
 import type {

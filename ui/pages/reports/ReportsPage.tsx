@@ -1,3 +1,13 @@
+// The Reports page: a period's figures, its chart and its day table. The
+// rules are pure: ranges.ts (quick ranges, the form's checks) and chart.ts
+// (bar heights, labels, minimum width, and which value labels show: each
+// clear of the others at the chart's least width, the one it keeps on paper,
+// the largest days first); ReportChart draws the bars with CSS. Printing
+// sets data-printing-report on the root while the print service runs, and
+// the @media print rules of reports.css apply only then: on paper the
+// columns are plain blocks (the engine breaks sheets only between blocks),
+// cards and panels never split, and a day table taller than a sheet
+// (measured before printing, "long-table") starts a sheet of its own.
 import { useCallback, useEffect, useRef, useState, type FormEvent } from "react";
 import { AlertTriangle, CalendarRange, Loader2, Printer, Search } from "lucide-react";
 import type { ReportSummary } from "../../shell/records";

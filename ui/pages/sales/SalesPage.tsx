@@ -1,6 +1,57 @@
 // The counter screen: open orders in tabs, the product search and the cart,
-// the payment, and the history with returns and reprints. State and rules
-// live in the hooks and pure modules beside this file.
+// the payment, and the history with returns and reprints. This file holds the
+// page's state and one useBusyGuard for its commands (close, checkout, quick
+// add, return); salesShortcuts.ts is the table of the counter's shortcuts over
+// what the page shows, and SalesDialogs.tsx draws its dialogs (SalesDialog
+// names the open one), each of which holds its own fields.
+//
+// Pure rules live beside their Vitest tables (openOrders: tabs and undo;
+// draftSaver: the autosave chain and flush; cart, payment, search, history,
+// notice, saleCatalogue); hooks keep them in state:
+// - useOpenOrders is the one home of an open order's life in the database:
+//   the autosave, the flush, close() and checkout(). The database holds
+//   exactly the tabs: an order checked out, closed or undone away is retired
+//   in DraftSaver, so no save posted later writes it again, and an undo
+//   deletes the stored orders that left the list. A checkout cancels the
+//   autosave timer, retires the order, waits for the save chain, calls
+//   sale_checkout, then drops the order and empties the undo stack; a refusal
+//   restores the order, schedules its save and rejects. The page then clears
+//   the dialog and the search, counts the sold quantities out of the stock
+//   shown, shows the toast and prints the receipt when asked.
+// - DraftSaver reports each save with its order; notice keeps the page's one
+//   error text with the order whose save it speaks for, so a refusal's text
+//   goes once that order saves and never replaces the page's own text about
+//   the same line. While a field of the active order shows a refused text,
+//   the saver leaves that order out.
+// - The catalogue (saleCatalogue.ts: the list, its index, by id and by place)
+//   comes from catalogueSource.ts: a worker (catalogue.worker.ts) reads it as
+//   a framed call off the page's thread and answers later loads with what
+//   differs. useSaleCatalogueCache keeps it for the life of the window and
+//   loads it again only when ui/shell/catalogueChanges.ts has counted a call
+//   that may change it; a kept catalogue shows the counter at once, a stale
+//   one is read again behind it, and after a checkout once no key has come
+//   for 1.5 s (docs/decisions/0006). Without a worker (the page tests) the
+//   list is read on the page. useSaleCatalogue reads no picture: a tile or a
+//   cart row reads its own through the shell's picture cache while shown.
+// - useScanFocus gives the search field the focus whenever the counter shows
+//   (no dialog) or changes its open order, unless the focus is in one of the
+//   counter's own fields: a barcode scanner types into whatever holds it. A
+//   character typed while the focus rests on something that takes no typing
+//   goes to the search field too. A refused scan stays selected whole, so the
+//   next one replaces it; Enter or Esc in a line's quantity or price field
+//   goes back to the search field.
+//
+// Speed (docs/decisions/0007): the columns, the cart and the toolbar are
+// layout boundaries; ProductSearch holds its own text and shows results 30 ms
+// after the last change (RESULTS_PAUSE_MS), so a scanner's digits are never
+// searched one by one, while Enter always reads the field; the field is
+// emptied with its focus stepped out; cart rows are memoised.
+//
+// Layout: at 1024 × 768 the counter needs no scroll of its own: five tabs
+// with "Đơn mới" outside the tab strip, the checkout panel in one flow
+// (fields on top, totals and buttons at the bottom), and the error and the
+// toast (the shell's Notices, placed by sales.css) floating over the left
+// column only (--sales-side-width).
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { catalogueChangeCount } from "../../shell/catalogueChanges";
 import { errorMessageOf } from "../../shell/invoke";

@@ -1,7 +1,29 @@
 // The Settings page: the group navigation on the left, the chosen group on
-// the right. Store, printer and QR are forms over the one settings row; the
-// backup group and its full list are the backup screens'; the update group
-// is the update panel over the page's update store.
+// the right. This file holds the frame's state (group, the last AppSettings,
+// the fields as typed, loading, saving, error, toast) and settings-save
+// (Ctrl+S / Ctrl+Enter, form groups only). SettingsForms.tsx draws the store,
+// printer and QR forms over the one settings row; settingsForm.ts holds their
+// rules with Vitest tables (fields from a record, the inputs sent, the QR
+// refusals and preview, the saved time, the test receipt's lines). The test
+// receipt is a PrintArea printed alone on receipt-80.
+//
+// The backup group and its full list are the backup screens' (backup/):
+// useBackupSettings (list, busy, error, toast, list view, filters, restore
+// target), BackupSettingsGroup, BackupListView (in place of the whole page
+// while open) and RestoreBackupDialog; the restore sends the fixed
+// confirmation itself, and "backup:completed" reloads the settings. After a
+// restore the page sends "backup:restored" and the shell reads the store's
+// name again. Revealing a backup asks shell.opener.reveal for
+// backups/<file name>, which the shell confines to the backups folder.
+//
+// The update group is UpdatePanel.tsx, which only draws the one update store
+// (ui/shell/update/updateStore.ts; its pure rules in updateRules.ts: the
+// single running operation, the download's counts and percentage, the
+// automatic check's 24 hours). A download listens to the shell's events of
+// its own channel number until it ends; the install names the downloaded
+// package. docs/updates.md describes the flow.
+// End to end: settings-page, settings-update and settings-update-auto
+// (tests/e2e/).
 import { useCallback, useEffect, useRef, useState } from "react";
 import { CloudOff, DatabaseBackup, Loader2, Printer, QrCode, RefreshCw, Store, type LucideIcon } from "lucide-react";
 import { errorMessageOf } from "../../shell/invoke";

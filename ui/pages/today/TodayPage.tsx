@@ -1,3 +1,15 @@
+// The Today page: the day's figures, the expense dialog, the backups and the
+// restore. useTodayData loads the dashboard and the backup list and reloads
+// both on "backup:completed"; backupCard.ts holds the backup card's age rules;
+// todayShortcuts.ts is the page's table of shortcuts and TodayDialogs.tsx its
+// dialogs (expense, backup list, restore confirmation). A backup always goes
+// through the shell's runBackupOnce, so the button, "today:backup" and
+// Ctrl+Shift+B share one running copy. After a restore the page sends
+// "backup:restored". F4 prints the page on A4 through the shell's print
+// service. Figures are FigureCards (ui/pages/FigureCard.tsx: each value takes
+// the font that fits its card's share of the row, textWidth.ts; an amount
+// never breaks); money in " ₫" through ../common/format.ts.
+// End to end: tests/e2e/today-pages.test.mjs.
 import { useCallback, useEffect, useState, type ReactNode } from "react";
 import {
   AlertTriangle,

@@ -1,3 +1,7 @@
+// The Workspace page: the first steps (each opens a main page) and the shop's
+// status. useWorkspaceStatus reads the settings, the newest backup row, the
+// version and the online flag; statusRows.ts (with its Vitest table) turns
+// them and the update phase into the five status rows.
 import type { KeyboardEvent } from "react";
 import {
   BookOpen,
