@@ -1,12 +1,14 @@
 // A full disk, on a small tmpfs as the data folder: a backup and a restore
 // give their clear messages, leave the live data as it was and no partial
-// file; a refused write and a refused start name the full disk. Skipped
-// where a tmpfs cannot be mounted (not root, no mount permission).
+// file; a refused write and a refused start name the full disk. Without
+// root the tmpfs is mounted in a user namespace (support/tmpfs_mount.h);
+// skipped, saying why, where neither is allowed.
 #include "app/startup.h"
 #include "contract/reply.h"
 #include "lib/error.h"
 #include "support/db_helpers.h"
 #include "support/temp_folder.h"
+#include "support/tmpfs_mount.h"
 #include "support/velm_cmd.h"
 #include "today/backup_files.h"
 #include "today/today_commands.h"
@@ -14,10 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fstream>
 
-#include <sys/mount.h>
 #include <sys/statvfs.h>
 
 namespace fs = std::filesystem;
@@ -41,22 +41,14 @@ protected:
     fs::path mount_point = home.path() / "xdg";
     fs::path data = mount_point / "com.orvan.velm";
     fs::path filler = mount_point / "filler";
-    bool mounted = false;
-    Database db;
+    TmpfsMount tmpfs {mount_point, "8m"};
+    Database db;  // closed before the tmpfs goes
 
     void SetUp() override
     {
-        fs::create_directories(mount_point);
-        if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=8m") != 0)
-            GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno) << "): disk-full tests skipped";
-        mounted = true;
+        if (!tmpfs.mounted())
+            GTEST_SKIP() << tmpfs.refusal() << ": disk-full tests skipped";
         db = must(init_database(data));
-    }
-
-    void TearDown() override
-    {
-        if (mounted)
-            ::umount2(mount_point.c_str(), MNT_DETACH);
     }
 
     // Leaves about `bytes` free on the tmpfs.

@@ -8,12 +8,11 @@
 #include "support/db_helpers.h"
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
+#include "support/tmpfs_mount.h"
 #include "support/velm_cmd.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include <sys/mount.h>
 
 #include <sstream>
 
@@ -189,23 +188,17 @@ TEST_F(UpdateCommandsTest, MarkingNeedsAMatchingJournal)
 }
 
 // A tmpfs of a known size as the data folder: the free space that the
-// commands see is the file system's, to the byte.
+// commands see is the file system's, to the byte. Without root it is
+// mounted in a user namespace (support/tmpfs_mount.h).
 class UpdateFreeSpaceTest : public ::testing::Test {
 protected:
     TempDataFolder home;
     fs::path mount_point = home.path() / "xdg";
-    bool mounted = false;
+    TmpfsMount tmpfs {mount_point, "200m"};
     void SetUp() override
     {
-        fs::create_directories(mount_point);
-        mounted = ::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=200m") == 0;
-        if (!mounted)
-            GTEST_SKIP() << "mounting a tmpfs needs root";
-    }
-    void TearDown() override
-    {
-        if (mounted)
-            ::umount2(mount_point.c_str(), MNT_DETACH);
+        if (!tmpfs.mounted())
+            GTEST_SKIP() << tmpfs.refusal() << ": free-space tests skipped";
     }
 };
 
