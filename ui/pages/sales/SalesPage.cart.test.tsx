@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { act } from "react";
 import { ShortcutProvider } from "../../shell/shortcuts/ShortcutProvider";
 import { byText, cleanup, render, settle, typeInto } from "../../test/render";
+import { installProgram, removeProgram } from "../../test/fakeProgram";
 import { SEARCH_FIELD_ID } from "./ProductSearch";
 import { SalesPage } from "./SalesPage";
 import type { OpenOrder } from "./records";
@@ -16,9 +17,16 @@ const product = (id: number) => ({
 const LINES_REFUSED = "Danh sách sản phẩm trong đơn không hợp lệ.";
 const PHONE_REFUSED = "Số điện thoại chứa ký tự không hợp lệ.";
 
+const SETTINGS = {
+  storeName: "Tạp hóa Minh An", storePhone: "0901234567", storeAddress: "12 Lê Lợi", printerName: "", paperSize: "80",
+  bankName: "", accountNumber: "", accountHolder: "", qrImageMimeType: "", qrImageBytes: [], updatedAt: "2026-12-17T08:00:00Z",
+};
+
 let forSale: ReturnType<typeof product>[] = [];
 let stored: OpenOrder[] = [];
 let saves: { order: OpenOrder; ok: boolean }[] = [];
+/** Calls the fake has no answer for: the counter must make none. */
+let unanswered: string[] = [];
 
 /** The program's refusals of an open order, in the order it checks them. */
 function refusal(order: OpenOrder): string | null {
@@ -31,10 +39,13 @@ beforeEach(() => {
   forSale = [product(1), product(2), product(3)];
   stored = [];
   saves = [];
+  unanswered = [];
   const answers: Record<string, (args: Record<string, unknown>) => unknown> = {
     sales_products_list: () => forSale,
     sale_drafts_list: () => stored,
     units_list: () => ["Cái"],
+    // A framed call: the shop's settings, with no QR picture.
+    settings_get: () => SETTINGS,
     sale_draft_save: (args) => {
       const order = args.input as OpenOrder;
       const refused = refusal(order);
@@ -43,21 +54,22 @@ beforeEach(() => {
       return null;
     },
   };
-  const postMessage = async ({ name, args }: { name: string; args: string }) => {
+  installProgram(({ name, args }) => {
     const answer = answers[name];
+    if (!answer) unanswered.push(name);
     if (!answer) return JSON.stringify({ ok: false, error: { code: "NOT_FOUND", message: name } });
     try {
       return JSON.stringify({ ok: true, value: answer(JSON.parse(args)) });
     } catch (error) {
       return JSON.stringify({ ok: false, error });
     }
-  };
-  (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { velm: { postMessage } } };
+  });
 });
 
 afterEach(() => {
   cleanup();
-  delete (window as unknown as { webkit?: unknown }).webkit;
+  removeProgram();
+  expect(unanswered).toEqual([]);
 });
 
 /** Lets the page's reads and timers run until `check` holds (the autosave waits 450 ms). */

@@ -1,9 +1,10 @@
 // The checkout as the open orders see it, against a fake program whose
 // answers the test holds back: what it waits for, and what it never lets
 // the automatic saving write.
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act } from "react";
 import { cleanup, render } from "../../test/render";
+import { installProgram, removeProgram } from "../../test/fakeProgram";
 import { AUTOSAVE_DELAY_MS } from "./draftSaver";
 import { newOpenOrder } from "./openOrders";
 import type { OpenOrder } from "./records";
@@ -28,18 +29,21 @@ beforeEach(() => {
   calls = [];
   heldBack = new Set();
   failures = [];
-  const postMessage = ({ name, args }: { name: string; args: string }) =>
-    new Promise<string>((resolve) => {
-      const call: Call = { name, args: JSON.parse(args), answer: (reply) => resolve(JSON.stringify(reply)) };
-      calls.push(call);
-      if (!heldBack.has(name)) call.answer({ ok: true, value: name === "sale_checkout" ? SOLD : null });
-    });
-  (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { velm: { postMessage } } };
+  vi.useFakeTimers();
+  installProgram(
+    ({ name, args }) =>
+      new Promise<string>((resolve) => {
+        const call: Call = { name, args: JSON.parse(args), answer: (reply) => resolve(JSON.stringify(reply)) };
+        calls.push(call);
+        if (!heldBack.has(name)) call.answer({ ok: true, value: name === "sale_checkout" ? SOLD : null });
+      }),
+  );
 });
 
 afterEach(() => {
   cleanup();
-  delete (window as unknown as { webkit?: unknown }).webkit;
+  removeProgram();
+  vi.useRealTimers();
 });
 
 function Probe() {
@@ -52,7 +56,8 @@ function open() {
   act(() => orders.setLoaded([STORED]));
 }
 
-const wait = (ms: number) => act(() => new Promise<void>((resolve) => setTimeout(resolve, ms)));
+/** Moves the clock on by `ms`, running the timers due and the answers they lead to. */
+const wait = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms).then(() => undefined));
 const namesOf = (list: Call[]) => list.map((c) => c.name);
 const savesOf = (id: string, list = calls) =>
   list.filter((c) => c.name === "sale_draft_save" && (c.args.input as OpenOrder).id === id);

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { CATALOGUE_WRITES, catalogueChangeCount } from "../../shell/catalogueChanges";
 import { invokeCommand } from "../../shell/invoke";
+import { installProgram, removeProgram } from "../../test/fakeProgram";
 import type { CommandName } from "../../shell/commandTypes";
 import type { ShownProduct } from "./records";
 import type { CatalogueLoad } from "./catalogueSource";
@@ -10,22 +11,16 @@ const product = (id: number): ShownProduct => ({
   id, name: `Sản phẩm ${id}`, code: `SP${id}`, barcode: `89${id}`, salePrice: 1000, stock: 5, unit: "Cái", emoji: "", coverImageId: null,
 });
 
-/** A bridge whose answers are set per test; every call succeeds unless `failing` names it. */
-const host = window as unknown as { webkit?: unknown };
+/** A program whose answers are set per test; every call succeeds unless `failing` names it. */
 let failing = new Set<string>();
 beforeEach(() => {
   failing = new Set();
-  host.webkit = {
-    messageHandlers: {
-      velm: {
-        postMessage: async ({ name }: { name: string }) =>
-          JSON.stringify(failing.has(name) ? { ok: false, error: { code: "CONFLICT", message: "x" } } : { ok: true, value: null }),
-      },
-    },
-  };
+  installProgram(({ name }) =>
+    JSON.stringify(failing.has(name) ? { ok: false, error: { code: "CONFLICT", message: "x" } } : { ok: true, value: null }),
+  );
 });
 afterEach(() => {
-  delete host.webkit;
+  removeProgram();
 });
 
 /** A source that answers whole lists, as the page's own thread does. */

@@ -13,10 +13,11 @@ import {
   type UpdatePhase,
 } from "./updateStore";
 import { updateIndicationShown } from "../shell/updateIndication";
+import { installProgram, removeProgram } from "../../test/fakeProgram";
 
 afterEach(() => {
   localStorage.clear();
-  delete (window as { webkit?: unknown }).webkit;
+  removeProgram();
   resetUpdateStoreForTests();
 });
 
@@ -52,9 +53,7 @@ describe("store paths without the updater", () => {
   });
 
   it("inside, a failing runtime call ends in error with its message", async () => {
-    (window as { webkit?: unknown }).webkit = {
-      messageHandlers: { velm: { postMessage: () => Promise.resolve(JSON.stringify({ ok: false, error: { code: "INTERNAL_ERROR", message: "Lỗi đọc." } })) } },
-    };
+    installProgram(() => JSON.stringify({ ok: false, error: { code: "INTERNAL_ERROR", message: "Lỗi đọc." } }));
     localStorage.setItem(STORAGE_KEYS.lastCheck, "1700000000000");
     localStorage.setItem(STORAGE_KEYS.lastCheckResult, "available");
     await initUpdateFlow();
@@ -62,9 +61,7 @@ describe("store paths without the updater", () => {
   });
 
   it("a quiet check that fails records the failure and shows no text", async () => {
-    (window as { webkit?: unknown }).webkit = {
-      messageHandlers: { velm: { postMessage: () => Promise.resolve(JSON.stringify({ ok: false, error: "updater not available" })) } },
-    };
+    installProgram(() => JSON.stringify({ ok: false, error: "updater not available" }));
     await autoCheckForUpdate();
     expect(getUpdateState()).toMatchObject({ phase: "error", error: "", lastCheckResult: "failed" });
     expect(localStorage.getItem(STORAGE_KEYS.lastCheckResult)).toBe("failed");
@@ -72,17 +69,11 @@ describe("store paths without the updater", () => {
 
   it("no check within 24 hours of finding the program up to date", async () => {
     let calls = 0;
-    (window as { webkit?: unknown }).webkit = {
-      messageHandlers: {
-        velm: {
-          postMessage: ({ name }: { name: string }) => {
-            calls++;
-            const value = name === "update_runtime_info" ? { appVersion: "0.1.5", schemaVersion: 9, journal: null } : null;
-            return Promise.resolve(JSON.stringify({ ok: true, value }));
-          },
-        },
-      },
-    };
+    installProgram(({ name }) => {
+      calls++;
+      const value = name === "update_runtime_info" ? { appVersion: "0.1.5", schemaVersion: 9, journal: null } : null;
+      return JSON.stringify({ ok: true, value });
+    });
     localStorage.setItem(STORAGE_KEYS.lastCheckResult, "up_to_date");
     localStorage.setItem(STORAGE_KEYS.lastCheck, String(Date.now() - 23 * 3600_000));
     await autoCheckForUpdate();
@@ -109,33 +100,29 @@ describe("store paths without the updater", () => {
 describe("download through the shell's channel", () => {
   it("progress events reach the state; the install names the downloaded package", async () => {
     const calls: { name: string; args: Record<string, unknown> }[] = [];
-    (window as { webkit?: unknown }).webkit = {
-      messageHandlers: {
-        velm: {
-          postMessage: ({ name, args }: { name: string; args: string }) => {
-            const parsed = JSON.parse(args) as Record<string, unknown>;
-            calls.push({ name, args: parsed });
-            let value: unknown = null;
-            if (name === "shell.updater.download") {
-              const send = (message: unknown) =>
-                window.dispatchEvent(new CustomEvent("velm:shell-channel", { detail: { id: parsed.onEvent, message } }));
-              send({ event: "Started", data: { contentLength: 200 } });
-              send({ event: "Progress", data: { chunkLength: 50 } });
-              // Another channel's message is not ours.
-              window.dispatchEvent(new CustomEvent("velm:shell-channel", { detail: { id: -1, message: { event: "Progress", data: { chunkLength: 999 } } } }));
-              expect(getUpdateState()).toMatchObject({ phase: "downloading", downloadedBytes: 50, totalBytes: 200 });
-              send({ event: "Progress", data: { chunkLength: 150 } });
-              send({ event: "Finished" });
-              value = { rid: 77 };
-            }
-            if (name === "update_runtime_info") value = { appVersion: "0.1.5", schemaVersion: 9, journal: null };
-            return Promise.resolve(JSON.stringify({ ok: true, value }));
-          },
-        },
-      },
-    };
+    let midway: unknown;
+    installProgram(({ name, args }) => {
+      const parsed = JSON.parse(args) as Record<string, unknown>;
+      calls.push({ name, args: parsed });
+      let value: unknown = null;
+      if (name === "shell.updater.download") {
+        const send = (message: unknown) =>
+          window.dispatchEvent(new CustomEvent("velm:shell-channel", { detail: { id: parsed.onEvent, message } }));
+        send({ event: "Started", data: { contentLength: 200 } });
+        send({ event: "Progress", data: { chunkLength: 50 } });
+        // Another channel's message is not ours.
+        window.dispatchEvent(new CustomEvent("velm:shell-channel", { detail: { id: -1, message: { event: "Progress", data: { chunkLength: 999 } } } }));
+        midway = { ...getUpdateState() };
+        send({ event: "Progress", data: { chunkLength: 150 } });
+        send({ event: "Finished" });
+        value = { rid: 77 };
+      }
+      if (name === "update_runtime_info") value = { appVersion: "0.1.5", schemaVersion: 9, journal: null };
+      return JSON.stringify({ ok: true, value });
+    });
     resetUpdateStoreForTests({ phase: "available", targetVersion: "0.2.0" }, { rid: 5, version: "0.2.0", currentVersion: "0.1.5" });
     await downloadUpdate();
+    expect(midway).toMatchObject({ phase: "downloading", downloadedBytes: 50, totalBytes: 200 });
     expect(getUpdateState()).toMatchObject({ phase: "ready", downloadedBytes: 200, totalBytes: 200, scheduledOnExit: false });
     await installUpdate();
     expect(calls.map((c) => c.name)).toEqual([
@@ -147,19 +134,13 @@ describe("download through the shell's channel", () => {
   it("a call while a download runs joins it", async () => {
     let release = () => {};
     let downloads = 0;
-    (window as { webkit?: unknown }).webkit = {
-      messageHandlers: {
-        velm: {
-          postMessage: ({ name }: { name: string }) => {
-            if (name === "shell.updater.download") {
-              downloads++;
-              return new Promise((resolve) => (release = () => resolve(JSON.stringify({ ok: true, value: { rid: 1 } }))));
-            }
-            return Promise.resolve(JSON.stringify({ ok: true, value: null }));
-          },
-        },
-      },
-    };
+    installProgram(({ name }) => {
+      if (name === "shell.updater.download") {
+        downloads++;
+        return new Promise((resolve) => (release = () => resolve(JSON.stringify({ ok: true, value: { rid: 1 } }))));
+      }
+      return JSON.stringify({ ok: true, value: null });
+    });
     resetUpdateStoreForTests({ phase: "available", targetVersion: "0.2.0" }, { rid: 5, version: "0.2.0", currentVersion: "0.1.5" });
     const first = downloadUpdate();
     const check = checkForUpdate(true);
