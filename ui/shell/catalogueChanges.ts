@@ -1,9 +1,10 @@
 // A page-wide count of the calls that may have changed the products or their
 // stock. A page that keeps the catalogue between visits loads it again only
 // when the count has moved since it loaded.
+import type { CommandName } from "./commandTypes";
 
 /** Every command after which a product, its price, status or stock may differ. */
-export const CATALOGUE_WRITES: ReadonlySet<string> = new Set([
+export const CATALOGUE_WRITES: ReadonlySet<CommandName> = new Set<CommandName>([
   "product_create",
   "product_update",
   "product_adjust_stock",
@@ -24,6 +25,6 @@ export function catalogueChangeCount(): number {
  * Called when a call has ended, in success or failure alike: a failure
  * whose reply was lost may still have written.
  */
-export function noteCallEnded(name: string): void {
+export function noteCallEnded(name: CommandName): void {
   if (CATALOGUE_WRITES.has(name)) changes++;
 }

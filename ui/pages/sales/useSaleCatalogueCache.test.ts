@@ -33,7 +33,7 @@ function counted() {
   return { cache, loads: () => loads };
 }
 
-const call = (name: string) => invokeCommand(name as CommandName, {} as never).catch(() => undefined);
+const call = (name: CommandName) => invokeCommand(name, {} as never).catch(() => undefined);
 const countBefore = () => catalogueChangeCount();
 
 describe("the Sales catalogue kept between visits", () => {
@@ -47,7 +47,7 @@ describe("the Sales catalogue kept between visits", () => {
     expect(loads()).toBe(1);
   });
 
-  const unchanging = ["sales_products_list", "sale_drafts_list", "sale_draft_save", "sale_draft_delete", "units_list",
+  const unchanging: CommandName[] = ["sales_products_list", "sale_drafts_list", "sale_draft_save", "sale_draft_delete", "units_list",
     "unit_create", "settings_get", "settings_qr_update", "backup_create", "today_expense_create", "shell.app.version"];
 
   it.each([
