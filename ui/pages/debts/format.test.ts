@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import type { DebtTransactionType } from "../../shell/records";
 import { describeDebtEntry, formatDebtDate, formatDebtDateTime, formatDebtMoney, voucherCode } from "./format";
 
@@ -13,11 +13,20 @@ describe("debt formats", () => {
     ["not a time", "not a time"],
   ])("date and time of %j", (stamp, text) => expect(formatDebtDateTime(stamp)).toBe(text));
 
-  it("a UTC stamp is shown in local time", () => {
-    const utc = "2026-12-16T14:05:09.000Z";
-    const local = new Date(utc);
-    const pad = (n: number) => String(n).padStart(2, "0");
-    expect(formatDebtDateTime(utc)).toBe(`${pad(local.getHours())}:${pad(local.getMinutes())} ${pad(local.getDate())}/12/2026`);
+  // The formats are made when the module loads: it is loaded anew under the zone.
+  it.each([
+    ["Asia/Ho_Chi_Minh", "2026-12-16T14:05:09.000Z", "21:05 16/12/2026"],
+    ["Asia/Ho_Chi_Minh", "2026-12-16T20:30:00Z", "03:30 17/12/2026"],
+    ["America/New_York", "2026-12-16T02:15:00Z", "21:15 15/12/2026"],
+  ])("in %s the UTC stamp %j reads %j", async (zone, stamp, text) => {
+    vi.stubEnv("TZ", zone);
+    try {
+      vi.resetModules();
+      const zoned = await import("./format");
+      expect(zoned.formatDebtDateTime(stamp)).toBe(text);
+    } finally {
+      vi.unstubAllEnvs();
+    }
   });
 
   it.each([
