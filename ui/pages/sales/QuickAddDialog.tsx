@@ -1,3 +1,4 @@
+import { useState } from "react";
 import { MoneyInput } from "../../shell/inputs/MoneyInput";
 import { Dialog } from "../../shell/dialog/Dialog";
 
@@ -8,16 +9,29 @@ export interface QuickAddFields {
   barcode: string;
 }
 
+const EMPTY_FIELDS: QuickAddFields = { name: "", salePrice: 0, unit: "Đơn vị", barcode: "" };
+
 interface Props {
-  fields: QuickAddFields;
+  open: boolean;
   units: string[];
   busy: boolean;
-  onChange: (changes: Partial<QuickAddFields>) => void;
   onClose: () => void;
-  onSubmit: () => void;
+  /** Creates the product and adds it to the order; true when it did. */
+  onAdd: (fields: QuickAddFields) => Promise<boolean>;
 }
 
-export function QuickAddDialog({ fields, units, busy, onChange, onClose, onSubmit }: Props) {
+/**
+ * Stays mounted while the counter is, drawing nothing when closed: a dialog
+ * closed unsent opens again as it was left, and after a product was added
+ * only its unit stays.
+ */
+export function QuickAddDialog({ open, units, busy, onClose, onAdd }: Props) {
+  const [fields, setFields] = useState(EMPTY_FIELDS);
+  if (!open) return null;
+  const onChange = (changes: Partial<QuickAddFields>) => setFields((shown) => ({ ...shown, ...changes }));
+  const submit = async () => {
+    if (await onAdd(fields)) setFields((shown) => ({ ...EMPTY_FIELDS, unit: shown.unit }));
+  };
   const unitChoices = units.includes(fields.unit) ? units : [fields.unit, ...units];
   return (
     <Dialog
@@ -26,7 +40,7 @@ export function QuickAddDialog({ fields, units, busy, onChange, onClose, onSubmi
       title="Thêm nhanh hàng hóa"
       description="Tạo hàng tối thiểu và thêm ngay vào đơn hiện tại."
       onClose={onClose}
-      onSubmit={onSubmit}
+      onSubmit={() => void submit()}
       initialFocus="#sales-quick-name"
     >
       <div className="sales-dialog-body">

@@ -1,4 +1,4 @@
-import type { KeyboardEvent } from "react";
+import { useState, type KeyboardEvent } from "react";
 import { QuantityInput } from "../../shell/inputs/QuantityInput";
 import { useRefusedFields } from "../../shell/inputs/refusals";
 import { formatMoney } from "./format";
@@ -8,16 +8,16 @@ import { Dialog } from "../../shell/dialog/Dialog";
 
 interface Props {
   order: SaleOrder;
-  chosen: Record<number, number>;
-  reason: string;
   busy: boolean;
-  onChosen: (itemId: number, quantity: number) => void;
-  onReason: (text: string) => void;
   onClose: () => void;
-  onSubmit: () => void;
+  /** Records the return of the quantities chosen per line (by item id), with its reason. */
+  onSubmit: (chosen: Record<number, number>, reason: string) => void;
 }
 
-export function ReturnDialog({ order, chosen, reason, busy, onChosen, onReason, onClose, onSubmit }: Props) {
+/** Opens with nothing chosen and no reason: each opening is a return of its own. */
+export function ReturnDialog({ order, busy, onClose, onSubmit }: Props) {
+  const [chosen, setChosen] = useState<Record<number, number>>({});
+  const [reason, setReason] = useState("");
   // Enter anywhere closes without recording; only the confirm button returns goods.
   function onKeyDown(event: KeyboardEvent<HTMLElement>) {
     if (event.key !== "Enter" || event.ctrlKey || event.altKey || event.metaKey) return;
@@ -56,7 +56,7 @@ export function ReturnDialog({ order, chosen, reason, busy, onChosen, onReason, 
                 max={Math.max(0, left)}
                 disabled={left <= 0}
                 value={chosen[item.id] ?? 0}
-                onValueChange={(value) => onChosen(item.id, value === "" ? 0 : value)}
+                onValueChange={(value) => setChosen((shown) => ({ ...shown, [item.id]: value === "" ? 0 : value }))}
               />
             </li>
           );
@@ -69,7 +69,7 @@ export function ReturnDialog({ order, chosen, reason, busy, onChosen, onReason, 
           rows={3}
           value={reason}
           placeholder="Ví dụ: Khách đổi ý, hàng bị lỗi..."
-          onChange={(event) => onReason(event.target.value)}
+          onChange={(event) => setReason(event.target.value)}
         />
       </label>
       <div className="sales-return-amount">
@@ -80,7 +80,7 @@ export function ReturnDialog({ order, chosen, reason, busy, onChosen, onReason, 
         <button type="button" className="sales-return-close" onClick={onClose}>
           Đóng
         </button>
-        <button type="button" className="primary sales-return-submit" disabled={busy} onClick={onSubmit}>
+        <button type="button" className="primary sales-return-submit" disabled={busy} onClick={() => onSubmit(chosen, reason)}>
           Xác nhận trả hàng
         </button>
       </footer>

@@ -1,5 +1,5 @@
 // The counter's six dialogs, one open at a time; the page holds which one
-// (`SalesDialog`) and what each does.
+// (`SalesDialog`) and what each does, each dialog its own fields.
 import type { AppSettings } from "../../shell/records";
 import { ConfirmDialog } from "./ConfirmDialog";
 import { formatMoney } from "./format";
@@ -25,27 +25,31 @@ interface Props {
   listedCount: number;
   settings: AppSettings | null;
   units: string[];
-  quickAdd: QuickAddFields;
   /** The order of the history the return dialog works on. */
   returnOrder: SaleOrder | null;
-  returnChosen: Record<number, number>;
-  returnReason: string;
   onClose: () => void;
   onCash: (amount: number) => void;
   onComplete: () => void;
-  onQuickAddChange: (changes: Partial<QuickAddFields>) => void;
-  onQuickAddSubmit: () => void;
+  onQuickAdd: (fields: QuickAddFields) => Promise<boolean>;
   onConfirmClose: (orderId: string) => void;
   onRemoveLine: (productId: number) => void;
   onKeepPrice: () => void;
   onNewPrice: () => void;
-  onReturnChosen: (itemId: number, quantity: number) => void;
-  onReturnReason: (text: string) => void;
   onReturnClose: () => void;
-  onReturnSubmit: () => void;
+  onReturn: (chosen: Record<number, number>, reason: string) => void;
 }
 
 export function SalesDialogs(props: Props) {
+  return (
+    <>
+      <QuickAddDialog open={props.dialog?.kind === "quickAdd"} units={props.units} busy={props.busy} onClose={props.onClose} onAdd={props.onQuickAdd} />
+      <OpenDialog {...props} />
+    </>
+  );
+}
+
+/** Every dialog but the quick add, which stays mounted to keep its fields. */
+function OpenDialog(props: Props) {
   const { dialog, busy, active } = props;
   if (dialog?.kind === "review" && active)
     return (
@@ -60,17 +64,6 @@ export function SalesDialogs(props: Props) {
         onCash={props.onCash}
         onClose={props.onClose}
         onComplete={props.onComplete}
-      />
-    );
-  if (dialog?.kind === "quickAdd")
-    return (
-      <QuickAddDialog
-        fields={props.quickAdd}
-        units={props.units}
-        busy={busy}
-        onChange={props.onQuickAddChange}
-        onClose={props.onClose}
-        onSubmit={props.onQuickAddSubmit}
       />
     );
   if (dialog?.kind === "close")
@@ -117,16 +110,7 @@ export function SalesDialogs(props: Props) {
     );
   if (dialog?.kind === "return" && props.returnOrder)
     return (
-      <ReturnDialog
-        order={props.returnOrder}
-        chosen={props.returnChosen}
-        reason={props.returnReason}
-        busy={busy}
-        onChosen={props.onReturnChosen}
-        onReason={props.onReturnReason}
-        onClose={props.onReturnClose}
-        onSubmit={props.onReturnSubmit}
-      />
+      <ReturnDialog order={props.returnOrder} busy={busy} onClose={props.onReturnClose} onSubmit={props.onReturn} />
     );
   return null;
 }

@@ -92,7 +92,6 @@ export interface SalesPageProps {
 
 const TOAST_MS = 2800;
 const NOT_FOUND = "Không tìm thấy hàng hóa. Bạn có thể thêm nhanh để bán ngay.";
-const EMPTY_QUICK_ADD: QuickAddFields = { name: "", salePrice: 0, unit: "Đơn vị", barcode: "" };
 
 const focusById = (id: string) => requestAnimationFrame(() => document.getElementById(id)?.focus());
 
@@ -120,9 +119,6 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   const [printAfter, setPrintAfter] = useState(false);
   const [receiptOrder, setReceiptOrder] = useState<SaleOrder | null>(null);
   const [units, setUnits] = useState<string[]>([]);
-  const [quickAdd, setQuickAdd] = useState<QuickAddFields>(EMPTY_QUICK_ADD);
-  const [returnChosen, setReturnChosen] = useState<Record<number, number>>({});
-  const [returnReason, setReturnReason] = useState("");
   // The price a line's price field held when it took the focus.
   const priceAtFocus = useRef<{ productId: number; price: number } | null>(null);
 
@@ -362,10 +358,7 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   }
 
   function openReturnDialog() {
-    if (!history.selected) return;
-    setReturnChosen({});
-    setReturnReason("");
-    setDialog({ kind: "return" });
+    if (history.selected) setDialog({ kind: "return" });
   }
 
   function closeReturnDialog() {
@@ -373,7 +366,7 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
     focusHistoryRow();
   }
 
-  async function submitReturn() {
+  async function submitReturn(chosen: Record<number, number>, reason: string) {
     const order = history.selected;
     if (!order || isBusy()) return;
     const refused = refuseSubmit("#sales-return-dialog");
@@ -381,7 +374,7 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
       setError(refused);
       return;
     }
-    const checked = returnInput(order, returnChosen, returnReason);
+    const checked = returnInput(order, chosen, reason);
     if (!checked.ok) {
       setError(checked.error);
       return;
@@ -400,30 +393,32 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
     }
   }
 
-  async function submitQuickAdd() {
+  /** True when the product was made and added: the dialog then empties its fields. */
+  async function submitQuickAdd(fields: QuickAddFields): Promise<boolean> {
     const refused = refuseSubmit("#sales-quick-add");
     if (refused) {
       setError(refused);
-      return;
+      return false;
     }
-    const name = quickAdd.name.trim();
-    if (name === "" || quickAdd.salePrice <= 0) {
+    const name = fields.name.trim();
+    if (name === "" || fields.salePrice <= 0) {
       setError("Vui lòng nhập tên và giá bán hợp lệ.");
-      return;
+      return false;
     }
-    if (!begin()) return;
+    if (!begin()) return false;
     try {
-      const created = await createQuickProduct({ name, barcode: quickAdd.barcode.trim(), salePrice: quickAdd.salePrice, unit: quickAdd.unit });
+      const created = await createQuickProduct({ name, barcode: fields.barcode.trim(), salePrice: fields.salePrice, unit: fields.unit });
       await loadProducts().catch(showError);
       addProductToOrder({
         id: created.id, name: created.name, code: created.code, barcode: created.barcode ?? "", salePrice: created.salePrice,
         stock: created.stock, unit: created.unit, emoji: created.emoji, coverImageId: null,
       });
       setDialog(null);
-      setQuickAdd((fields) => ({ ...EMPTY_QUICK_ADD, unit: fields.unit }));
       setToast(`Đã thêm ${created.name} vào đơn.`);
+      return true;
     } catch (failure) {
       showError(failure);
+      return false;
     } finally {
       end();
     }
@@ -546,15 +541,11 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
         listedCount={lines.length}
         settings={catalogue.settings}
         units={units}
-        quickAdd={quickAdd}
         returnOrder={history.selected}
-        returnChosen={returnChosen}
-        returnReason={returnReason}
         onClose={() => setDialog(null)}
         onCash={(amount) => orders.updateActiveOrder({ cashReceived: amount })}
         onComplete={() => void completeSale()}
-        onQuickAddChange={(changes) => setQuickAdd((fields) => ({ ...fields, ...changes }))}
-        onQuickAddSubmit={() => void submitQuickAdd()}
+        onQuickAdd={submitQuickAdd}
         onConfirmClose={(orderId) => void confirmClose(orderId)}
         onRemoveLine={(productId) => {
           if (active) orders.updateActiveOrder({ items: active.items.filter((l) => l.productId !== productId) });
@@ -565,10 +556,8 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
           setDialog(null);
           setToast("Đã áp dụng giá bán riêng cho dòng hàng.");
         }}
-        onReturnChosen={(itemId, quantity) => setReturnChosen((chosen) => ({ ...chosen, [itemId]: quantity }))}
-        onReturnReason={setReturnReason}
         onReturnClose={closeReturnDialog}
-        onReturnSubmit={() => void submitReturn()}
+        onReturn={(chosen, reason) => void submitReturn(chosen, reason)}
       />
 
       <Notices toast={toast} error={error} onCloseError={() => setError("")} />
