@@ -29,7 +29,8 @@ interface Props {
   saving: boolean;
   error: string;
   onChange: (change: Partial<DialogFields>) => void;
-  onSubmit: () => void;
+  /** The submit button, or Enter anywhere in the dialog (`fromEnter`), which never sends an adjustment. */
+  onSubmit: (fromEnter: boolean) => void;
   onClose: () => void;
 }
 
@@ -65,6 +66,8 @@ export function DebtDialog(props: Props) {
       initialFocus={kind === "create" ? "#debt-name" : "#debt-amount"}
       onBackdrop={props.onClose}
       onClose={props.onClose}
+      onSubmit={() => props.onSubmit(true)}
+      enterAnywhereSubmits
     >
       {kind === "create" ? (
         <>
@@ -161,7 +164,7 @@ export function DebtDialog(props: Props) {
         <button type="button" className="page-button" onClick={props.onClose}>
           Hủy
         </button>
-        <button type="button" className="page-button primary debt-dialog-submit" disabled={saving} onClick={props.onSubmit}>
+        <button type="button" className="page-button primary debt-dialog-submit" disabled={saving} onClick={() => props.onSubmit(false)}>
           {submitText}
           {!(kind === "adjust" && confirming) && <ShortcutKey shortcut="Enter" />}
         </button>

@@ -208,11 +208,6 @@ export function DebtsPage() {
       handler: () => selected && debts.select(selected.id),
     },
     {
-      id: "debt-submit-dialog", keys: "Enter",
-      label: dialog === "adjust" && confirming ? "Quay lại kiểm tra" : "Lưu bước hiện tại", section: "Hộp thoại sổ nợ",
-      enabled: !noDialog && !saving, allowInEditable: true, allowInDialog: true, priority: 200, handler: () => submit(true),
-    },
-    {
       id: "debt-print", keys: "Ctrl+P", label: "In phiếu thanh toán gần nhất", section: "Sổ nợ",
       enabled: noDialog && newestPayment !== undefined, allowInEditable: true,
       handler: () => newestPayment && printFromHistory(newestPayment),
@@ -333,7 +328,7 @@ export function DebtsPage() {
           saving={saving}
           error={error}
           onChange={onFieldsChange}
-          onSubmit={() => void submit(false)}
+          onSubmit={(fromEnter) => void submit(fromEnter)}
           onClose={closeDialog}
         />
       )}

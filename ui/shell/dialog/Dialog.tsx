@@ -42,6 +42,12 @@ interface Props {
   closeDisabled?: boolean;
   /** Makes the frame a form: Enter in a field submits it. */
   onSubmit?: () => void;
+  /**
+   * With onSubmit: Enter anywhere in the frame submits it, in a text area
+   * and on a button too; Shift+Enter still starts a new line, a held Enter
+   * submits once.
+   */
+  enterAnywhereSubmits?: boolean;
   onKeyDown?: (event: KeyboardEvent<HTMLElement>) => void;
   testId?: string;
   children: ReactNode;
@@ -50,7 +56,7 @@ interface Props {
 const CLOSE_ICON_SIZE: Record<DialogLayout, number> = { plain: 16, sections: 18, ruled: 18 };
 
 export function Dialog(props: Props) {
-  const { layout = "plain", initialFocus, onBackdrop, onClose, onSubmit } = props;
+  const { layout = "plain", initialFocus, onBackdrop, onClose, onSubmit, enterAnywhereSubmits } = props;
   const frame = useRef<HTMLElement & HTMLFormElement>(null);
   const generatedId = useId();
   const titleId = `${props.id ?? generatedId}-title`;
@@ -71,7 +77,13 @@ export function Dialog(props: Props) {
     "aria-labelledby": titleId,
     "data-testid": props.testId,
     tabIndex: -1,
-    onKeyDown: props.onKeyDown,
+    onKeyDown: (event: KeyboardEvent<HTMLElement>) => {
+      props.onKeyDown?.(event);
+      if (!onSubmit || !enterAnywhereSubmits || event.defaultPrevented || event.nativeEvent.isComposing) return;
+      if (event.key !== "Enter" || event.shiftKey || event.ctrlKey || event.altKey || event.metaKey) return;
+      event.preventDefault();
+      if (!event.repeat) frame.current?.requestSubmit();
+    },
   } as const;
   const content = (
     <>
