@@ -67,7 +67,12 @@ export function DebtDialog(props: Props) {
       onBackdrop={props.onClose}
       onClose={props.onClose}
       onSubmit={() => props.onSubmit(true)}
-      enterAnywhereSubmits
+      enterShortcut={{
+        id: "debt-submit-dialog",
+        label: kind === "adjust" && confirming ? "Quay lại kiểm tra" : "Lưu bước hiện tại",
+        section: "Hộp thoại sổ nợ",
+        enabled: !saving,
+      }}
     >
       {kind === "create" ? (
         <>

@@ -8,7 +8,8 @@
 // history only while book and selection are unchanged. AccountList is
 // memoised, so a key in the search box does not draw the rows; AccountDetail,
 // DebtDialog; PaymentVoucher is a PrintArea printed on A5 through
-// printAfterRender. Enter submits a dialog through the shared Dialog form.
+// printAfterRender. Enter submits a dialog through the shared Dialog form,
+// whose Enter shortcut DebtDialog names for the help.
 // End to end: tests/e2e/debts-page.test.mjs; figures:
 // bench/back_office_pages.sh.
 import { useCallback, useMemo, useRef, useState } from "react";

@@ -1,9 +1,11 @@
 // The page's modal dialog: a dark backdrop, a frame whose header carries the
 // title and the "Đóng" button, and the modal marks the shortcut system reads.
 // The focus stays inside it while it is open; its keys are the page's
-// shortcuts (allowed in dialogs).
-import { useEffect, useId, useRef, type FormEvent, type KeyboardEvent, type ReactNode } from "react";
+// shortcuts (allowed in dialogs), and its own Enter where it submits on it.
+import { useEffect, useId, useRef, type FormEvent, type KeyboardEvent, type ReactNode, type RefObject } from "react";
 import { X } from "lucide-react";
+import { useShortcuts } from "../shortcuts/ShortcutProvider";
+import type { ShortcutDefinition } from "../shortcuts/registry";
 import { useFocusTrap } from "../shortcuts/useFocusTrap";
 import "./dialog.css";
 
@@ -14,6 +16,9 @@ import "./dialog.css";
  * "ruled"    a header ruled off from a `.dialog-body` below it.
  */
 export type DialogLayout = "plain" | "sections" | "ruled";
+
+/** The Enter shortcut of a dialog that submits on Enter anywhere, as the help lists it. */
+export type EnterShortcut = Pick<ShortcutDefinition, "id" | "label" | "section" | "enabled">;
 
 interface Props {
   /** The frame's id; the title's id is `${id}-title`. */
@@ -43,11 +48,12 @@ interface Props {
   /** Makes the frame a form: Enter in a field submits it. */
   onSubmit?: () => void;
   /**
-   * With onSubmit: Enter anywhere in the frame submits it, in a text area
-   * and on a button too; Shift+Enter still starts a new line, a held Enter
-   * submits once.
+   * With onSubmit: while enabled, Enter anywhere in the frame submits it, in
+   * a text area and on a button too; Shift+Enter still starts a new line, a
+   * held Enter submits once. A shortcut of its own, so the help lists it;
+   * disabled, Enter is the focused field's again.
    */
-  enterAnywhereSubmits?: boolean;
+  enterShortcut?: EnterShortcut;
   onKeyDown?: (event: KeyboardEvent<HTMLElement>) => void;
   testId?: string;
   children: ReactNode;
@@ -55,8 +61,25 @@ interface Props {
 
 const CLOSE_ICON_SIZE: Record<DialogLayout, number> = { plain: 16, sections: 18, ruled: 18 };
 
+// Above the page's own Enter (opening a row, say), in fields and over the
+// page alike; a composed text's Enter is the input method's.
+function EnterSubmits({ shortcut, frame }: { shortcut: EnterShortcut; frame: RefObject<HTMLFormElement | null> }) {
+  useShortcuts([
+    {
+      ...shortcut,
+      keys: "Enter",
+      allowInEditable: true,
+      allowInDialog: true,
+      priority: 200,
+      when: (event) => !event.isComposing,
+      handler: () => frame.current?.requestSubmit(),
+    },
+  ]);
+  return null;
+}
+
 export function Dialog(props: Props) {
-  const { layout = "plain", initialFocus, onBackdrop, onClose, onSubmit, enterAnywhereSubmits } = props;
+  const { layout = "plain", initialFocus, onBackdrop, onClose, onSubmit, enterShortcut } = props;
   const frame = useRef<HTMLElement & HTMLFormElement>(null);
   const generatedId = useId();
   const titleId = `${props.id ?? generatedId}-title`;
@@ -77,13 +100,7 @@ export function Dialog(props: Props) {
     "aria-labelledby": titleId,
     "data-testid": props.testId,
     tabIndex: -1,
-    onKeyDown: (event: KeyboardEvent<HTMLElement>) => {
-      props.onKeyDown?.(event);
-      if (!onSubmit || !enterAnywhereSubmits || event.defaultPrevented || event.nativeEvent.isComposing) return;
-      if (event.key !== "Enter" || event.shiftKey || event.ctrlKey || event.altKey || event.metaKey) return;
-      event.preventDefault();
-      if (!event.repeat) frame.current?.requestSubmit();
-    },
+    onKeyDown: props.onKeyDown,
   } as const;
   const content = (
     <>
@@ -133,6 +150,7 @@ export function Dialog(props: Props) {
             onSubmit();
           }}
         >
+          {enterShortcut && <EnterSubmits shortcut={enterShortcut} frame={frame} />}
           {content}
         </form>
       ) : (
