@@ -142,7 +142,7 @@ CommandChannel::CommandChannel(AppDescription const& description, AppState const
 }
 
 void CommandChannel::handle(std::string_view name, std::optional<std::string_view> args_json, CallSource source, Responder respond,
-                            CompactBytes* compact)
+                            FramedArrays* framed)
 {
     if (auto passed = pass_gate(name, source.context, source.window_label); passed.is_error()) {
         respond(false, json_string(passed.error().text));
@@ -150,14 +150,14 @@ void CommandChannel::handle(std::string_view name, std::optional<std::string_vie
     }
     if (name.starts_with(service_prefix)) {
         // No service operation takes a byte array.
-        if (compact && !compact->sent.empty()) {
+        if (framed && !framed->sent.empty()) {
             respond(false, json_string(dispatcher_messages::unused_byte_arrays));
             return;
         }
         call_service(name, args_json, std::move(respond));
         return;
     }
-    CommandCall call{name, args_json, compact};
+    CommandCall call{name, args_json, framed};
     std::optional<CommandReply> reply = dispatch_command(call, m_state, m_app);
     if (!reply)
         reply = command_not_found_reply(name);

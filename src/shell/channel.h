@@ -56,10 +56,10 @@ public:
     CommandChannel(AppDescription const& description, AppState const& state, AppHandle app, ShellPlatform& platform);
 
     // `respond` is called exactly once, now or later on the same thread.
-    // `compact`: the call's byte arrays beside its text (contract/byte_arrays.h);
+    // `framed`: a framed call's byte arrays beside its text (contract/byte_arrays.h);
     // a command's reply puts its own there before `respond` is called.
     void handle(std::string_view name, std::optional<std::string_view> args_json, CallSource source, Responder respond,
-                CompactBytes* compact = nullptr);
+                FramedArrays* framed = nullptr);
 
     // The window's close request: true when the page listens for it (the
     // window stays and the page decides), false when the window may close.
@@ -91,11 +91,11 @@ std::string json_string(std::string_view text);
 // value; a web view holds an ASCII text in one byte a character, not two.
 std::optional<std::string> ascii_json_text(std::string_view json);
 
-// A call that carries byte arrays crosses the window as one request body
-// rather than as a script message, so its bytes never become base64 texts
-// or engine strings: a head line of decimal lengths, "<text> <array>...\n",
-// then the argument's JSON text (its marks as for a compact call) and the
-// arrays, one after the other. The reply is framed the same way, except
+// A framed call: a call that carries byte arrays crosses the window as one
+// request body rather than as a script message, so its bytes never become
+// engine strings: a head line of decimal lengths, "<text> <array>...\n",
+// then the argument's JSON text with a mark for each array
+// (contract/byte_arrays.h) and the arrays, one after the other. The reply is framed the same way, except
 // that an array equal to the call's array k is written "=k" and left out:
 // a saved picture is not sent back to the page that has it.
 inline constexpr size_t frame_head_limit = 4096;

@@ -4,7 +4,6 @@
 #include "app/instance_lock.h"
 #include "lib/paths.h"
 #include "app/startup.h"
-#include "lib/base64.h"
 #include "shell/channel.h"
 #include "shell/link_click_script.h"
 #include "shell/opener_message.h"
@@ -122,31 +121,12 @@ public:
     // handed over as a structured value is copied element by element on its
     // way to the web process, which takes seconds for a catalogue or a
     // picture's bytes; a string crosses in one piece (50,000 products:
-    // milliseconds instead of seconds). A compact call's byte arrays go
-    // beside it as base64 texts, {text, bytes: [base64, ...]}, the text
-    // holding their marks: the bridge carries no typed array as bytes.
-    void send(bool ok, std::string const& json, std::vector<std::vector<uint8_t>> arrays = {})
+    // milliseconds instead of seconds).
+    void send(bool ok, std::string const& json)
     {
         if (!m_reply)
             return;
-        std::string envelope = envelope_text(ok, json);
-        JSCValue* value = envelope_value(m_context, std::move(envelope));
-        if (!arrays.empty()) {
-            JSCValue* text = value;
-            JSCValue* list = jsc_value_new_array(m_context, G_TYPE_NONE);
-            for (size_t i = 0; i < arrays.size(); ++i) {
-                std::string encoded = base64_encode(arrays[i]);
-                arrays[i] = {};
-                JSCValue* item = ascii_string_value(m_context, std::move(encoded));
-                jsc_value_object_set_property_at_index(list, static_cast<guint>(i), item);
-                g_object_unref(item);
-            }
-            value = jsc_value_new_object(m_context, nullptr, nullptr);
-            jsc_value_object_set_property(value, "text", text);
-            jsc_value_object_set_property(value, "bytes", list);
-            g_object_unref(text);
-            g_object_unref(list);
-        }
+        JSCValue* value = envelope_value(m_context, envelope_text(ok, json));
         webkit_script_message_reply_return_value(m_reply, value);
         g_object_unref(value);
         webkit_script_message_reply_unref(m_reply);
@@ -158,45 +138,12 @@ private:
     JSCContext* m_context;
 };
 
-// A compact call's byte arrays as the page sent them, each a base64 text.
-struct SentByteArrays {
-    // False unless `list` is an array of base64 texts only.
-    bool read(JSCValue* list)
-    {
-        if (!jsc_value_is_array(list))
-            return false;
-        JSCValue* length_value = jsc_value_object_get_property(list, "length");
-        double length = jsc_value_is_number(length_value) ? jsc_value_to_double(length_value) : -1;
-        g_object_unref(length_value);
-        if (!(length >= 0 && length <= double(G_MAXUINT)))
-            return false;
-        for (guint i = 0; i < guint(length); ++i) {
-            JSCValue* item = jsc_value_object_get_property_at_index(list, i);
-            std::optional<std::vector<uint8_t>> decoded;
-            if (jsc_value_is_string(item))
-                decoded = with_string_bytes(item, base64_decode);
-            g_object_unref(item);
-            if (!decoded)
-                return false;
-            m_arrays.push_back(std::move(*decoded));
-        }
-        for (auto const& array : m_arrays)
-            bytes.sent.emplace_back(array);
-        return true;
-    }
-
-    CompactBytes bytes;
-
-private:
-    std::vector<std::vector<uint8_t>> m_arrays;
-};
-
 // A byte-carrying call as its request body arrived: the text and the sent
 // arrays are views into `body`, which lives until the reply is sent.
 struct FramedCall {
     std::vector<uint8_t> body;
     std::string_view args;
-    CompactBytes bytes;
+    FramedArrays bytes;
 };
 
 // Reads the head, then the rest straight into place; none unless the body
@@ -563,10 +510,7 @@ private:
         auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
         std::string name;
         std::optional<std::string> args;
-        // {name, args} carries every array as JSON; {name, args, bytes} is a
-        // compact call, its byte arrays beside the text both ways.
-        std::shared_ptr<SentByteArrays> sent;
-        bool well_formed = true;
+        // {name, args}: every array in `args` as JSON (a call with arrays is framed).
         if (jsc_value_is_object(message)) {
             JSCValue* name_value = jsc_value_object_get_property(message, "name");
             if (jsc_value_is_string(name_value))
@@ -576,28 +520,17 @@ private:
             if (jsc_value_is_string(args_value))
                 args = js_string_bytes(args_value);
             g_object_unref(args_value);
-            JSCValue* bytes_value = jsc_value_object_get_property(message, "bytes");
-            if (!jsc_value_is_undefined(bytes_value)) {
-                sent = std::make_shared<SentByteArrays>();
-                well_formed = sent->read(bytes_value);
-            }
-            g_object_unref(bytes_value);
         }
-        if (name.empty() || !well_formed) {
-            pending->send(false, json_string("invalid call: expected {name, args} or {name, args, bytes: [base64 text]}"));
+        if (name.empty()) {
+            pending->send(false, json_string("invalid call: expected {name, args}"));
             return TRUE;
         }
         CallSource source{
             is_own_page(webkit_web_view_get_uri(self->m_view)) ? CallContext::Local : CallContext::Remote,
             self->m_description.window.label,
         };
-        // The sent arrays live until the reply is sent; the reply's arrays
-        // are in place before the channel responds.
         self->m_channel.handle(name, args ? std::optional<std::string_view>(*args) : std::nullopt, source,
-            [pending, sent](bool ok, std::string json) {
-                pending->send(ok, json, sent ? std::move(sent->bytes.reply) : std::vector<std::vector<uint8_t>>{});
-            },
-            sent ? &sent->bytes : nullptr);
+            [pending](bool ok, std::string json) { pending->send(ok, json); });
         self->trim_memory_when_quiet();
         return TRUE;
     }
