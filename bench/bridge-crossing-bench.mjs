@@ -70,7 +70,7 @@ function startCore(dataHome) {
 const PAGE_CALL = `
   const [name, done] = arguments;
   const start = performance.now();
-  window.webkit.messageHandlers.velm.postMessage({ name, args: "{}", bytes: [] }).then((reply) => {
+  window.webkit.messageHandlers.velm.postMessage({ name, args: "{}" }).then((reply) => {
     const crossed = performance.now();
     if (typeof reply !== "string") return done({ failed: String(reply) });
     const envelope = JSON.parse(reply);
@@ -84,7 +84,7 @@ const TINY_CALLS = `
   (async () => {
     const start = performance.now();
     for (let i = 0; i < runs; i++) {
-      const reply = await velm.postMessage({ name: "shell.app.version", args: "{}", bytes: [] });
+      const reply = await velm.postMessage({ name: "shell.app.version", args: "{}" });
       if (typeof reply !== "string") return done({ failed: String(reply) });
     }
     done({ mean: (performance.now() - start) / runs });

@@ -1,11 +1,11 @@
 // The ways a call's byte arrays can cross from the window's page, as page
 // scripts for the benchmarks: "json" carries them inside the argument and
-// reply texts as arrays of integers (the page's calls at first), "compact"
-// through the bridge beside the texts as base64 texts, with a mark in the
-// text where each stands (the page's calls before), "framed" as one request
-// body to the command channel's scheme, marked the same way, the reply
-// framed alike, a call without byte arrays as "compact" (the page's calls
-// now: ui/shell/invoke.ts).
+// reply texts as arrays of integers through the bridge (the page's calls at
+// first), "framed" as one request body to the command channel's scheme, a
+// mark in the text where each stands, the reply framed alike, and a call
+// without byte arrays through the bridge (the page's calls now:
+// ui/shell/invoke.ts). The base64 form beside a script message is gone;
+// its figures: docs/decisions/0001-byte-arrays-cross-as-framed-calls.md.
 import fs from "node:fs";
 
 // The page frames these even without a byte array of their own.
@@ -22,18 +22,6 @@ export const BRIDGE_CALLS = String.raw`
   };
   const calls = {
     json: async (name, args) => unwrap(JSON.parse(await bridge.postMessage({ name, args: JSON.stringify(args) }))),
-    compact: async (name, args) => {
-      const bytes = [];
-      const text = JSON.stringify(args, (_key, value) => {
-        if (!(value instanceof Uint8Array)) return value;
-        bytes.push(value.toBase64());
-        return MARK + (bytes.length - 1);
-      });
-      const reply = await bridge.postMessage({ name, args: text, bytes });
-      if (typeof reply === "string") return unwrap(JSON.parse(reply));
-      return unwrap(JSON.parse(reply.text, (_key, value) =>
-        typeof value === "string" && value.startsWith(MARK) ? Uint8Array.fromBase64(reply.bytes[Number(value.slice(1))]) : value));
-    },
     framed: async (name, args) => {
       const arrays = [];
       const encoder = new TextEncoder();
@@ -44,7 +32,7 @@ export const BRIDGE_CALLS = String.raw`
       }));
       // As the page does: a call without byte arrays, and whose result holds
       // none, goes through the bridge.
-      if (arrays.length === 0 && !ANSWERING_BYTES.includes(name)) return calls.compact(name, args);
+      if (arrays.length === 0 && !ANSWERING_BYTES.includes(name)) return calls.json(name, args);
       const head = encoder.encode([text.length, ...arrays.map((a) => a.length)].join(" ") + "\n");
       const body = new Uint8Array(head.length + text.length + arrays.reduce((n, a) => n + a.length, 0));
       body.set(head);

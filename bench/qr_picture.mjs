@@ -1,8 +1,8 @@
 // settings_qr_update with a 5 MiB picture, timed in the real window from the
 // call to the parsed settings, for each way the picture can cross from the
-// page (bench/bridge_forms.mjs: "json" and "compact" through the bridge, as
-// the page sent it before, "framed", as it does now; VELM_BENCH_FORMS,
-// default "compact,framed"), the calls alternating in one program. The JSON
+// page (bench/bridge_forms.mjs: "json" through the bridge, as the page sent
+// it at first, "framed", as it does now; VELM_BENCH_FORMS, default "framed"),
+// the calls alternating in one program. The JSON
 // form's plain array is made before the clock starts, as before.
 // Programs named as label=path (a build before a change against one after
 // it) run at once, their calls taking turns. Beside each call's time, the CPU time the program and its web process
@@ -23,7 +23,7 @@ const programs = process.argv.slice(3).map((arg) => {
   return { label: arg.slice(0, at), path: path.resolve(arg.slice(at + 1)) };
 });
 if (programs.length === 0) programs.push({ label: "", path: undefined });
-const forms = (process.env.VELM_BENCH_FORMS ?? "compact,framed").split(",");
+const forms = (process.env.VELM_BENCH_FORMS ?? "framed").split(",");
 const TICK_MS = 1000 / 100;
 
 // User and system CPU time in ms of the program and of its web process.

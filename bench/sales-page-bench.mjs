@@ -251,7 +251,7 @@ async function opens(app, offset, next) {
     const [trip, parse] = await app.driver.executeAsyncScript(`
       const done = arguments[0];
       const start = performance.now();
-      window.webkit.messageHandlers.velm.postMessage({ name: "sales_products_list", args: "{}", bytes: [] })
+      window.webkit.messageHandlers.velm.postMessage({ name: "sales_products_list", args: "{}" })
         .then((text) => {
           const arrived = performance.now();
           const ok = JSON.parse(text).value.length >= ${LARGEST - 100};

@@ -1,12 +1,11 @@
 // Memory of the running program (PSS of the program and its web processes):
 // after 10 s idle, right after a product with four 5 MiB pictures is created
 // and one picture read back, and each second for 20 s after. Each way the
-// pictures can cross from the page (bench/bridge_forms.mjs: "json" and
-// "compact" through the bridge, as the page sent them before, "framed", as
-// it does now) gets programs of its own,
-// alternating, in one run. Programs named as label=path (a build before a
-// change against one after it, say) take turns the same way; the forms run
-// are those of VELM_BENCH_FORMS (default "compact,framed").
+// pictures can cross from the page (bench/bridge_forms.mjs: "json" through
+// the bridge, as the page sent them at first, "framed", as it does now) gets
+// programs of its own, alternating, in one run. Programs named as label=path
+// (a build before a change against one after it, say) take turns the same
+// way; the forms run are those of VELM_BENCH_FORMS (default "framed").
 //   node bench/startup_memory.mjs [rounds] [label=path/to/velm ...]
 import fs from "node:fs";
 import os from "node:os";
@@ -112,7 +111,7 @@ const programs = process.argv.slice(3).map((arg) => {
   return { label: arg.slice(0, at), path: path.resolve(arg.slice(at + 1)) };
 });
 if (programs.length === 0) programs.push({ label: "", path: undefined });
-const forms = (process.env.VELM_BENCH_FORMS ?? "compact,framed").split(",");
+const forms = (process.env.VELM_BENCH_FORMS ?? "framed").split(",");
 const variants = programs.flatMap((program) => forms.map((form) => ({ form, program, name: program.label ? `${program.label} ${form}` : form })));
 const results = Object.fromEntries(variants.map((v) => [v.name, []]));
 console.log(`load average at the start: ${os.loadavg().map((l) => l.toFixed(1)).join(" ")}`);

@@ -152,13 +152,13 @@ if m and idles:
 else:
     missing("memory 5 s after four 5 MiB pictures and a 5 MiB read", "startup", "≤ +20 MB")
 
-# The QR picture from the page, the page's form against the bridge form it used before.
+# The QR picture from the page, the page's form against the JSON arrays it sent at first, when run.
 settings = log("settings")
 qr = {m[1]: float(m[2]) for m in re.finditer(
     r"^settings_qr_update, 5 MiB picture, call to parsed settings \((\w+)\): median ([\d.]+) ms", settings, re.M)}
 if "framed" in qr:
     rows.append(("settings_qr_update with a 5 MiB picture, from the page", f"{qr['framed']:.1f} ms",
-                 f"through the bridge {qr['compact']:.1f} ms" if "compact" in qr else "", "", "≤ 100 ms", met(qr["framed"] <= 100)))
+                 f"as JSON arrays {qr['json']:.1f} ms" if "json" in qr else "", "", "≤ 100 ms", met(qr["framed"] <= 100)))
 else:
     missing("settings_qr_update with a 5 MiB picture, from the page", "settings", "≤ 100 ms")
 

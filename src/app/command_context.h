@@ -30,14 +30,14 @@
 
 class CommandContext {
 public:
-    // `reply_arrays`: set for a compact call, whose reply's byte arrays go there.
+    // `reply_arrays`: set for a framed call, whose reply's byte arrays go there.
     CommandContext(std::string_view name, AppState const& state, AppHandle const& app, CommandArguments args,
-                   std::vector<std::vector<uint8_t>>* reply_arrays = nullptr)
+                   MarkedArrays* reply_arrays = nullptr)
         : m_name(name), m_state(state), m_app(app), m_args(args), m_reply_arrays(reply_arrays)
     {
     }
 
-    std::vector<std::vector<uint8_t>>* reply_arrays() const { return m_reply_arrays; }
+    MarkedArrays* reply_arrays() const { return m_reply_arrays; }
 
     std::string_view name() const { return m_name; }
 
@@ -56,7 +56,7 @@ private:
     AppState const& m_state;
     AppHandle const& m_app;
     CommandArguments m_args;
-    std::vector<std::vector<uint8_t>>* m_reply_arrays;
+    MarkedArrays* m_reply_arrays;
 };
 
 std::string state_not_managed_text(std::string_view key, std::string_view command);
@@ -118,11 +118,7 @@ Result<CommandReply, Refusal> take_and_run(CommandContext const& c, R (*body)(Pa
     if constexpr (I == sizeof...(Params)) {
         auto outcome = body(TakerOf<Params>::pass(taken)...);
         // Only the reply's own encoding puts its byte arrays beside the text.
-        if (auto* arrays = c.reply_arrays()) {
-            ReplyByteArrays beside(*arrays);
-            return reply_with(std::move(outcome));
-        }
-        return reply_with(std::move(outcome));
+        return reply_with(std::move(outcome), c.reply_arrays());
     } else {
         using Param = std::tuple_element_t<I, std::tuple<Params...>>;
         typename TakerOf<Param>::Held held = TRY(TakerOf<Param>::take(c));

@@ -106,21 +106,21 @@ CommandReply serve_line(CommandLine const& line, CommandCall const& call, AppSta
     CommandArguments args;
     std::optional<JsonValue> parsed;
     if (!call.args_json) {
-        args.bytes_payload = true;
+        args.no_argument_text = true;
     } else {
         size_t used = 0;
-        auto outcome = call.compact ? parse_json(*call.args_json, call.compact->sent, used) : parse_json(*call.args_json);
+        auto outcome = call.framed ? parse_json(*call.args_json, call.framed->sent, used) : parse_json(*call.args_json);
         if (outcome.is_error())
             return refusal_reply("command " + std::string(call.name) + " received arguments that are not valid JSON: "
                                  + outcome.error().message + " at byte " + std::to_string(outcome.error().offset));
-        if (call.compact && used != call.compact->sent.size())
+        if (call.framed && used != call.framed->sent.size())
             return refusal_reply(dispatcher_messages::unused_byte_arrays);
         parsed = outcome.release_value();
         args.value = &*parsed;
     }
-    if (call.compact && args.bytes_payload && !call.compact->sent.empty())
+    if (call.framed && args.no_argument_text && !call.framed->sent.empty())
         return refusal_reply(dispatcher_messages::unused_byte_arrays);
-    CommandContext context(line.name, state, app, args, call.compact ? &call.compact->reply : nullptr);
+    CommandContext context(line.name, state, app, args, call.framed ? &call.framed->reply : nullptr);
     return line.serving.serve(context);
 }
 
@@ -150,8 +150,8 @@ std::optional<CommandReply> dispatch_command(CommandCall const& call, AppState c
         // files; the process goes on serving.
         reply = refusal_reply(dispatcher_messages::out_of_memory);
     }
-    if (!reply.ok && call.compact)
-        call.compact->reply.clear();  // a failure's text holds no mark
+    if (!reply.ok && call.framed)
+        call.framed->reply.clear();  // a failure's text holds no mark
     return reply;
 }
 

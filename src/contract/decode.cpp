@@ -205,7 +205,7 @@ DecodeError decode_detail::array_too_long(size_t size)
 
 Result<JsonValue const*, DecodeError> command_argument_value(std::string_view command, std::string_view key, CommandArguments const& args)
 {
-    if (args.bytes_payload)
+    if (args.no_argument_text)
         return DecodeError {"command " + std::string(command) + " expected a value for key " + std::string(key)
                             + " but the IPC call used a bytes payload"};
     if (args.value && args.value->is_object()) {

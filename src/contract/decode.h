@@ -33,7 +33,9 @@ struct DecodeError {
 
 // The arguments as the call carried them.
 struct CommandArguments {
-    bool bytes_payload = false;     // the page sent raw bytes instead of JSON
+    // No argument text came (a script message whose `args` is no string):
+    // every key is refused, none reads as absent.
+    bool no_argument_text = false;
     JsonValue const* value = nullptr;  // the parsed argument value (an object, normally)
 };
 
@@ -185,8 +187,8 @@ Result<void, DecodeError> decode_field_value(JsonValue const& value, T& out)
 
 }
 
-// The value under the key (never null), or why there is none (bytes
-// payload, absent key).
+// The value under the key (never null), or why there is none (no argument
+// text, absent key).
 Result<JsonValue const*, DecodeError> command_argument_value(std::string_view command, std::string_view key, CommandArguments const& args);
 
 std::string invalid_args_text(std::string_view key, std::string_view command, std::string_view detail);

@@ -102,11 +102,12 @@ void write_value(T const& record, JsonWriter& out)
 
 }
 
-// Any record, or a list of records, through its writer.
+// Any record, or a list of records, through its writer; with `marked`, its
+// byte arrays kept there and marked in the text.
 template<typename T>
-Result<std::string> value_to_json(T const& value)
+Result<std::string> value_to_json(T const& value, MarkedArrays* marked = nullptr)
 {
-    JsonWriter writer;
+    JsonWriter writer(marked);
     encode_detail::write_value(value, writer);
     if (writer.failure())
         return internal(*writer.failure());

@@ -1,6 +1,5 @@
 #include "contract/json_writer.h"
 
-#include "contract/byte_arrays.h"
 #include "lib/text.h"
 
 #include <array>
@@ -201,13 +200,13 @@ void JsonWriter::text(std::string_view value)
 void JsonWriter::bytes(std::span<uint8_t const> value)
 {
     separate();
-    if (auto* arrays = ReplyByteArrays::current()) {
-        // A compact call's reply: the mark here, the bytes beside the text.
+    if (m_marked) {
+        // A framed call's reply: the mark here, the bytes beside the text.
         m_out += '"';
         m_out += byte_array_mark;
-        m_out += std::to_string(arrays->size());
+        m_out += std::to_string(m_marked->size());
         m_out += '"';
-        arrays->emplace_back(value.begin(), value.end());
+        m_marked->emplace_back(value.begin(), value.end());
         return;
     }
     m_out += '[';

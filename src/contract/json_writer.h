@@ -3,6 +3,8 @@
 // the process locale (which may use "," as the decimal mark) never matters.
 #pragma once
 
+#include "contract/byte_arrays.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -12,7 +14,9 @@
 
 class JsonWriter {
 public:
-    JsonWriter() { m_out.reserve(128); }
+    // `marked`: where a framed call's reply keeps its byte arrays, each
+    // written as its mark (contract/byte_arrays.h); none: as numbers.
+    explicit JsonWriter(MarkedArrays* marked = nullptr) : m_marked(marked) { m_out.reserve(128); }
 
     void begin_object() { separate(); m_out += '{'; m_needs_comma = false; }
     void end_object() { m_out += '}'; m_needs_comma = true; }
@@ -39,8 +43,8 @@ public:
     void optional_integer(std::optional<int64_t> const& value);
     // A value that is already compact JSON text, written as it stands.
     void raw(std::string_view json) { separate(); m_out += json; }
-    // One decimal integer 0..255 per byte; a mark instead while a
-    // ReplyByteArrays is open (contract/byte_arrays.h).
+    // One decimal integer 0..255 per byte; a mark instead for a writer
+    // made with its marked arrays.
     void bytes(std::span<uint8_t const> value);
 
     // Room for `more` bytes beyond what is written, so that a long list
@@ -61,6 +65,7 @@ private:
     }
 
     std::string m_out;
+    MarkedArrays* m_marked;
     bool m_needs_comma = false;
     std::optional<std::string> m_failure;
 };

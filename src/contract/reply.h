@@ -16,9 +16,9 @@ struct CommandCall {
     std::string_view name;
     // The argument object's exact JSON text; none when the page sent raw bytes.
     std::optional<std::string_view> args_json;
-    // Set when byte arrays cross beside the texts both ways (the window's
-    // calls; contract/byte_arrays.h); none: every array is JSON.
-    CompactBytes* compact = nullptr;
+    // Set for a framed call, whose byte arrays cross beside the texts both
+    // ways (contract/byte_arrays.h); none: every array is JSON.
+    FramedArrays* framed = nullptr;
 };
 
 // One reply per call. ok: `json` is the success value's JSON text. Not ok:
@@ -41,9 +41,10 @@ CommandReply reply_from_encoded(Result<std::string> encoded);
 
 // The reply's kind follows from the result's type: nothing answers null, a
 // list its array, a JsonList its text as it stands, any other value its
-// record's object.
+// record's object. With `marked` (a framed call's reply), the value's byte
+// arrays go there and the text holds their marks.
 template<typename T>
-CommandReply reply_with(Result<T> outcome)
+CommandReply reply_with(Result<T> outcome, MarkedArrays* marked = nullptr)
 {
     if (outcome.is_error())
         return {false, app_error_to_reply(outcome.release_error())};
@@ -52,5 +53,5 @@ CommandReply reply_with(Result<T> outcome)
     else if constexpr (std::is_base_of_v<JsonText, T>)
         return {true, std::move(outcome.value().json)};
     else
-        return reply_from_encoded(value_to_json(outcome.value()));
+        return reply_from_encoded(value_to_json(outcome.value(), marked));
 }

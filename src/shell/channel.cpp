@@ -1,5 +1,6 @@
 #include "shell/channel.h"
 
+#include "config/assets.h"
 #include "contract/json_writer.h"
 #include "today/today_commands.h"
 
@@ -76,11 +77,40 @@ void ShellPlatform::print_page(PrintRequest, Responder respond)
     respond(false, json_string(std::string("Operation ") + print_operation + " is not provided by this shell"));
 }
 
+bool is_own_page(char const* uri)
+{
+    if (!uri)
+        return false;
+    std::string_view const u = uri;
+    if (!u.starts_with(asset_origin))
+        return false;
+    return u.size() == asset_origin.size() || u[asset_origin.size()] == '/' || u[asset_origin.size()] == '?'
+        || u[asset_origin.size()] == '#';
+}
+
+CallContext calling_context(CallerFacts const& facts)
+{
+    if (!facts.from_our_view || !is_own_page(facts.view_uri))
+        return CallContext::Remote;
+    if (facts.origin ? std::string_view(facts.origin) != asset_origin : facts.must_state_origin)
+        return CallContext::Remote;
+    return CallContext::Local;
+}
+
 std::string json_string(std::string_view text)
 {
     JsonWriter writer;
     writer.text(text);  // a byte that is not UTF-8 becomes U+FFFD
     return writer.release();
+}
+
+std::string envelope_text(bool ok, std::string_view json)
+{
+    std::string envelope(ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":");
+    envelope.reserve(envelope.size() + json.size() + 1);
+    envelope += json;
+    envelope += '}';
+    return envelope;
 }
 
 std::optional<std::string> ascii_json_text(std::string_view json)
@@ -142,7 +172,7 @@ CommandChannel::CommandChannel(AppDescription const& description, AppState const
 }
 
 void CommandChannel::handle(std::string_view name, std::optional<std::string_view> args_json, CallSource source, Responder respond,
-                            CompactBytes* compact)
+                            FramedArrays* framed)
 {
     if (auto passed = pass_gate(name, source.context, source.window_label); passed.is_error()) {
         respond(false, json_string(passed.error().text));
@@ -150,14 +180,14 @@ void CommandChannel::handle(std::string_view name, std::optional<std::string_vie
     }
     if (name.starts_with(service_prefix)) {
         // No service operation takes a byte array.
-        if (compact && !compact->sent.empty()) {
+        if (framed && !framed->sent.empty()) {
             respond(false, json_string(dispatcher_messages::unused_byte_arrays));
             return;
         }
         call_service(name, args_json, std::move(respond));
         return;
     }
-    CommandCall call{name, args_json, compact};
+    CommandCall call{name, args_json, framed};
     std::optional<CommandReply> reply = dispatch_command(call, m_state, m_app);
     if (!reply)
         reply = command_not_found_reply(name);

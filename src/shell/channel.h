@@ -51,15 +51,41 @@ struct CallSource {
     std::string_view window_label;
 };
 
+// True for the program's own page: the asset origin, alone or followed by a
+// path, a query or a fragment. Null is no page.
+bool is_own_page(char const* uri);
+
+// What a crossing tells about its caller; null: not told.
+struct CallerFacts {
+    bool from_our_view = false;   // the crossing came from this window's view
+    char const* view_uri = nullptr;  // what that view shows now
+    // The request's Origin header. A framed call is a fetch, which always
+    // states one; a script message has no header.
+    char const* origin = nullptr;
+    bool must_state_origin = false;  // a framed call: without an origin it is not ours
+};
+
+// Who is calling, one rule for the script messages and the framed calls:
+// Local only from this window's view, while it shows the program's own page,
+// with no stated origin but the program's own. The view's URI names what its
+// main frame shows, not who sent the call; the origin, set by the engine and
+// not by the page, names the calling document. A script message reaches only
+// the content manager of this window's view, from frames that show only our
+// pages (the navigation policy) and it carries no header. The framed calls'
+// scheme belongs to the whole web context: any of its views, frames or
+// workers can POST there, so the view alone does not tell, and a framed call
+// is ours only with our origin stated as well.
+CallContext calling_context(CallerFacts const& facts);
+
 class CommandChannel {
 public:
     CommandChannel(AppDescription const& description, AppState const& state, AppHandle app, ShellPlatform& platform);
 
     // `respond` is called exactly once, now or later on the same thread.
-    // `compact`: the call's byte arrays beside its text (contract/byte_arrays.h);
+    // `framed`: a framed call's byte arrays beside its text (contract/byte_arrays.h);
     // a command's reply puts its own there before `respond` is called.
     void handle(std::string_view name, std::optional<std::string_view> args_json, CallSource source, Responder respond,
-                CompactBytes* compact = nullptr);
+                FramedArrays* framed = nullptr);
 
     // The window's close request: true when the page listens for it (the
     // window stays and the page decides), false when the window may close.
@@ -84,6 +110,9 @@ private:
 
 std::string json_string(std::string_view text);
 
+// The reply's envelope: {"ok":true,"value":…} or {"ok":false,"error":…}.
+std::string envelope_text(bool ok, std::string_view json);
+
 // The same JSON value in ASCII: every character beyond it written as its
 // \u escape (a surrogate pair beyond U+FFFF), every other byte as it is.
 // None when `json` is not well-formed UTF-8. JSON allows such characters
@@ -91,14 +120,19 @@ std::string json_string(std::string_view text);
 // value; a web view holds an ASCII text in one byte a character, not two.
 std::optional<std::string> ascii_json_text(std::string_view json);
 
-// A call that carries byte arrays crosses the window as one request body
-// rather than as a script message, so its bytes never become base64 texts
-// or engine strings: a head line of decimal lengths, "<text> <array>...\n",
-// then the argument's JSON text (its marks as for a compact call) and the
-// arrays, one after the other. The reply is framed the same way, except
+// A framed call: a call that carries byte arrays crosses the window as one
+// request body rather than as a script message, so its bytes never become
+// engine strings: a head line of decimal lengths, "<text> <array>...\n",
+// then the argument's JSON text with a mark for each array
+// (contract/byte_arrays.h) and the arrays, one after the other. The reply is framed the same way, except
 // that an array equal to the call's array k is written "=k" and left out:
 // a saved picture is not sent back to the page that has it.
 inline constexpr size_t frame_head_limit = 4096;
+// A body is read whole before its arguments are decoded, so this bounds what
+// one call makes the program hold. It stands far above the largest call the
+// page makes (six 5 MiB pictures), so a picture too large still reaches its
+// decoder and is refused there with the text the page shows for it.
+inline constexpr size_t frame_body_limit = size_t(1) << 30;
 
 struct FrameHead {
     size_t size = 0;             // the head line's bytes, its \n included

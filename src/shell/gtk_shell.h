@@ -1,4 +1,6 @@
-// The GTK 3 + WebKitGTK backend: the only file that includes them.
+// The GTK 3 + WebKitGTK window: its view, its signals and its life; the
+// crossings it serves are the script bridge, the framed calls and the asset
+// scheme beside it (script_bridge.h, framed_calls.h, asset_scheme.h).
 #pragma once
 
 #include "config/app_description.h"

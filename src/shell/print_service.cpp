@@ -2,6 +2,7 @@
 
 #include "contract/json_writer.h"
 #include "shell/channel.h"
+#include "shell/glib_owned.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -16,21 +17,14 @@ namespace {
 constexpr char const* receipt_missing = "Không tìm thấy nội dung cần in.";
 
 struct PrintCall {
-    WebKitWebView* view;
+    GOwned<WebKitWebView> view;
     GtkWindow* parent;
     PrintRequest request;
     std::optional<std::filesystem::path> pdf_folder;
     std::function<void(bool, std::string)> done;
     std::optional<std::string> file;
     std::optional<std::string> failure;
-    WebKitPrintOperation* operation = nullptr;
-
-    ~PrintCall()
-    {
-        if (operation)
-            g_object_unref(operation);
-        g_object_unref(view);
-    }
+    GOwned<WebKitPrintOperation> operation;
 };
 
 void answer(std::unique_ptr<PrintCall> call, bool printed)
@@ -53,18 +47,19 @@ void answer(std::unique_ptr<PrintCall> call, bool printed)
 }
 
 // The one place a page setup is made, for the dialog and for the PDF alike.
-GtkPageSetup* make_page_setup(PageSpec const& spec)
+GOwned<GtkPageSetup> make_page_setup(PageSpec const& spec)
 {
-    GtkPageSetup* setup = gtk_page_setup_new();
-    GtkPaperSize* paper = gtk_paper_size_new_custom(spec.name.c_str(), spec.name.c_str(), spec.width_mm, spec.height_mm, GTK_UNIT_MM);
+    GOwned<GtkPageSetup> owned(gtk_page_setup_new());
+    GtkPageSetup* setup = owned.get();
+    GOwned<GtkPaperSize, gtk_paper_size_free> paper(
+        gtk_paper_size_new_custom(spec.name.c_str(), spec.name.c_str(), spec.width_mm, spec.height_mm, GTK_UNIT_MM));
     gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_PORTRAIT);
-    gtk_page_setup_set_paper_size(setup, paper);  // resets the margins: set them after
+    gtk_page_setup_set_paper_size(setup, paper.get());  // resets the margins: set them after
     gtk_page_setup_set_top_margin(setup, spec.margin_mm, GTK_UNIT_MM);
     gtk_page_setup_set_bottom_margin(setup, spec.margin_mm, GTK_UNIT_MM);
     gtk_page_setup_set_left_margin(setup, spec.margin_mm, GTK_UNIT_MM);
     gtk_page_setup_set_right_margin(setup, spec.margin_mm, GTK_UNIT_MM);
-    gtk_paper_size_free(paper);
-    return setup;
+    return owned;
 }
 
 std::filesystem::path next_pdf_path(std::filesystem::path const& folder)
@@ -87,30 +82,28 @@ void on_finished(WebKitPrintOperation* operation, gpointer data)
 
 void start_print(std::unique_ptr<PrintCall> call, double measured_px)
 {
-    GtkPageSetup* setup = make_page_setup(page_spec_for(call->request, measured_px));
-    GtkPrintSettings* settings = gtk_print_settings_new();
-    gtk_print_settings_set_paper_size(settings, gtk_page_setup_get_paper_size(setup));
+    GOwned<GtkPageSetup> setup = make_page_setup(page_spec_for(call->request, measured_px));
+    GOwned<GtkPrintSettings> owned_settings(gtk_print_settings_new());
+    GtkPrintSettings* settings = owned_settings.get();
+    gtk_print_settings_set_paper_size(settings, gtk_page_setup_get_paper_size(setup.get()));
     gtk_print_settings_set_orientation(settings, GTK_PAGE_ORIENTATION_PORTRAIT);
     if (call->pdf_folder) {
         std::error_code ec;
         std::filesystem::create_directories(*call->pdf_folder, ec);
         std::filesystem::path file = next_pdf_path(*call->pdf_folder);
-        gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+        std::string uri = owned_text(g_filename_to_uri(file.c_str(), nullptr, nullptr));
         gtk_print_settings_set_printer(settings, "Print to File");
         gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-        g_free(uri);
+        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri.c_str());
         call->file = file.string();
         // Test prints stay out of the desktop's list of recent files.
         g_object_set(gtk_settings_get_default(), "gtk-recent-files-enabled", FALSE, nullptr);
     }
-    call->operation = webkit_print_operation_new(call->view);
-    webkit_print_operation_set_page_setup(call->operation, setup);
-    webkit_print_operation_set_print_settings(call->operation, settings);
-    g_object_unref(settings);
-    g_object_unref(setup);
+    call->operation.reset(webkit_print_operation_new(call->view.get()));
+    webkit_print_operation_set_page_setup(call->operation.get(), setup.get());
+    webkit_print_operation_set_print_settings(call->operation.get(), settings);
 
-    WebKitPrintOperation* operation = call->operation;
+    WebKitPrintOperation* operation = call->operation.get();
     PrintCall* raw = call.release();  // owned by the signal handlers from here on
     g_signal_connect(operation, "failed", G_CALLBACK(on_failed), raw);
     g_signal_connect(operation, "finished", G_CALLBACK(on_finished), raw);
@@ -129,12 +122,10 @@ void on_measured(GObject* source, GAsyncResult* result, gpointer data)
 {
     std::unique_ptr<PrintCall> call(static_cast<PrintCall*>(data));
     GError* error = nullptr;
-    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    GOwned<JSCValue> value(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error));
     double height = -1;
-    if (value && jsc_value_is_number(value))
-        height = jsc_value_to_double(value);
-    if (value)
-        g_object_unref(value);
+    if (value && jsc_value_is_number(value.get()))
+        height = jsc_value_to_double(value.get());
     if (error)
         g_error_free(error);
     if (height <= 0) {
@@ -155,12 +146,12 @@ void print_web_view(WebKitWebView* view, GtkWindow* parent, PrintRequest request
         return;
     }
     std::unique_ptr<PrintCall> call(new PrintCall{
-        WEBKIT_WEB_VIEW(g_object_ref(view)), parent, std::move(request), std::move(pdf_folder), std::move(done), {}, {}, nullptr});
+        g_owned_ref(view), parent, std::move(request), std::move(pdf_folder), std::move(done), {}, {}, {}});
     if (call->request.paper != PaperKind::Receipt80) {
         start_print(std::move(call), 0);
         return;
     }
     std::string script = element_height_script(call->request.element_id);
     PrintCall* raw = call.release();
-    webkit_web_view_evaluate_javascript(raw->view, script.c_str(), -1, nullptr, nullptr, nullptr, on_measured, raw);
+    webkit_web_view_evaluate_javascript(raw->view.get(), script.c_str(), -1, nullptr, nullptr, nullptr, on_measured, raw);
 }

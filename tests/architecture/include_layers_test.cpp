@@ -204,20 +204,22 @@ TEST(IncludeLayers, EveryListedExceptionIsStillUsed)
     }
 }
 
-// The toolkit stays in the two shell files that drive it, and every SQLite
-// call in src/db.
+// The toolkit stays in the shell files that drive the window, and every
+// SQLite call in src/db.
 TEST(IncludeLayers, ToolkitAndSqliteHeadersStayInTheirFiles)
 {
     struct Confined {
         std::string_view prefix;  // of the header
         std::vector<std::string> where;  // files, or folders ending in '/'
     };
+    std::vector<std::string> const window = {"src/shell/gtk_shell.cpp", "src/shell/print_service.cpp", "src/shell/script_bridge.cpp",
+        "src/shell/framed_calls.cpp", "src/shell/asset_scheme.cpp", "src/shell/reveal.cpp", "src/shell/glib_owned.h"};
     std::vector<Confined> const confined = {
-        {"gtk/", {"src/shell/gtk_shell.cpp", "src/shell/print_service.cpp"}},
-        {"gdk/", {"src/shell/gtk_shell.cpp", "src/shell/print_service.cpp"}},
-        {"glib", {"src/shell/gtk_shell.cpp", "src/shell/print_service.cpp"}},
-        {"gio/", {"src/shell/gtk_shell.cpp", "src/shell/print_service.cpp"}},
-        {"webkit2/", {"src/shell/gtk_shell.cpp", "src/shell/print_service.cpp"}},
+        {"gtk/", window},
+        {"gdk/", window},
+        {"glib", window},
+        {"gio/", window},
+        {"webkit2/", window},
         {"sqlite3", {"src/db/"}},
     };
     std::vector<std::string> faults;

@@ -16,7 +16,7 @@ const PRODUCTS = 3000;
 // The reply's text exactly as the page's bridge call receives it.
 const RAW_CALL = `
   const [name, args, done] = arguments;
-  window.webkit.messageHandlers.velm.postMessage({ name, args, bytes: [] }).then(done, (e) => done({ thrown: String(e) }));`;
+  window.webkit.messageHandlers.velm.postMessage({ name, args }).then(done, (e) => done({ thrown: String(e) }));`;
 
 // A framed call as the page makes one, answering the reply's head and text.
 // `body` gives the request's body instead: a list of texts and picture

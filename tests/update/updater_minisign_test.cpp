@@ -3,8 +3,7 @@
 // line end may be cut from it. Signatures are made here with libsodium as
 // minisign makes them (prehashed "ED") and by Debian's minisign itself;
 // `minisign -V` is asked about each one too, so a case the tool refuses
-// cannot pass here.
-#include "lib/base64.h"
+// cannot pass here. The keys' and signatures' base64 is read strictly.
 #include "update/updater_minisign.h"
 
 #include "support/file_bytes.h"
@@ -19,6 +18,8 @@
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -26,7 +27,11 @@ namespace {
 
 std::string base64(std::string_view bytes)
 {
-    return base64_encode({reinterpret_cast<uint8_t const*>(bytes.data()), bytes.size()});
+    std::string text(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(text.data(), text.size(), reinterpret_cast<unsigned char const*>(bytes.data()), bytes.size(),
+        sodium_base64_VARIANT_ORIGINAL);
+    text.pop_back();  // the terminating NUL
+    return text;
 }
 
 // A minisign key pair in memory, signing the way minisign does.
@@ -160,4 +165,33 @@ TEST_F(MinisignCommentTest, SignaturesMadeByMinisignItselfVerify)
         EXPECT_FALSE(verified.is_error()) << verified.error().message;
         EXPECT_EQ(read_back, comment);
     }
+}
+
+TEST(MinisignBase64, EveryByteAndEveryPaddingReadsBack)
+{
+    std::string all;
+    for (int i = 0; i < 256 * 3 + 2; ++i)
+        all.push_back(char(uint8_t(i * 7)));
+    for (size_t length : {0u, 1u, 2u, 3u, 4u, 5u, unsigned(all.size())}) {
+        std::string bytes = all.substr(0, length);
+        std::string text = base64(bytes);
+        EXPECT_EQ(text.size(), (length + 2) / 3 * 4);
+        EXPECT_EQ(decode_base64(text), bytes) << text;
+    }
+    EXPECT_EQ(decode_base64("+/8="), std::string("\xFB\xFF"));
+    EXPECT_EQ(decode_base64("QQ=="), std::string("A"));
+}
+
+// Only the one text of some bytes is read.
+TEST(MinisignBase64, AnyOtherTextIsRefused)
+{
+    // Short, padding alone or inside, bits past the last byte, white space,
+    // the URL alphabet, a NUL.
+    std::string_view const refused[] = {"QQ=", "QQ", "Q===", "====", "QQ==QQ==", "Q=Q=", "QR==", "QUJ=", "AQID\n", " AQID", "AQ-_",
+        std::string_view("AQI\0", 4)};
+    for (std::string_view text : refused) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(decode_base64(text).has_value());
+    }
+    EXPECT_EQ(decode_base64("QUI="), std::string("AB"));
 }

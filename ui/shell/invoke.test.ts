@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { FALLBACK_ERROR_MESSAGE, encodeArguments, errorMessageOf, frameCall, fromBase64, invokeCommand, isDesktopShell, readEnvelope, readFramedReply } from "./invoke";
+import { installProgram, removeProgram } from "../test/fakeProgram";
+import { FALLBACK_ERROR_MESSAGE, OUTSIDE_SHELL_MESSAGE, encodeArguments, errorMessageOf, frameCall, invokeCommand, isDesktopShell, readEnvelope, readFramedReply } from "./invoke";
 import type { AppSettings, Product } from "./records";
 
 describe("errorMessageOf", () => {
@@ -19,35 +20,8 @@ describe("errorMessageOf", () => {
 });
 
 describe("invokeCommand", () => {
-  const host = window as unknown as { webkit?: unknown };
   afterEach(() => {
-    delete host.webkit;
-  });
-
-  type Message = { name: string; args: string; bytes: string[] };
-  function installBridge(reply: (message: Message) => unknown) {
-    const sent: Message[] = [];
-    host.webkit = {
-      messageHandlers: {
-        velm: {
-          postMessage: (message: Message) => {
-            sent.push(message);
-            // The program answers with the envelope's JSON text, byte arrays beside it or not.
-            const envelope = reply(message);
-            return Promise.resolve(envelope === undefined || typeof envelope === "string" || "text" in (envelope as object) ? envelope : JSON.stringify(envelope));
-          },
-        },
-      },
-    };
-    return sent;
-  }
-
-  it("sends the name and the exact argument text, resolves with the value", async () => {
-    const sent = installBridge(() => ({ ok: true, value: ["Cái", "Hộp"] }));
-    expect(isDesktopShell()).toBe(true);
-    const args = { name: "Hộp", b: 1 }; // a key the command does not read still travels
-    await expect(invokeCommand("unit_create", args)).resolves.toEqual(["Cái", "Hộp"]);
-    expect(sent).toEqual([{ name: "unit_create", args: '{"name":"Hộp","b":1}', bytes: [] }]);
+    removeProgram();
   });
 
   const utf8 = (text: string) => new TextEncoder().encode(text);
@@ -60,84 +34,87 @@ describe("invokeCommand", () => {
     }
     return all;
   };
+  /** The framed requests as the page made them, still answered by the program installed before. */
+  function framedRequests() {
+    const requests: { url: string; method?: string; body: Uint8Array }[] = [];
+    const program = globalThis.fetch;
+    vi.stubGlobal("fetch", (url: string, init: RequestInit) => {
+      requests.push({ url, method: init.method, body: init.body as Uint8Array });
+      return program(url, init);
+    });
+    return requests;
+  }
+
+  it("sends the name and the exact argument text, resolves with the value", async () => {
+    const calls = installProgram(() => JSON.stringify({ ok: true, value: ["Cái", "Hộp"] }));
+    expect(isDesktopShell()).toBe(true);
+    const args = { name: "Hộp", b: 1 }; // a key the command does not read still travels
+    await expect(invokeCommand("unit_create", args)).resolves.toEqual(["Cái", "Hộp"]);
+    expect(calls).toEqual([{ name: "unit_create", args: '{"name":"Hộp","b":1}', framed: false, arrays: [] }]);
+  });
 
   it("sends a call with pictures as one framed body and reads the framed reply", async () => {
-    installBridge(() => {
-      throw new Error("a call with pictures must not use the bridge");
-    });
     const front = new Uint8Array([255, 216, 255]);
     const back = new Uint8Array([137, 80, 78, 71]);
     const thumb = new Uint8Array([9, 8]);
-    const reply = '{"ok":true,"value":{"saved":"\\udc000","thumb":"\\udc001","name":"Hộp"}}';
-    const fetched: { url: string; init: RequestInit }[] = [];
-    vi.stubGlobal("fetch", (url: string, init: RequestInit) => {
-      fetched.push({ url, init });
-      // As the program answers: the saved picture by reference to the call's array 1, a new array carried.
-      return Promise.resolve(new Response(joined(utf8(`${utf8(reply).length} =1 2\n`), utf8(reply), thumb)));
+    // The saved picture is the call's second array: the program refers to it instead of sending it back.
+    const calls = installProgram(({ framed }) => {
+      if (!framed) throw new Error("a call with pictures must not use the bridge");
+      return { text: '{"ok":true,"value":{"saved":"\\udc000","thumb":"\\udc001","name":"Hộp"}}', arrays: [new Uint8Array(back), thumb] };
     });
-    try {
-      const images = [front, back].map((bytes) => ({ originalName: "a", mimeType: "image/png", bytes }));
-      const read = (await invokeCommand("product_create", { input: { product: {} as never, images, coverImageIndex: 1 } } as never)) as unknown as Record<string, unknown>;
-      const text =
-        '{"input":{"product":{},"images":[{"originalName":"a","mimeType":"image/png","bytes":"\\udc000"},' +
-        '{"originalName":"a","mimeType":"image/png","bytes":"\\udc001"}],"coverImageIndex":1}}';
-      expect(fetched.map(({ url, init }) => [url, init.method])).toEqual([["ipc://localhost/product_create", "POST"]]);
-      expect(fetched[0].init.body).toEqual(joined(utf8(`${utf8(text).length} 3 4\n`), utf8(text), front, back));
-      expect(read.saved).toBe(back);
-      expect(read.thumb).toEqual(thumb);
-      expect(read.name).toBe("Hộp");
-    } finally {
-      vi.unstubAllGlobals();
-    }
+    const requests = framedRequests();
+    const images = [front, back].map((bytes) => ({ originalName: "a", mimeType: "image/png", bytes }));
+    const read = (await invokeCommand("product_create", { input: { product: {} as never, images, coverImageIndex: 1 } } as never)) as unknown as Record<string, unknown>;
+    const text =
+      '{"input":{"product":{},"images":[{"originalName":"a","mimeType":"image/png","bytes":"\\udc000"},' +
+      '{"originalName":"a","mimeType":"image/png","bytes":"\\udc001"}],"coverImageIndex":1}}';
+    expect(requests.map(({ url, method }) => [url, method])).toEqual([["ipc://localhost/product_create", "POST"]]);
+    expect(requests[0].body).toEqual(joined(utf8(`${utf8(text).length} 3 4\n`), utf8(text), front, back));
+    expect(calls).toEqual([{ name: "product_create", args: text, framed: true, arrays: [front, back] }]);
+    expect(read.saved).toBe(back);
+    expect(read.thumb).toEqual(thumb);
+    expect(read.name).toBe("Hộp");
   });
 
   it("a call whose result can hold a byte array is framed even without one of its own", async () => {
-    installBridge(() => {
-      throw new Error("settings_get must not use the bridge");
-    });
     const picture = new Uint8Array([137, 80, 78, 71]);
-    const reply = '{"ok":true,"value":{"qrImageBytes":"\\udc000"}}';
-    const bodies: unknown[] = [];
-    vi.stubGlobal("fetch", (_url: string, init: RequestInit) => {
-      bodies.push(init.body);
-      return Promise.resolve(new Response(joined(utf8(`${reply.length} 4\n`), utf8(reply), picture)));
+    const calls = installProgram(({ framed }) => {
+      if (!framed) throw new Error("settings_get must not use the bridge");
+      return { text: '{"ok":true,"value":{"qrImageBytes":"\\udc000"}}', arrays: [picture] };
     });
-    try {
-      await expect(invokeCommand("settings_get")).resolves.toEqual({ qrImageBytes: picture });
-      expect(bodies.map((body) => new TextDecoder().decode(body as Uint8Array))).toEqual(["2\n{}"]);
-    } finally {
-      vi.unstubAllGlobals();
-    }
+    const requests = framedRequests();
+    await expect(invokeCommand("settings_get")).resolves.toEqual({ qrImageBytes: picture });
+    expect(requests.map(({ body }) => new TextDecoder().decode(body))).toEqual(["2\n{}"]);
+    expect(calls).toEqual([{ name: "settings_get", args: "{}", framed: true, arrays: [] }]);
   });
 
-  it.each<[string, () => Promise<Response>]>([
-    ["the request failed", () => Promise.reject(new TypeError("Load failed"))],
-    ["an error status", () => Promise.resolve(new Response("x", { status: 500 }))],
-    ["a body that is no frame", () => Promise.resolve(new Response('{"ok":true,"value":1}'))],
-  ])("a framed call with no reply rejects with nothing: %s", async (_label, answer) => {
-    installBridge(() => ({ ok: true, value: 1 }));
-    vi.stubGlobal("fetch", answer);
-    try {
-      await expect(invokeCommand("settings_qr_update", { input: { qrImageBytes: new Uint8Array([1]) } } as never)).rejects.toBeUndefined();
-    } finally {
-      vi.unstubAllGlobals();
-    }
+  it.each<[string, () => Response]>([
+    [
+      "the request failed",
+      () => {
+        throw new TypeError("Load failed");
+      },
+    ],
+    ["an error status", () => new Response("x", { status: 500 })],
+    ["a body that is no frame", () => new Response('{"ok":true,"value":1}')],
+  ])("a framed call with no reply rejects with nothing: %s", async (_label, failure) => {
+    installProgram(({ framed }) => (framed ? failure() : JSON.stringify({ ok: true, value: 1 })));
+    await expect(invokeCommand("settings_qr_update", { input: { qrImageBytes: new Uint8Array([1]) } } as never)).rejects.toBeUndefined();
   });
 
-  it.each<[string, unknown, unknown]>([
-    ["error object", { ok: false, error: { code: "NOT_FOUND", message: "Không tìm thấy." } }, { code: "NOT_FOUND", message: "Không tìm thấy." }],
-    ["refusal text", { ok: false, error: "Command shell.window.close not allowed by ACL" }, "Command shell.window.close not allowed by ACL"],
+  it.each<[string, string | undefined, unknown]>([
+    ["error object", JSON.stringify({ ok: false, error: { code: "NOT_FOUND", message: "Không tìm thấy." } }), { code: "NOT_FOUND", message: "Không tìm thấy." }],
+    ["refusal text", JSON.stringify({ ok: false, error: "Command shell.window.close not allowed by ACL" }), "Command shell.window.close not allowed by ACL"],
     ["dropped reply", undefined, undefined],
     ["a reply that is not JSON", "{ok:", undefined],
-  ])("rejects with what the program answered: %s", async (_label, envelope, failure) => {
-    installBridge(() => envelope);
+  ])("rejects with what the program answered: %s", async (_label, answer, failure) => {
+    installProgram(() => answer);
     await expect(invokeCommand("units_list")).rejects.toEqual(failure);
   });
 
   it("outside the program's window rejects with a text", async () => {
     expect(isDesktopShell()).toBe(false);
-    const failure = await invokeCommand("settings_get").catch((e: unknown) => e);
-    expect(typeof failure).toBe("string");
+    await expect(invokeCommand("settings_get")).rejects.toBe(OUTSIDE_SHELL_MESSAGE);
   });
 });
 
@@ -154,17 +131,9 @@ describe("byte arrays beside the text", () => {
     expect(encodeArguments(args)).toEqual({ args: text, arrays });
   });
 
-  it("base64 replies, every byte value and every length's padding", () => {
-    expect(fromBase64("+/8=")).toEqual(new Uint8Array([0xfb, 0xff]));
-    expect(fromBase64("")).toEqual(new Uint8Array(0));
-    expect(fromBase64("AQID")).toEqual(a);
-  });
-
-  it("a reply's marks become its arrays; a plain text reply keeps its texts", () => {
+  it("a bridge reply keeps its texts, marks too: only a framed reply carries arrays", () => {
     const text = '{"ok":true,"value":{"qrImageBytes":"\\udc000","more":["\\udc001"],"name":"Hộp"}}';
-    expect(readEnvelope({ text, bytes: ["AQID", ""] })).toEqual({ ok: true, value: { qrImageBytes: a, more: [b], name: "Hộp" } });
     expect(readEnvelope(text)).toEqual({ ok: true, value: { qrImageBytes: "\udc000", more: ["\udc001"], name: "Hộp" } });
-    expect(readEnvelope({ text, bytes: ["AQID"] })).toBeUndefined();
   });
 
   it("a framed call's body: the head's lengths count the text's UTF-8 bytes", () => {
@@ -182,42 +151,63 @@ describe("byte arrays beside the text", () => {
     return all;
   };
   const utf8Text = new TextEncoder().encode(text);
+  const deep = '{"ok":true,"value":{"qrImageBytes":"\\udc000","more":["\\udc001"],"name":"Hộp"}}';
+  const utf8Deep = new TextEncoder().encode(deep);
+  const everyByte = Uint8Array.from({ length: 256 }, (_, i) => i);
 
-  it.each<[string, Uint8Array, unknown]>([
+  // `held`: the very array the reply's value holds (the call's own, not a copy).
+  it.each<[string, Uint8Array, unknown, Uint8Array?]>([
     ["an array carried", frame(`${text.length} 3\n`, utf8Text, a), { ok: true, value: { bytes: a } }],
-    ["the call's own array by reference", frame(`${text.length} =1\n`, utf8Text), { ok: true, value: { bytes: a } }],
+    ["the call's own array by reference", frame(`${text.length} =1\n`, utf8Text), { ok: true, value: { bytes: a } }, a],
+    ["marks at any depth, an empty array and every byte value", frame(`${utf8Deep.length} 256 0\n`, utf8Deep, everyByte),
+      { ok: true, value: { qrImageBytes: everyByte, more: [b], name: "Hộp" } }],
     ["no head line", frame(text), undefined],
     ["a length with a leading zero", frame(`0${text.length} 3\n`, utf8Text, a), undefined],
     ["a body longer than its head says", frame(`${text.length} 2\n`, utf8Text, a), undefined],
     ["a body shorter than its head says", frame(`${text.length} 4\n`, utf8Text, a), undefined],
     ["a reference to no array of the call", frame(`${text.length} =2\n`, utf8Text), undefined],
     ["a mark without its array", frame(`${text.length}\n`, utf8Text), undefined],
+    ["one mark's array of two missing", frame(`${utf8Deep.length} 3\n`, utf8Deep, a), undefined],
     ["a text that is not UTF-8", frame("2\n", new Uint8Array([0xc3, 0x28])), undefined],
-  ])("a framed reply: %s", (_label, body, envelope) => {
+  ])("a framed reply: %s", (_label, body, envelope, held) => {
     const read = readFramedReply(body, [b, a]);
     expect(read).toEqual(envelope);
-    if (_label.includes("by reference")) expect((read as { value: { bytes: unknown } }).value.bytes).toBe(a);
+    if (held) expect((read as { value: { bytes: unknown } }).value.bytes).toBe(held);
   });
 });
 
 describe("the command table's types", () => {
-  // Checked by the type checker (`tsc --noEmit` in the test run); the calls never run.
-  it("derive the result from the name and refuse wrong names and arguments", () => {
-    const calls = () => {
-      const settings: Promise<AppSettings> = invokeCommand("settings_get");
-      const reveal = invokeCommand("shell.opener.reveal", { paths: ["/tmp/a.db"] });
-      // @ts-expect-error a name outside the table
-      const misspelt = invokeCommand("units_lst");
-      // @ts-expect-error the result type is not the caller's to choose
-      const chosen = invokeCommand<Product[]>("units_list");
-      // @ts-expect-error settings_get answers no list
-      const wrongResult: Promise<Product[]> = invokeCommand("settings_get");
-      // @ts-expect-error a required argument left out
-      const missing = invokeCommand("unit_create");
-      // @ts-expect-error an integer argument sent as text
-      const wrongArgument = invokeCommand("product_image_read", { imageId: "7" });
-      return [settings, reveal, misspelt, chosen, wrongResult, missing, wrongArgument];
-    };
-    expect(typeof calls).toBe("function");
+  afterEach(() => {
+    removeProgram();
+  });
+
+  // The type checker (`tsc --noEmit` in the test run) refuses the marked
+  // lines; at run time each call still reaches the program as written, by
+  // the way its name picks.
+  it("derive the result from the name and refuse wrong names and arguments", async () => {
+    const calls = installProgram(({ name }) => JSON.stringify({ ok: true, value: name }));
+    const settings: Promise<AppSettings> = invokeCommand("settings_get");
+    const reveal = invokeCommand("shell.opener.reveal", { paths: ["/tmp/a.db"] });
+    // @ts-expect-error a name outside the table
+    const misspelt = invokeCommand("units_lst");
+    // @ts-expect-error the result type is not the caller's to choose
+    const chosen = invokeCommand<Product[]>("units_list");
+    // @ts-expect-error settings_get answers no list
+    const wrongResult: Promise<Product[]> = invokeCommand("settings_get");
+    // @ts-expect-error a required argument left out
+    const missing = invokeCommand("unit_create");
+    // @ts-expect-error an integer argument sent as text
+    const wrongArgument = invokeCommand("product_image_read", { imageId: "7" });
+    const answered = await Promise.all([settings, reveal, misspelt, chosen, wrongResult, missing, wrongArgument]);
+    expect(answered).toEqual(["settings_get", "shell.opener.reveal", "units_lst", "units_list", "settings_get", "unit_create", "product_image_read"]);
+    expect(calls.map(({ name, args, framed }) => [name, args, framed])).toEqual([
+      ["settings_get", "{}", true],
+      ["shell.opener.reveal", '{"paths":["/tmp/a.db"]}', false],
+      ["units_lst", "{}", false],
+      ["units_list", "{}", false],
+      ["settings_get", "{}", true],
+      ["unit_create", "{}", false],
+      ["product_image_read", '{"imageId":"7"}', true],
+    ]);
   });
 });

@@ -12,40 +12,22 @@ type Envelope = { ok: true; value: unknown } | { ok: false; error: unknown };
  * result can hold one, goes as one request body to the command channel's
  * scheme, never through the bridge:
  * the bridge carries a typed array only as an object of numbered keys, and a
- * picture as text would be millions of digits or a base64 copy held by both
- * engines. Where an array stands, the argument's JSON text holds a mark: the
+ * picture as text would be millions of digits held by both engines. Where an array stands, the argument's JSON text holds a mark: the
  * string "\udc00" + its place in the list. A lone surrogate is no text of
  * the program's: its reader refuses one and its writer never writes one.
- * A reply's byte arrays come back marked the same way, beside its text.
+ * A framed reply's byte arrays come back marked the same way, after its text.
  */
 const BYTE_ARRAY_MARK = "\udc00";
 
 /** The command channel's address for byte-carrying calls (the policy's "ipc:"). */
 const FRAMED_CALLS = "ipc://localhost/";
 
-interface CompactReply {
-  text: string;
-  bytes: string[];
-}
-
 interface VelmBridge {
   /**
-   * The reply is the envelope's JSON text (a string crosses to the page far
-   * faster than a structured value), with the reply's byte arrays beside it
-   * as base64 texts when it has any.
+   * The reply is the envelope's JSON text: a string crosses to the page far
+   * faster than a structured value.
    */
-  postMessage(message: { name: string; args: string; bytes: string[] }): Promise<string | CompactReply | undefined>;
-}
-
-type Base64Maker = { fromBase64?: (text: string) => Uint8Array };
-
-export function fromBase64(text: string): Uint8Array {
-  const native = (Uint8Array as Base64Maker).fromBase64;
-  if (native) return native.call(Uint8Array, text);
-  const binary = atob(text);
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-  return bytes;
+  postMessage(message: { name: string; args: string }): Promise<string | undefined>;
 }
 
 /**
@@ -130,24 +112,13 @@ export function readFramedReply(body: Uint8Array, sent: Uint8Array[]): Envelope 
   }
 }
 
-function isCompactReply(reply: unknown): reply is CompactReply {
-  return typeof reply === "object" && reply !== null && typeof (reply as CompactReply).text === "string" && Array.isArray((reply as CompactReply).bytes);
-}
-
-/** The envelope of a bridge reply (its JSON text, with byte arrays beside it or not, or the object itself), or nothing when it is none or not one. */
+/** The envelope of a bridge reply (its JSON text, or the object itself), or nothing when it is none or not one. */
 export function readEnvelope(reply: unknown): Envelope | undefined {
-  let envelope: unknown = reply;
   try {
-    if (typeof reply === "string") {
-      envelope = JSON.parse(reply);
-    } else if (isCompactReply(reply)) {
-      const { text, bytes } = reply;
-      envelope = parseMarked(text, (place) => (typeof bytes[place] === "string" ? fromBase64(bytes[place]) : undefined));
-    }
+    return envelopeOf(typeof reply === "string" ? JSON.parse(reply) : reply);
   } catch {
     return undefined;
   }
-  return envelopeOf(envelope);
 }
 
 /** A byte-carrying call's envelope, or nothing when no reply came. */
@@ -189,7 +160,7 @@ export async function invokeCommand<N extends CommandName>(name: N, ...rest: Arg
   return call(name, rest[0] ?? {}, (text, arrays) =>
     arrays.length > 0 || commandsAnsweringBytes.includes(name as (typeof commandsAnsweringBytes)[number])
       ? callFramed(name, text, arrays)
-      : velm.postMessage({ name, args: text, bytes: [] }).then(readEnvelope),
+      : velm.postMessage({ name, args: text }).then(readEnvelope),
   );
 }
 

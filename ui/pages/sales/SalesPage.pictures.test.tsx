@@ -29,11 +29,11 @@ beforeEach(() => {
       return { id: args.imageId, mimeType: "image/png", bytes: "\udc000" };
     },
   };
-  // A picture's bytes come beside the reply's text, as the program sends them.
+  // A picture's bytes come after the framed reply's text, as the program sends them.
   installProgram(({ name, args }) => {
     const answer = answers[name];
     const text = JSON.stringify(answer ? { ok: true, value: answer(JSON.parse(args)) } : { ok: false, error: { code: "unavailable", message: name } });
-    return name === "product_image_read" ? { text, bytes: ["iVBORw=="] } : text;
+    return name === "product_image_read" ? { text, arrays: [new Uint8Array([0x89, 0x50, 0x4e, 0x47])] } : text;
   });
   URL.createObjectURL = vi.fn(() => `blob:${++made}`);
   URL.revokeObjectURL = vi.fn(() => void released++);

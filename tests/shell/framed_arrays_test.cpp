@@ -1,4 +1,4 @@
-// Byte arrays beside the call's text (the window's compact calls) through the
+// Byte arrays beside the call's text (the window's framed calls) through the
 // real channel and dispatcher: a mark must mean exactly the JSON array of
 // its bytes, for what is stored, for what is answered and for every refusal.
 #include "shell/channel.h"
@@ -69,28 +69,28 @@ public:
 
     Reply call(std::string_view name, std::string const& args) { return send(name, args, nullptr); }
 
-    Reply call_compact(std::string_view name, std::optional<std::string> const& args, std::vector<std::vector<uint8_t>> const& sent)
+    Reply call_framed(std::string_view name, std::optional<std::string> const& args, std::vector<std::vector<uint8_t>> const& sent)
     {
-        CompactBytes compact;
+        FramedArrays framed;
         for (auto const& array : sent)
-            compact.sent.emplace_back(array);
-        return send(name, args, &compact);
+            framed.sent.emplace_back(array);
+        return send(name, args, &framed);
     }
 
 private:
     TempDataFolder folder;
 
-    Reply send(std::string_view name, std::optional<std::string> const& args, CompactBytes* compact)
+    Reply send(std::string_view name, std::optional<std::string> const& args, FramedArrays* framed)
     {
         Reply reply;
         int count = 0;
         channel.handle(name, args ? std::optional<std::string_view>(*args) : std::nullopt, {CallContext::Local, "main"}, [&](bool ok, std::string json) {
             reply.ok = ok;
             reply.json = std::move(json);
-            if (compact)
-                reply.arrays = std::move(compact->reply);  // in place before the answer
+            if (framed)
+                reply.arrays = std::move(framed->reply);  // in place before the answer
             ++count;
-        }, compact);
+        }, framed);
         EXPECT_EQ(count, 1);
         return reply;
     }
@@ -119,7 +119,7 @@ std::string qr_args(std::string_view bank = R"("Ngân hàng A")", std::string_vi
 // Each call runs on two fresh databases, once with JSON arrays and once with
 // the arrays beside the text: the answers (a reply's marks written out) are
 // the same, byte for byte, and so is what each database then holds.
-TEST(CompactBytes, AMarkReadsAndAnswersAsItsJsonArray)
+TEST(FramedArrays, AMarkReadsAndAnswersAsItsJsonArray)
 {
     struct Case {
         char const* label;
@@ -144,9 +144,9 @@ TEST(CompactBytes, AMarkReadsAndAnswersAsItsJsonArray)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.label);
         Window plain;
-        Window compact;
+        Window framed;
         Reply by_json = plain.call(c.command, fill(c.args, c.arrays, false));
-        Reply by_marks = compact.call_compact(c.command, fill(c.args, c.arrays, true), c.arrays);
+        Reply by_marks = framed.call_framed(c.command, fill(c.args, c.arrays, true), c.arrays);
         EXPECT_EQ(by_json.ok, c.ok) << by_json.json.substr(0, 300);
         EXPECT_EQ(by_marks.ok, by_json.ok);
         EXPECT_TRUE(by_json.arrays.empty());
@@ -158,21 +158,21 @@ TEST(CompactBytes, AMarkReadsAndAnswersAsItsJsonArray)
         // What was stored reads back the same through either form.
         for (auto const& [command, args] : {std::pair{"settings_get", std::string("{}")}, {"product_image_read", R"({"imageId":2})"}}) {
             Reply stored_plain = plain.call(command, args);
-            Reply stored_compact = compact.call_compact(command, args, {});
-            EXPECT_EQ(without_stamps(expanded(stored_compact)), without_stamps(stored_plain.json)) << command;
-            EXPECT_EQ(without_stamps(compact.call(command, args).json), without_stamps(stored_plain.json)) << command;
+            Reply stored_framed = framed.call_framed(command, args, {});
+            EXPECT_EQ(without_stamps(expanded(stored_framed)), without_stamps(stored_plain.json)) << command;
+            EXPECT_EQ(without_stamps(framed.call(command, args).json), without_stamps(stored_plain.json)) << command;
         }
     }
 }
 
-// The replies' arrays go beside the text only for a compact call, and the
+// The replies' arrays go beside the text only for a framed call, and the
 // largest picture comes back whole.
-TEST(CompactBytes, ARepliesArraysLeaveTheTextOnlyForACompactCall)
+TEST(FramedArrays, ARepliesArraysLeaveTheTextOnlyForAFramedCall)
 {
     Window window;
     std::vector<uint8_t> const big_png = png_bytes(five_mib);
-    ASSERT_TRUE(window.call_compact("product_create", fill(product_args, {jpeg_bytes(), big_png}, true), {jpeg_bytes(), big_png}).ok);
-    Reply read = window.call_compact("product_image_read", R"({"imageId":2})", {});
+    ASSERT_TRUE(window.call_framed("product_create", fill(product_args, {jpeg_bytes(), big_png}, true), {jpeg_bytes(), big_png}).ok);
+    Reply read = window.call_framed("product_image_read", R"({"imageId":2})", {});
     ASSERT_TRUE(read.ok) << read.json;
     EXPECT_EQ(read.json, R"({"mimeType":"image/png","bytes":)" + mark(0) + "}");
     ASSERT_EQ(read.arrays.size(), 1u);
@@ -185,7 +185,7 @@ TEST(CompactBytes, ARepliesArraysLeaveTheTextOnlyForACompactCall)
 // order (the order the page's encoder writes them): any other mark stays the
 // lone surrogate it is and is refused where it stands; an array the text does
 // not mark refuses the call.
-TEST(CompactBytes, OnlyTheNextSentArraysMarkIsTaken)
+TEST(FramedArrays, OnlyTheNextSentArraysMarkIsTaken)
 {
     std::string const unused = "\"invalid call: a byte array sent beside the arguments is not marked in them\"";
     struct Case {
@@ -216,7 +216,7 @@ TEST(CompactBytes, OnlyTheNextSentArraysMarkIsTaken)
         SCOPED_TRACE(c.label);
         Window window;
         std::vector<std::vector<uint8_t>> const sent(c.sent, png_bytes());
-        Reply reply = window.call_compact(c.command, c.args, sent);
+        Reply reply = window.call_framed(c.command, c.args, sent);
         EXPECT_FALSE(reply.ok);
         EXPECT_TRUE(reply.arrays.empty());
         if (c.refusal.empty()) {
@@ -240,7 +240,7 @@ TEST(CompactBytes, OnlyTheNextSentArraysMarkIsTaken)
 
 // No text the writer writes can pass for a mark: it writes well-formed
 // UTF-8 only, so a lone surrogate never leaves it.
-TEST(CompactBytes, NoWrittenTextIsAMark)
+TEST(FramedArrays, NoWrittenTextIsAMark)
 {
     for (std::string_view text : {"\xED\xB0\x80" "0", "\\udc000", "\xED\xA0\x80\xED\xB0\x80"}) {
         JsonWriter writer;
