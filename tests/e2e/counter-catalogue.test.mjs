@@ -148,7 +148,7 @@ describe("the counter's records and the catalogue form", () => {
     await waitForText(app, ".sales-history-detail h3", sold[1].code);
     const prints = printedFiles(dataHome).length;
     xkey(app, "ctrl+p");
-    const file = await nextPrint(dataHome, prints);
+    const file = await nextPrint(app, dataHome, prints);
     renderPdf(file, "counter-catalogue-receipt-address");
     assert.equal(pdfPages(file).pages, 1);
     const words = pdfText(file);
@@ -186,7 +186,7 @@ describe("the counter's records and the catalogue form", () => {
     await atBothSizes(app, "counter-catalogue-after-return", { check: mainWider });
     const prints = printedFiles(dataHome).length;
     xkey(app, "ctrl+p");
-    const words = pdfText(await nextPrint(dataHome, prints));
+    const words = pdfText(await nextPrint(app, dataHome, prints));
     assert.match(words, new RegExp(older.code));
     assert.doesNotMatch(words, new RegExp(newer.code));
     xkey(app, "F6");

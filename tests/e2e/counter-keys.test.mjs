@@ -102,7 +102,7 @@ describe("the counter under a scanner", () => {
       await new Promise((r) => setTimeout(r, 120));
       await scanInto(YOGURT, productIds.yogurt, 1, `round ${round}: the scan after the sale`);
       assert.equal(query(dataHome, "SELECT COUNT(*) AS n FROM sales_orders")[0].n, sales + 1);
-      const receipt = await nextPrint(dataHome, prints);
+      const receipt = await nextPrint(app, dataHome, prints);
       assert.match(pdfText(receipt), /PHIẾU BÁN HÀNG/);
       assert.equal(pdfPages(receipt).pages, 1, "the receipt alone, on one page");
     }

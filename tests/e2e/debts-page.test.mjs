@@ -163,7 +163,7 @@ describe("debts page", () => {
     // The print toast still prints Anh Minh's payment under his own name.
     const before = printedFiles(dataHome).length;
     await clickText(app, ".debt-print-toast button", "In phiếu");
-    const pdf = await nextPrint(dataHome, before);
+    const pdf = await nextPrint(app, dataHome, before);
     const { pages, widthPt, heightPt } = pdfPages(pdf);
     assert.equal(pages, 1);
     // The print service writes whole points and keeps A5 0.5 mm short of 210 mm (so it never spills onto a second sheet).

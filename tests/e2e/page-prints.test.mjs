@@ -31,7 +31,7 @@ const lowStock = (n) => ["product_create", productInput(name(n), { barcode: code
 
 /** The words of the newest print after `before`, with its page count; the pages are kept as pictures. */
 async function printed(app, dataHome, before, picture) {
-  const file = await nextPrint(dataHome, before, 8000);
+  const file = await nextPrint(app, dataHome, before, 8000);
   renderPdf(file, picture, { dpi: 50, allPages: true });
   return { words: pdfText(file), ...pdfPages(file) };
 }

@@ -10,7 +10,7 @@ import { execFileSync } from "node:child_process";
 import { Key } from "selenium-webdriver";
 import { resizeView, waitForToast } from "./harness.mjs";
 import {
-  SIZES, atBothSizes, blur, chord, clickInView, count, focusSearch, freshDataHome, must, nextPrint, pdfPages, press, printedFiles, productInput, query,
+  SIZES, atBothSizes, blur, chord, clickInView, count, focusSearch, freshDataHome, must, nextPrint, pdfPages, pdfText, press, printedFiles, productInput, query,
   removeFolder, renderPdf, scan, startSales, text, texts, waitFor, waitForText,
 } from "./support.mjs";
 
@@ -245,7 +245,7 @@ describe("sales counter", () => {
     assert.ok(!drafts.some((d) => d.id === soldId), "the sold order came back");
     assert.equal(drafts.length, 1);
 
-    const pdf = await nextPrint(dataHome, printsBefore);
+    const pdf = await nextPrint(app, dataHome, printsBefore);
     const page = pdfPages(pdf);
     assert.equal(page.pages, 1);
     assert.ok(Math.abs(page.widthMm - 80) < 0.5, `width ${page.widthMm}`);
@@ -261,7 +261,7 @@ describe("sales counter", () => {
     await waitForText(app, ".sales-history-detail h3", order.code);
     const before = printedFiles(dataHome).length;
     await app.driver.findElement(app.By.xpath("//button[contains(., 'In lại phiếu')]")).click();
-    return nextPrint(dataHome, before);
+    return nextPrint(app, dataHome, before);
   };
 
   test("the receipt's height follows its lines, one page each", async () => {
@@ -297,10 +297,15 @@ describe("sales counter", () => {
     await app.driver.findElement(app.By.id("sales-customer-name")).sendKeys("Chị Hoa");
     await blur(app);
     await press(app, Key.F10);
+    const prints = printedFiles(dataHome).length;
     await completeReview(app);
     await waitForToast(app, /^Đã hoàn tất/);
     const debt = query(dataHome, "SELECT balance FROM debtors WHERE name = 'Chị Hoa'");
     assert.deepEqual(debt, [{ balance: 6000 }]);
+    // The print after a sale is still on since the cash sale.
+    const receipt = pdfText(await nextPrint(app, dataHome, prints));
+    assert.match(receipt, new RegExp(lastOrder(dataHome).code));
+    assert.match(receipt, /Khách hàng: Chị Hoa/);
   });
 
   /** F6 on the order shown in the history opens its return. */
@@ -371,13 +376,16 @@ describe("sales counter", () => {
 
   test("a double Enter on Hoàn tất giao dịch makes exactly one order", async () => {
     const before = query(dataHome, "SELECT COUNT(*) AS n FROM sales_orders")[0].n;
+    const prints = printedFiles(dataHome).length;
     await scanWaterThenPress(app, Key.F8);
     await waitForText(app, "#sales-payment-review-title", "Thanh toán tiền mặt");
     await press(app, Key.F3);
     await press(app, Key.ENTER, Key.ENTER);
     await waitForToast(app, /^Đã hoàn tất/);
+    await nextPrint(app, dataHome, prints);
     await new Promise((r) => setTimeout(r, 800));
     assert.equal(query(dataHome, "SELECT COUNT(*) AS n FROM sales_orders")[0].n, before + 1);
+    assert.equal(printedFiles(dataHome).length, prints + 1, "one receipt");
   });
 
   test("a whole sale from the keyboard alone", async () => {
@@ -404,6 +412,8 @@ describe("sales counter", () => {
     await waitForText(app, ".payment-cash .sales-balance", "Tiền thừa2.000 đ");
     await press(app, Key.ENTER);
     await waitForToast(app, /^Đã hoàn tất DH-\d+ · 18\.000 đ\.$/);
+    // The sale's own receipt first: Ctrl+P below must print one more.
+    await nextPrint(app, dataHome, before);
     await leaveField(app);
     await press(app, Key.F3);
     await waitForText(app, ".sales-history-heading h2", "Lịch sử bán hàng");
@@ -413,7 +423,7 @@ describe("sales counter", () => {
     await press(app, Key.BACK_SPACE, Key.ENTER);
     await waitForText(app, ".sales-history-detail h3", lastOrder(dataHome).code);
     await chord(app, [Key.CONTROL], "p");
-    const pdf = await nextPrint(dataHome, before);
+    const pdf = await nextPrint(app, dataHome, before + 1);
     assert.equal(pdfPages(pdf).pages, 1);
     assert.equal(await app.driver.executeScript("return window.__mouse"), 0);
     await press(app, Key.ESCAPE);

@@ -102,7 +102,7 @@ describe("Settings page", { concurrency: false }, () => {
     await app.driver.findElement(app.By.css("input[name=settings-paper-size][value='58']")).click();
     const before = printedFiles(dataHome).length;
     await app.driver.findElement(app.By.xpath("//button[contains(., 'In thử')]")).click();
-    const file = await nextPrint(dataHome, before, 10000);
+    const file = await nextPrint(app, dataHome, before, 10000);
     const pages = pdfPages(file);
     assert.equal(pages.pages, 1);
     assert.ok(Math.abs(pages.widthMm - 80) < 0.5, `width ${pages.widthMm} mm`);
@@ -133,7 +133,7 @@ describe("Settings page", { concurrency: false }, () => {
     await app.driver.findElement(app.By.css("input[name=settings-paper-size][value='80']")).click();
     const before = printedFiles(dataHome).length;
     await app.driver.findElement(app.By.xpath("//button[contains(., 'In thử')]")).click();
-    const file = await nextPrint(dataHome, before, 10000);
+    const file = await nextPrint(app, dataHome, before, 10000);
     assert.ok(Math.abs(pdfPages(file).widthMm - 80) < 0.5);
     const words = pdfText(file);
     assert.match(words, /CỬA HÀNG CỦA BẠN/);

@@ -301,12 +301,21 @@ export function printedFiles(dataHome) {
   return fs.readdirSync(folder).filter((f) => f.endsWith(".pdf")).sort().map((f) => path.join(folder, f));
 }
 
-/** Waits for a PDF printed after the `before` first ones; answers its path. */
-export async function nextPrint(dataHome, before, timeout = 8000) {
-  return waitFor(() => {
+/**
+ * Waits for a PDF printed after the `before` first ones and for the print to
+ * end; answers its path. The file shows before the print is over, and
+ * while a print runs the window is laid out for the paper: a click then
+ * finds nothing of the page where it was drawn.
+ */
+export async function nextPrint(app, dataHome, before, timeout = 8000) {
+  const file = await waitFor(() => {
     const files = printedFiles(dataHome);
     return files.length > before ? files[files.length - 1] : null;
   }, timeout, "a printed PDF");
+  await waitFor(() => app.driver.executeScript(
+    "return !document.documentElement.hasAttribute('data-printing-area') && !document.documentElement.hasAttribute('data-printing-page')"),
+  timeout, "the print to end");
+  return file;
 }
 
 /** Pages and page size of a PDF, in mm and in points. */

@@ -209,7 +209,7 @@ describe("end-of-day pages", () => {
 
     const printed = printedFiles(data.dataHome).length;
     await app.driver.findElement(app.By.css(".reports-print")).click();
-    const pdf = await nextPrint(data.dataHome, printed, 15000);
+    const pdf = await nextPrint(app, data.dataHome, printed, 15000);
     const { pages, widthMm, heightMm } = pdfPages(pdf);
     assert.ok(Math.abs(widthMm - 210) < 1 && Math.abs(heightMm - 297) < 1, `${widthMm} x ${heightMm} mm`);
     assert.ok(pages >= 2, `${pages} pages for 60 rows`);
@@ -303,7 +303,7 @@ describe("end-of-day pages", () => {
     const printed = printedFiles(data.dataHome).length;
     await app.driver.executeScript("document.activeElement?.blur()");
     await app.driver.actions().sendKeys(Key.F4).perform();
-    const { widthMm, heightMm } = pdfPages(await nextPrint(data.dataHome, printed, 15000));
+    const { widthMm, heightMm } = pdfPages(await nextPrint(app, data.dataHome, printed, 15000));
     assert.ok(Math.abs(widthMm - 210) < 1 && Math.abs(heightMm - 297) < 1, `${widthMm} x ${heightMm} mm`);
   });
 });
