@@ -380,17 +380,21 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
       return;
     }
     if (!begin()) return;
+    let returned: SaleOrder;
     try {
-      const returned = await returnSale(checked.input);
+      returned = await returnSale(checked.input);
       history.setSelected(returned);
       closeReturnDialog();
-      await Promise.all([history.runHistorySearch(returned.id), loadProducts().catch(showError)]);
-      setToast(`Đã ghi nhận trả hàng cho ${returned.code}.`);
     } catch (failure) {
       showError(failure);
+      return;
     } finally {
       end();
     }
+    // The return is stored and shown: the page takes keys again (Esc to the
+    // counter) while the list and the stock are read anew.
+    await Promise.all([history.runHistorySearch(returned.id), loadProducts().catch(showError)]);
+    setToast(`Đã ghi nhận trả hàng cho ${returned.code}.`);
   }
 
   /** True when the product was made and added: the dialog then empties its fields. */
