@@ -11,7 +11,7 @@ import { Key } from "selenium-webdriver";
 import { resizeView, waitForToast } from "./harness.mjs";
 import {
   SIZES, atBothSizes, blur, chord, clickInView, count, focusSearch, freshDataHome, must, nextPrint, pdfPages, pdfText, press, printedFiles, productInput, query,
-  removeFolder, renderPdf, scan, startSales, text, texts, waitFor, waitForText,
+  removeFolder, renderPdf, scan, startSales, text, texts, waitFor, waitForFocus, waitForText,
 } from "./support.mjs";
 
 // The first-run catalogue has "Nước suối chai 500ml" (barcode 8935049501555,
@@ -33,12 +33,17 @@ const controlsOutside = (app) => app.driver.executeScript(`
   }
   return out;`);
 
-/** The counter reads the settings when it mounts: to the Products page and back. */
+/**
+ * The counter reads the settings when it mounts: to the Products page and
+ * back, until the search field has taken the focus a frame after the
+ * counter shows (a blur before that leaves the next key in the field).
+ */
 async function remountCounter(app) {
   await chord(app, [Key.CONTROL], "2");
   await waitForText(app, ".page-heading h1", "Hàng hóa");
   await chord(app, [Key.CONTROL], "1");
   await waitFor(async () => (await count(app, ".sales-tab")) > 0, 5000, "the counter");
+  await waitForFocus(app, "sales-product-search");
 }
 
 /** Leaves the history or a dialog for the counter. */
