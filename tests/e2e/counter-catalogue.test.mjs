@@ -104,6 +104,8 @@ describe("the counter's records and the catalogue form", () => {
     await waitForText(app, "#sales-close-order-title", "Hủy Đơn 01?");
     xkey(app, "Return");
     await waitForToast(app, "Đã hủy đơn đang chọn.");
+    // The counter gives its search field the focus a frame after the dialog: a blur before that leaves Ctrl+Z in the field.
+    await waitForFocus(app, "sales-product-search");
     await blur(app);
     xkey(app, "ctrl+z");
     await waitForToast(app, "Đã hoàn tác thay đổi gần nhất của đơn.");
