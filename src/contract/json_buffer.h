@@ -42,7 +42,8 @@ public:
         reserve_more(20);
         m_size = size_t(std::to_chars(m_data + m_size, m_data + m_size + 20, value).ptr - m_data);
     }
-    // Quotes, backslashes and control characters escaped, the rest as it is.
+    // Quotes, backslashes and control characters escaped, the rest as it is
+    // (JsonEscape::Trusted).
     void put_text(std::string_view valid_utf8);
 
     size_t size() const { return m_size; }
