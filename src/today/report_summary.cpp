@@ -9,6 +9,7 @@
 // product and sum stops at the 64-bit limit instead of failing the report;
 // a saturated figure is far beyond any real shop's money and is shown as
 // the limit.
+#include "contract/payment_method.h"
 #include "today/today_commands.h"
 #include "today/today_messages.h"
 
@@ -89,19 +90,6 @@ int64_t saturating_multiply(int64_t a, int64_t b)
     return product;
 }
 
-enum class Method : uint8_t { cash, transfer, debt, other };
-
-Method method_of(std::string_view text)
-{
-    if (text == "cash")
-        return Method::cash;
-    if (text == "transfer")
-        return Method::transfer;
-    if (text == "debt")
-        return Method::debt;
-    return Method::other;
-}
-
 // One order sold in the range, with the sums over its lines' kept units.
 // No texts: its day and payment method are read once, as it streams by.
 struct OrderValue {
@@ -110,7 +98,7 @@ struct OrderValue {
     int64_t cost = 0;
     int64_t missing_cost = 0;  // lines with units kept and no cost
     int32_t day = -1;  // index into the range's days; -1 for a date that is no calendar day
-    Method method = Method::other;
+    std::optional<PaymentMethod> method;  // none: a word the table does not admit
     bool has_lines = false;
 };
 
@@ -128,11 +116,11 @@ struct Figures {
     {
         revenue = saturating_add(revenue, order.revenue);
         orders += 1;
-        if (order.method == Method::cash)
+        if (order.method == PaymentMethod::Cash)
             cash = saturating_add(cash, order.revenue);
-        else if (order.method == Method::transfer)
+        else if (order.method == PaymentMethod::Transfer)
             transfer = saturating_add(transfer, order.revenue);
-        else if (order.method == Method::debt)
+        else if (order.method == PaymentMethod::Debt)
             debt = saturating_add(debt, order.revenue);
         profit = saturating_add(profit, order.revenue - order.cost);  // revenue > 0 and cost >= 0: no overflow
         missing_cost += order.missing_cost;
@@ -171,7 +159,7 @@ Result<std::vector<OrderValue>> read_orders(Connection const& conn, ReportFilter
             }
         }
         order.day = last_day;
-        order.method = method_of(method);
+        order.method = payment_method_of(method);
     }
     return orders;
 }
