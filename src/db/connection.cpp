@@ -244,6 +244,12 @@ void Statement::reset() { sqlite3_reset(m_stmt.get()); }
 
 int Statement::column_count() const { return m_columns; }
 
+std::string_view Statement::column_name(int column) const
+{
+    char const* name = has_column(column) ? sqlite3_column_name(m_stmt.get(), column) : nullptr;
+    return name ? name : "";
+}
+
 ColumnType Statement::column_type(int column) const
 {
     switch (sqlite3_column_type(m_stmt.get(), column)) {

@@ -107,6 +107,8 @@ public:
     void reset();
 
     int column_count() const;
+    // The column's name: its alias, else the column's own name or the expression as written.
+    std::string_view column_name(int column) const;
     ColumnType column_type(int column) const;
     Result<int64_t> integer(int column) const;                    // refuses NULL and other types
     Result<std::optional<int64_t>> optional_integer(int column) const;
