@@ -153,8 +153,8 @@ Result<void> Statement::bind_value(int index, T const& value)
 // The columns of a statement's current row with the checks of integer()
 // and text() (the column's type; UTF-8 for a text) but no Result per
 // column, for the lists that read tens of thousands of rows: the first
-// failure is kept, later reads give 0 or "", and the caller asks once per
-// row. Texts are views in place, valid until the next step.
+// failure is kept, later reads give 0 or "", and each row ends in
+// TRY(reader.end_row()). Texts are views in place, valid until the next step.
 class RowReader {
 public:
     explicit RowReader(Statement const& statement) : m_statement(statement) {}
@@ -165,9 +165,16 @@ public:
     // compared, never sent on.
     std::string_view text_bytes(int column);
 
-    bool failed() const { return m_error.has_value(); }
-    // The first failure, as the Statement's own getter of that name gives it.
-    AppError take_error() { return std::move(*m_error); }
+    // The row's first failure, as the Statement's own getter of that name
+    // gives it, if any; the next row starts with none.
+    [[nodiscard]] Result<void> end_row()
+    {
+        if (!m_error)
+            return {};
+        AppError error = std::move(*m_error);
+        m_error.reset();
+        return error;
+    }
 
 private:
     Statement const& m_statement;

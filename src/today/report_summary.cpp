@@ -147,8 +147,7 @@ Result<std::vector<OrderValue>> read_orders(Connection const& conn, ReportFilter
         order.id = column.integer(0);
         std::string_view date = column.text_bytes(1);
         std::string_view method = column.text_bytes(2);
-        if (column.failed())
-            return column.take_error();
+        TRY(column.end_row());
         if (date != last_date) {
             last_date.assign(date);
             last_day = -1;
@@ -241,8 +240,7 @@ Result<void> add_lines(Connection const& conn, std::vector<OrderValue> const& or
     RowReader column(query);
     while (TRY(query.step())) {
         int64_t const order_id = column.integer(0);
-        if (column.failed())
-            return column.take_error();
+        TRY(column.end_row());
         OrderValue* found = index.find(order_id);
         if (!found)
             continue;
@@ -251,8 +249,7 @@ Result<void> add_lines(Connection const& conn, std::vector<OrderValue> const& or
         int64_t returned = column.integer(2);
         int64_t unit_price = column.integer(3);
         int64_t unit_cost = column.integer(4);
-        if (column.failed())
-            return column.take_error();
+        TRY(column.end_row());
         int64_t kept = quantity - returned;
         order.has_lines = true;
         order.revenue = saturating_add(order.revenue, saturating_multiply(kept, unit_price));
