@@ -75,7 +75,6 @@ concept Bindable = bind_detail::bindable<T>;
 class Statement {
 public:
     static Result<Statement> prepare(sqlite3* conn, std::string_view sql);
-    static Result<Statement> prepare(Connection const& conn, std::string_view sql) { return prepare(conn.get(), sql); }
 
     Result<void> bind(int index, int64_t value);
     Result<void> bind(int index, std::string_view text);  // SQLite copies the text

@@ -35,7 +35,7 @@ void append_image(Product& product, ImageRow&& row)
 
 Result<void> load_conversion_units(Connection const& conn, Product& product)
 {
-    Statement query = TRY(Statement::prepare(conn, product_selects::conversion_units));
+    Statement query = TRY(Statement::prepare(conn.get(), product_selects::conversion_units));
     TRY(query.bind(1, product.id));
     product.conversion_units = TRY(query_rows(query, record_from_row<ProductConversionUnit>));
     return {};
@@ -43,7 +43,7 @@ Result<void> load_conversion_units(Connection const& conn, Product& product)
 
 Result<void> load_product_images(Connection const& conn, Product& product)
 {
-    Statement query = TRY(Statement::prepare(conn, product_selects::images));
+    Statement query = TRY(Statement::prepare(conn.get(), product_selects::images));
     TRY(query.bind(1, product.id));
     std::vector<ImageRow> rows = TRY(query_rows(query, image_from_row));
     product.images.clear();
@@ -55,7 +55,7 @@ Result<void> load_product_images(Connection const& conn, Product& product)
 
 Result<Product> read_product(Connection const& conn, int64_t id)
 {
-    Statement query = TRY(Statement::prepare(conn, product_selects::product_by_id));
+    Statement query = TRY(Statement::prepare(conn.get(), product_selects::product_by_id));
     TRY(query.bind(1, id));
     if (!TRY(query.step()))
         return not_found(catalogue_messages::product_not_found);

@@ -4,7 +4,7 @@
 
 Result<AppSettings> query_settings_row(Connection const& conn)
 {
-    Statement query = TRY(Statement::prepare(conn, settings_select));
+    Statement query = TRY(Statement::prepare(conn.get(), settings_select));
     if (!TRY(query.step()))
         return internal("Query returned no rows");
     return record_from_row<AppSettings>(query);

@@ -34,7 +34,7 @@ struct DayFigures {
 // day they were made, and never below 0.
 Result<DayFigures> query_day_figures(Connection const& conn, std::string_view today)
 {
-    Statement query = TRY(Statement::prepare(conn,
+    Statement query = TRY(Statement::prepare(conn.get(),
         "WITH returned AS (\n"
         "                    SELECT sale_order_id, SUM(total_amount) AS total\n"
         "                    FROM sales_returns GROUP BY sale_order_id\n"
@@ -66,7 +66,7 @@ Result<DayFigures> query_day_figures(Connection const& conn, std::string_view to
 
 Result<int64_t> query_expense_total(Connection const& conn, std::string_view today)
 {
-    Statement query = TRY(Statement::prepare(conn, "SELECT COALESCE(SUM(amount), 0) FROM expenses\n"
+    Statement query = TRY(Statement::prepare(conn.get(), "SELECT COALESCE(SUM(amount), 0) FROM expenses\n"
                                                    "             WHERE substr(created_at, 1, 10) = ?1\n"
                                                    "               AND created_at >= ?1 AND created_at < ?1 || char(1114111)"));
     TRY(query.bind(1, today));
@@ -81,7 +81,7 @@ Result<int64_t> query_expense_total(Connection const& conn, std::string_view tod
 // both the day and the order.
 Result<std::vector<RecentOrder>> list_today_orders(Connection const& conn, std::string_view today)
 {
-    Statement query = TRY(Statement::prepare(conn, today_selects::recent_orders));
+    Statement query = TRY(Statement::prepare(conn.get(), today_selects::recent_orders));
     TRY(query.bind(1, today));
     return query_rows(query, record_from_row<RecentOrder>);
 }
@@ -89,14 +89,14 @@ Result<std::vector<RecentOrder>> list_today_orders(Connection const& conn, std::
 // Active products only; a product with stock 0 is only in the out-of-stock list.
 Result<std::vector<StockAlertProduct>> list_stock_alerts(Connection const& conn, bool out_of_stock)
 {
-    Statement query = TRY(Statement::prepare(conn, out_of_stock ? today_selects::out_of_stock : today_selects::low_stock));
+    Statement query = TRY(Statement::prepare(conn.get(), out_of_stock ? today_selects::out_of_stock : today_selects::low_stock));
     return query_rows(query, record_from_row<StockAlertProduct>);
 }
 
 // The newest history row of any status and operation; none for an empty table.
 Result<std::optional<BackupRecord>> query_latest_backup(Connection const& conn)
 {
-    Statement query = TRY(Statement::prepare(conn, today_selects::latest_backup));
+    Statement query = TRY(Statement::prepare(conn.get(), today_selects::latest_backup));
     if (!TRY(query.step()))
         return std::optional<BackupRecord>();
     return std::optional<BackupRecord>(TRY(record_from_row<BackupRecord>(query)));

@@ -97,7 +97,7 @@ TEST_F(RecordRows, EverySelectNamesItsRecordsColumnsInTheTablesOrder)
     }
     for (auto const& select : selects) {
         SCOPED_TRACE(select.label);
-        Statement statement = must(Statement::prepare(conn, select.sql));
+        Statement statement = must(Statement::prepare(conn.get(), select.sql));
         std::vector<std::string> named;
         for (int column = 0; column < statement.column_count(); ++column)
             named.emplace_back(statement.column_name(column));
@@ -107,7 +107,7 @@ TEST_F(RecordRows, EverySelectNamesItsRecordsColumnsInTheTablesOrder)
 
 TEST_F(RecordRows, ReadsEachMemberByItsTypeAndStopsAtTheFirstBadColumn)
 {
-    Statement product = must(Statement::prepare(conn,
+    Statement product = must(Statement::prepare(conn.get(),
         "SELECT 7, 'Bánh', 'SP1', '', 1500, 900, 12, 'Hộp', 2, 'active', '🍪'"));
     ASSERT_TRUE(must(product.step()));
     Product read = must(record_from_row<Product>(product));
@@ -120,7 +120,7 @@ TEST_F(RecordRows, ReadsEachMemberByItsTypeAndStopsAtTheFirstBadColumn)
     EXPECT_EQ(read.emoji, "🍪");  // after the lists and the cover, which no column holds
     EXPECT_TRUE(read.images.empty());
 
-    Statement settings = must(Statement::prepare(conn, "SELECT 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'image/png', X'0102', 't'"));
+    Statement settings = must(Statement::prepare(conn.get(), "SELECT 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'image/png', X'0102', 't'"));
     ASSERT_TRUE(must(settings.step()));
     EXPECT_EQ(must(record_from_row<AppSettings>(settings)).qr_image_bytes, (std::vector<uint8_t> {1, 2}));
 
@@ -132,13 +132,13 @@ TEST_F(RecordRows, ReadsEachMemberByItsTypeAndStopsAtTheFirstBadColumn)
     };
     for (auto const& c : refused) {
         SCOPED_TRACE(c.label);
-        Statement statement = must(Statement::prepare(conn, c.sql));
+        Statement statement = must(Statement::prepare(conn.get(), c.sql));
         ASSERT_TRUE(must(statement.step()));
         auto item = record_from_row<SaleDraftItem>(statement);
         ASSERT_TRUE(item.is_error());
         EXPECT_EQ(item.error().kind, ErrorKind::Internal);
     }
-    Statement three = must(Statement::prepare(conn, "SELECT 4, 5, 6"));
+    Statement three = must(Statement::prepare(conn.get(), "SELECT 4, 5, 6"));
     ASSERT_TRUE(must(three.step()));
     SaleDraftItem item = must(record_from_row<SaleDraftItem>(three));
     EXPECT_EQ((std::vector<int64_t> {item.product_id, item.quantity, item.unit_price}), (std::vector<int64_t> {4, 5, 6}));
