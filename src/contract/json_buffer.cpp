@@ -1,7 +1,5 @@
 #include "contract/json_buffer.h"
 
-#include "contract/json_escape.h"
-
 #include <new>
 
 void JsonBuffer::grow(size_t more)
@@ -14,14 +12,4 @@ void JsonBuffer::grow(size_t more)
         throw std::bad_alloc();
     m_data = static_cast<char*>(grown);
     m_capacity = capacity;
-}
-
-void JsonBuffer::put_text(std::string_view text)
-{
-    reserve_more(json_escaped_bound(text.size()) + 2);
-    char* out = m_data + m_size;
-    *out++ = '"';
-    out = write_json_escaped(out, text, JsonEscape::Trusted);
-    *out++ = '"';
-    m_size = size_t(out - m_data);
 }

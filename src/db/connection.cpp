@@ -378,6 +378,13 @@ std::string_view RowReader::text(int column)
     return {};
 }
 
+Result<void> RowReader::take_row_error()
+{
+    AppError error = std::move(*m_error);
+    m_error.reset();
+    return error;
+}
+
 std::string_view RowReader::text_bytes(int column)
 {
     if (m_error)

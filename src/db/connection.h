@@ -168,14 +168,14 @@ public:
     // gives it, if any; the next row starts with none.
     [[nodiscard]] Result<void> end_row()
     {
-        if (!m_error)
+        if (!m_error) [[likely]]
             return {};
-        AppError error = std::move(*m_error);
-        m_error.reset();
-        return error;
+        return take_row_error();
     }
 
 private:
+    Result<void> take_row_error();  // out of line: the lists call end_row() once a row
+
     Statement const& m_statement;
     std::optional<AppError> m_error;
 };
