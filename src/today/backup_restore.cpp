@@ -15,9 +15,7 @@
 // Success is answered only once the swap took effect; after it only the
 // removal of the set-aside name can fail, and that name then stays.
 #include "today/today_commands.h"
-
 #include "today/today_messages.h"
-#include "today/today_selects.h"
 
 #include "db/health.h"
 #include "db/migrations.h"
@@ -27,6 +25,7 @@
 #include "lib/text.h"
 #include "lib/uuid.h"
 #include "today/backup_files.h"
+#include "today/today_selects.h"
 
 #include <algorithm>
 #include <iostream>
@@ -95,7 +94,6 @@ Result<BackupRecord> find_restorable_backup(Database const& db, int64_t id)
 {
     Connection conn = TRY(open_connection(db.database_path));
     auto row = query_backup_by_id(conn, today_selects::restorable_backup, id);
-
     if (row.is_error()) {
         if (row.error().message == "Query returned no rows")
             return not_found(today_messages::restore_backup_not_found);

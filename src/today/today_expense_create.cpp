@@ -1,11 +1,10 @@
 // Records one expense. No command changes or deletes an expense afterwards.
 #include "today/today_commands.h"
+#include "today/today_messages.h"
 
 #include "contract/record_rows.h"
-#include "today/today_messages.h"
-#include "today/today_selects.h"
-
 #include "lib/text.h"
+#include "today/today_selects.h"
 
 #include <array>
 
