@@ -9,6 +9,7 @@
 
 #include "contract/fields.h"
 #include "db/connection.h"
+#include "db/rows.h"
 #include "lib/error.h"
 
 #include <cstdint>
@@ -102,4 +103,24 @@ std::vector<std::string_view> record_column_keys()
         (add(field), ...);
     }, table.members);
     return keys;
+}
+
+// The record of the row a SELECT finds by its ?1; none when it finds none.
+template<Described T>
+Result<std::optional<T>> record_by_id(sqlite3* conn, std::string_view sql, int64_t id)
+{
+    Statement query = TRY(Statement::prepare(conn, sql));
+    TRY(query.bind(1, id));
+    if (!TRY(query.step()))
+        return std::optional<T>();
+    return std::optional<T>(TRY(record_from_row<T>(query)));
+}
+
+// The records of the rows a SELECT finds by its ?1, collected by query_rows.
+template<Described T>
+Result<std::vector<T>> records_by_id(sqlite3* conn, std::string_view sql, int64_t id)
+{
+    Statement query = TRY(Statement::prepare(conn, sql));
+    TRY(query.bind(1, id));
+    return query_rows(query, record_from_row<T>);
 }

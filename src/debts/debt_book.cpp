@@ -83,20 +83,18 @@ std::string debt_transaction_selection(DebtBook const& book)
 
 Result<DebtAccount> read_debt_account(Connection const& conn, DebtBook const& book, int64_t account_id)
 {
-    Statement query = TRY(Statement::prepare(conn.get(), debt_account_selection(book) + "WHERE a.id = ?1"));
-    TRY(query.bind(1, account_id));
-    if (!TRY(query.step()))
+    auto account = TRY(record_by_id<DebtAccount>(conn.get(), debt_account_selection(book) + "WHERE a.id = ?1", account_id));
+    if (!account)
         return not_found(debt_messages::account_not_found);
-    return record_from_row<DebtAccount>(query);
+    return std::move(*account);
 }
 
 Result<DebtTransaction> read_debt_transaction(Connection const& conn, DebtBook const& book, int64_t entry_id)
 {
-    Statement query = TRY(Statement::prepare(conn.get(), debt_transaction_selection(book) + "WHERE t.id = ?1"));
-    TRY(query.bind(1, entry_id));
-    if (!TRY(query.step()))
+    auto entry = TRY(record_by_id<DebtTransaction>(conn.get(), debt_transaction_selection(book) + "WHERE t.id = ?1", entry_id));
+    if (!entry)
         return not_found(debt_messages::transaction_not_found);
-    return record_from_row<DebtTransaction>(query);
+    return std::move(*entry);
 }
 
 Result<int64_t> query_account_balance(Connection const& conn, DebtBook const& book, int64_t account_id)

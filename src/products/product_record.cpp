@@ -35,9 +35,7 @@ void append_image(Product& product, ImageRow&& row)
 
 Result<void> load_conversion_units(Connection const& conn, Product& product)
 {
-    Statement query = TRY(Statement::prepare(conn.get(), product_selects::conversion_units));
-    TRY(query.bind(1, product.id));
-    product.conversion_units = TRY(query_rows(query, record_from_row<ProductConversionUnit>));
+    product.conversion_units = TRY(records_by_id<ProductConversionUnit>(conn.get(), product_selects::conversion_units, product.id));
     return {};
 }
 
@@ -55,14 +53,12 @@ Result<void> load_product_images(Connection const& conn, Product& product)
 
 Result<Product> read_product(Connection const& conn, int64_t id)
 {
-    Statement query = TRY(Statement::prepare(conn.get(), product_selects::product_by_id));
-    TRY(query.bind(1, id));
-    if (!TRY(query.step()))
+    auto product = TRY(record_by_id<Product>(conn.get(), product_selects::product_by_id, id));
+    if (!product)
         return not_found(catalogue_messages::product_not_found);
-    Product product = TRY(record_from_row<Product>(query));
-    TRY(load_product_images(conn, product));
-    TRY(load_conversion_units(conn, product));
-    return product;
+    TRY(load_product_images(conn, *product));
+    TRY(load_conversion_units(conn, *product));
+    return std::move(*product);
 }
 
 Result<Product> load_product(std::filesystem::path const& database_path, int64_t id)

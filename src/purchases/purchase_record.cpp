@@ -8,16 +8,9 @@
 
 Result<PurchaseReceipt> read_purchase_receipt(Connection const& conn, int64_t receipt_id)
 {
-    PurchaseReceipt receipt;
-    {
-        Statement query = TRY(Statement::prepare(conn.get(), purchase_selects::receipt));
-        TRY(query.bind(1, receipt_id));
-        if (!TRY(query.step()))
-            return not_found(purchase_messages::receipt_not_found);
-        receipt = TRY(record_from_row<PurchaseReceipt>(query));
-    }
-    Statement lines = TRY(Statement::prepare(conn.get(), purchase_selects::receipt_items));
-    TRY(lines.bind(1, receipt_id));
-    receipt.items = TRY(query_rows(lines, record_from_row<PurchaseReceiptItem>));
-    return receipt;
+    auto receipt = TRY(record_by_id<PurchaseReceipt>(conn.get(), purchase_selects::receipt, receipt_id));
+    if (!receipt)
+        return not_found(purchase_messages::receipt_not_found);
+    receipt->items = TRY(records_by_id<PurchaseReceiptItem>(conn.get(), purchase_selects::receipt_items, receipt_id));
+    return std::move(*receipt);
 }

@@ -17,16 +17,9 @@ std::string sale_order_code(int64_t order_id)
 
 Result<SaleOrder> read_sale_order(Connection const& conn, int64_t order_id)
 {
-    SaleOrder order;
-    {
-        Statement header = TRY(Statement::prepare(conn.get(), sales_selects::order));
-        TRY(header.bind(1, order_id));
-        if (!TRY(header.step()))
-            return not_found(sales_messages::order_not_found);
-        order = TRY(record_from_row<SaleOrder>(header));
-    }
-    Statement lines = TRY(Statement::prepare(conn.get(), sales_selects::order_items));
-    TRY(lines.bind(1, order_id));
-    order.items = TRY(query_rows(lines, record_from_row<SaleOrderItem>));
-    return order;
+    auto order = TRY(record_by_id<SaleOrder>(conn.get(), sales_selects::order, order_id));
+    if (!order)
+        return not_found(sales_messages::order_not_found);
+    order->items = TRY(records_by_id<SaleOrderItem>(conn.get(), sales_selects::order_items, order_id));
+    return std::move(*order);
 }
