@@ -19,12 +19,20 @@ constexpr std::string_view payment_method_word(PaymentMethod method)
     return "cash";  // not reached: the switch names every method
 }
 
-// Exactly one of the words: no trimming, case counts.
+// Exactly one of the words: no trimming, case counts. Compared as
+// literals, so a report over many orders tells them apart cheaply.
 constexpr std::optional<PaymentMethod> payment_method_of(std::string_view word)
 {
-    for (PaymentMethod method : {PaymentMethod::Cash, PaymentMethod::Transfer, PaymentMethod::Debt}) {
-        if (word == payment_method_word(method))
-            return method;
-    }
+    if (word == "cash")
+        return PaymentMethod::Cash;
+    if (word == "transfer")
+        return PaymentMethod::Transfer;
+    if (word == "debt")
+        return PaymentMethod::Debt;
     return std::nullopt;
 }
+
+// The two directions name the same words.
+static_assert(payment_method_of(payment_method_word(PaymentMethod::Cash)) == PaymentMethod::Cash);
+static_assert(payment_method_of(payment_method_word(PaymentMethod::Transfer)) == PaymentMethod::Transfer);
+static_assert(payment_method_of(payment_method_word(PaymentMethod::Debt)) == PaymentMethod::Debt);

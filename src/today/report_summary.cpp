@@ -116,12 +116,13 @@ struct Figures {
     {
         revenue = saturating_add(revenue, order.revenue);
         orders += 1;
-        if (order.method == PaymentMethod::Cash)
-            cash = saturating_add(cash, order.revenue);
-        else if (order.method == PaymentMethod::Transfer)
-            transfer = saturating_add(transfer, order.revenue);
-        else if (order.method == PaymentMethod::Debt)
-            debt = saturating_add(debt, order.revenue);
+        if (order.method) {
+            switch (*order.method) {
+            case PaymentMethod::Cash: cash = saturating_add(cash, order.revenue); break;
+            case PaymentMethod::Transfer: transfer = saturating_add(transfer, order.revenue); break;
+            case PaymentMethod::Debt: debt = saturating_add(debt, order.revenue); break;
+            }
+        }
         profit = saturating_add(profit, order.revenue - order.cost);  // revenue > 0 and cost >= 0: no overflow
         missing_cost += order.missing_cost;
     }
