@@ -129,8 +129,8 @@ int main(int argc, char** argv)
     {
         SetupOutcome setup = setup_core(app);
         if (setup.is_error())
-            exit_on_setup_failure(setup.failure_text());
-        state.register_database(std::move(setup.database()));
+            exit_on_setup_failure(setup.error().text);
+        state.register_database(std::move(setup.value()));
     }
 
     if (argc >= 2) {

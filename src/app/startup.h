@@ -7,10 +7,9 @@
 #include "app/app_messages.h"
 #include "app/app_state.h"
 #include "db/database.h"
+#include "lib/error.h"
 
 #include <string>
-#include <utility>
-#include <variant>
 
 // The text that stops start-up: one of startup_messages
 // (app/app_messages.h), most followed by an error's debug form.
@@ -18,18 +17,8 @@ struct SetupFailure {
     std::string text;
 };
 
-class [[nodiscard]] SetupOutcome {
-public:
-    SetupOutcome(Database db) : m_state(std::in_place_index<0>, std::move(db)) {}
-    SetupOutcome(SetupFailure failure) : m_state(std::in_place_index<1>, std::move(failure)) {}
-
-    bool is_error() const { return m_state.index() == 1; }
-    Database& database() { return std::get<0>(m_state); }
-    std::string const& failure_text() const { return std::get<1>(m_state).text; }
-
-private:
-    std::variant<Database, SetupFailure> m_state;
-};
+// The registered-to-be Database, or the text that stops start-up.
+using SetupOutcome = Result<Database, SetupFailure>;
 
 // The handle the headless driver runs with: the data folder resolved as the
 // program resolves it, and the package version.

@@ -4,6 +4,8 @@
 // is never cleared first; the list copies its parts out in their order.
 #pragma once
 
+#include "contract/json_escape.h"
+
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -42,8 +44,17 @@ public:
         reserve_more(20);
         m_size = size_t(std::to_chars(m_data + m_size, m_data + m_size + 20, value).ptr - m_data);
     }
-    // Quotes, backslashes and control characters escaped, the rest as it is.
-    void put_text(std::string_view valid_utf8);
+    // Quotes, backslashes and control characters escaped, the rest as it is
+    // (JsonEscape::Trusted).
+    void put_text(std::string_view valid_utf8)
+    {
+        reserve_more(json_escaped_bound(valid_utf8.size()) + 2);
+        char* out = m_data + m_size;
+        *out++ = '"';
+        out = write_json_escaped(out, valid_utf8, JsonEscape::Trusted);
+        *out++ = '"';
+        m_size = size_t(out - m_data);
+    }
 
     size_t size() const { return m_size; }
     std::string_view view(size_t from, size_t to) const { return {m_data + from, to - from}; }

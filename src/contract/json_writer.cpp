@@ -1,6 +1,6 @@
 #include "contract/json_writer.h"
 
-#include "lib/text.h"
+#include "contract/json_escape.h"
 
 #include <array>
 #include <charconv>
@@ -106,94 +106,16 @@ void JsonWriter::optional_integer(std::optional<int64_t> const& value)
         null();
 }
 
-namespace {
-
-// Bytes that end a run of plain text: quote, backslash, control characters
-// and the first byte of a multi-byte sequence, which is checked in passing.
-struct StopBytes {
-    std::array<bool, 256> stop {};
-    StopBytes()
-    {
-        for (unsigned c = 0; c < 256; ++c)
-            stop[c] = c < 0x20 || c == '"' || c == '\\' || c >= 0x80;
-    }
-};
-
-StopBytes const escapes_and_multi_byte;
-
-constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-
-// Whether any of the eight bytes is a stop byte: below 0x20, a quote, a
-// backslash or 0x80 and above.
-inline bool has_stop_byte(uint64_t word)
-{
-    auto zero_byte = [](uint64_t v) { return (v - ones) & ~v & highs; };
-    return ((word | ((word - 0x20 * ones) & ~word)) & highs) | zero_byte(word ^ ('"' * ones)) | zero_byte(word ^ ('\\' * ones));
-}
-
-}
-
 void JsonWriter::text(std::string_view value)
 {
-    static constexpr char hex[] = "0123456789abcdef";
-    char const* const data = value.data();
-    size_t const size = value.size();
     // One reservation for the common case of nothing to escape.
-    m_out.reserve(m_out.size() + size + 3);
+    m_out.reserve(m_out.size() + value.size() + 3);
     if (m_needs_comma)
         m_out += ',';
     m_needs_comma = true;
     m_out += '"';
-    auto const& stops = escapes_and_multi_byte.stop;
-    size_t i = 0;
-    while (i < size) {
-        // Plain bytes eight at a time, then one by one; a well-formed
-        // multi-byte character stays in the run.
-        size_t run = i;
-        for (;;) {
-            while (run + 8 <= size) {
-                uint64_t word;
-                std::memcpy(&word, data + run, 8);
-                if (has_stop_byte(word))
-                    break;
-                run += 8;
-            }
-            while (run < size && !stops[static_cast<unsigned char>(data[run])])
-                ++run;
-            if (run < size && static_cast<unsigned char>(data[run]) >= 0x80) {
-                if (size_t length = utf8_sequence_length(reinterpret_cast<uint8_t const*>(data + run), size - run)) {
-                    run += length;
-                    continue;
-                }
-            }
-            break;
-        }
-        m_out.append(data + i, run - i);
-        i = run;
-        if (i >= size)
-            break;
-        unsigned char c = static_cast<unsigned char>(data[i]);
-        ++i;
-        if (c >= 0x80) {
-            if (!m_failure)
-                m_failure = "invalid UTF-8 in a text at byte " + std::to_string(i - 1);
-            m_out += "\xEF\xBF\xBD";
-            continue;
-        }
-        switch (c) {
-        case '"': m_out += "\\\""; break;
-        case '\\': m_out += "\\\\"; break;
-        case '\b': m_out += "\\b"; break;
-        case '\t': m_out += "\\t"; break;
-        case '\n': m_out += "\\n"; break;
-        case '\f': m_out += "\\f"; break;
-        case '\r': m_out += "\\r"; break;
-        default:
-            m_out += "\\u00";
-            m_out += hex[c >> 4];
-            m_out += hex[c & 0xF];
-        }
-    }
+    if (auto bad = append_json_escaped(m_out, value, JsonEscape::Checked); bad && !m_failure)
+        m_failure = "invalid UTF-8 in a text at byte " + std::to_string(*bad);
     m_out += '"';
 }
 

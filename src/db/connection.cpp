@@ -244,6 +244,12 @@ void Statement::reset() { sqlite3_reset(m_stmt.get()); }
 
 int Statement::column_count() const { return m_columns; }
 
+std::string_view Statement::column_name(int column) const
+{
+    char const* name = has_column(column) ? sqlite3_column_name(m_stmt.get(), column) : nullptr;
+    return name ? name : "";
+}
+
 ColumnType Statement::column_type(int column) const
 {
     switch (sqlite3_column_type(m_stmt.get(), column)) {
@@ -370,6 +376,13 @@ std::string_view RowReader::text(int column)
     auto checked = m_statement.text(column);  // fails here as it failed above
     m_error = checked.is_error() ? checked.release_error() : internal("The text of column " + std::to_string(column) + " changed while read");
     return {};
+}
+
+Result<void> RowReader::take_row_error()
+{
+    AppError error = std::move(*m_error);
+    m_error.reset();
+    return error;
 }
 
 std::string_view RowReader::text_bytes(int column)

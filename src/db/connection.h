@@ -75,7 +75,6 @@ concept Bindable = bind_detail::bindable<T>;
 class Statement {
 public:
     static Result<Statement> prepare(sqlite3* conn, std::string_view sql);
-    static Result<Statement> prepare(Connection const& conn, std::string_view sql) { return prepare(conn.get(), sql); }
 
     Result<void> bind(int index, int64_t value);
     Result<void> bind(int index, std::string_view text);  // SQLite copies the text
@@ -107,6 +106,8 @@ public:
     void reset();
 
     int column_count() const;
+    // The column's name: its alias, else the column's own name or the expression as written.
+    std::string_view column_name(int column) const;
     ColumnType column_type(int column) const;
     Result<int64_t> integer(int column) const;                    // refuses NULL and other types
     Result<std::optional<int64_t>> optional_integer(int column) const;
@@ -151,8 +152,8 @@ Result<void> Statement::bind_value(int index, T const& value)
 // The columns of a statement's current row with the checks of integer()
 // and text() (the column's type; UTF-8 for a text) but no Result per
 // column, for the lists that read tens of thousands of rows: the first
-// failure is kept, later reads give 0 or "", and the caller asks once per
-// row. Texts are views in place, valid until the next step.
+// failure is kept, later reads give 0 or "", and each row ends in
+// TRY(reader.end_row()). Texts are views in place, valid until the next step.
 class RowReader {
 public:
     explicit RowReader(Statement const& statement) : m_statement(statement) {}
@@ -163,11 +164,18 @@ public:
     // compared, never sent on.
     std::string_view text_bytes(int column);
 
-    bool failed() const { return m_error.has_value(); }
-    // The first failure, as the Statement's own getter of that name gives it.
-    AppError take_error() { return std::move(*m_error); }
+    // The row's first failure, as the Statement's own getter of that name
+    // gives it, if any; the next row starts with none.
+    [[nodiscard]] Result<void> end_row()
+    {
+        if (!m_error) [[likely]]
+            return {};
+        return take_row_error();
+    }
 
 private:
+    Result<void> take_row_error();  // out of line: the lists call end_row() once a row
+
     Statement const& m_statement;
     std::optional<AppError> m_error;
 };

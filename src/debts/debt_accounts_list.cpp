@@ -1,3 +1,4 @@
+#include "contract/record_rows.h"
 #include "db/connection.h"
 #include "db/rows.h"
 #include "debts/debt_book.h"
@@ -25,7 +26,7 @@ Result<std::vector<DebtAccount>> debt_accounts_list(Database const& db, DebtAcco
     Statement query = TRY(Statement::prepare(conn.get(), debt_account_selection(book)
         + "WHERE a.name LIKE ?1 ESCAPE '\\' COLLATE NOCASE OR a.phone LIKE ?1 ESCAPE '\\' COLLATE NOCASE "
           "OR a.note LIKE ?1 ESCAPE '\\' COLLATE NOCASE "
-          "ORDER BY a.balance > 0 DESC, last_activity DESC, a.id DESC"));
+          "ORDER BY a.balance > 0 DESC, last_transaction_at DESC, a.id DESC"));
     TRY(query.bind(1, std::string_view(pattern)));
-    return query_rows(query, debt_account_from_row);
+    return query_rows(query, record_from_row<DebtAccount>);
 }

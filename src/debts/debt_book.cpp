@@ -1,5 +1,6 @@
 #include "debts/debt_book.h"
 
+#include "contract/record_rows.h"
 #include "db/connection.h"
 #include "debts/debt_messages.h"
 #include "lib/message_template.h"
@@ -55,34 +56,6 @@ Result<std::string> check_required_text(std::string_view text, std::string_view 
     return trimmed;
 }
 
-Result<DebtAccount> debt_account_from_row(Statement const& row)
-{
-    DebtAccount account;
-    account.id = TRY(row.integer(0));
-    account.party_kind = TRY(row.text(1));
-    account.name = TRY(row.text(2));
-    account.phone = TRY(row.text(3));
-    account.balance = TRY(row.integer(4));
-    account.note = TRY(row.text(5));
-    account.last_transaction_at = TRY(row.text(6));
-    return account;
-}
-
-Result<DebtTransaction> debt_transaction_from_row(Statement const& row)
-{
-    DebtTransaction entry;
-    entry.id = TRY(row.integer(0));
-    entry.party_kind = TRY(row.text(1));
-    entry.account_id = TRY(row.integer(2));
-    entry.transaction_type = TRY(row.text(3));
-    entry.amount = TRY(row.integer(4));
-    entry.balance_after = TRY(row.integer(5));
-    entry.note = TRY(row.text(6));
-    entry.reference_code = TRY(row.text(7));
-    entry.created_at = TRY(row.text(8));
-    return entry;
-}
-
 std::string book_sql(std::initializer_list<std::string_view> pieces)
 {
     std::string sql;
@@ -96,34 +69,32 @@ std::string debt_account_selection(DebtBook const& book)
     // The newest entry's time through the ledger's index on (account,
     // created_at DESC, id DESC): one index step per account, where a join
     // grouped per account would read every entry.
-    return book_sql({"SELECT a.id, '", book.kind_text, "', a.name, a.phone, a.balance, a.note, COALESCE((SELECT MAX(t.created_at) FROM ",
-        book.ledger_table, " t WHERE t.", book.account_column, " = a.id), a.created_at) AS last_activity FROM ", book.account_table,
+    return book_sql({"SELECT a.id, '", book.kind_text, "' AS party_kind, a.name, a.phone, a.balance, a.note, COALESCE((SELECT MAX(t.created_at) FROM ",
+        book.ledger_table, " t WHERE t.", book.account_column, " = a.id), a.created_at) AS last_transaction_at FROM ", book.account_table,
         " a "});
 }
 
 std::string debt_transaction_selection(DebtBook const& book)
 {
-    return book_sql({"SELECT t.id, '", book.kind_text, "', t.", book.account_column,
-        ", t.transaction_type, t.amount, t.balance_after, t.note, COALESCE(d.code, ''), t.created_at FROM ", book.ledger_table,
-        " t LEFT JOIN ", book.document_table, " d ON d.id = t.", book.document_column, " "});
+    return book_sql({"SELECT t.id, '", book.kind_text, "' AS party_kind, t.", book.account_column,
+        " AS account_id, t.transaction_type, t.amount, t.balance_after, t.note, COALESCE(d.code, '') AS reference_code, t.created_at FROM ",
+        book.ledger_table, " t LEFT JOIN ", book.document_table, " d ON d.id = t.", book.document_column, " "});
 }
 
 Result<DebtAccount> read_debt_account(Connection const& conn, DebtBook const& book, int64_t account_id)
 {
-    Statement query = TRY(Statement::prepare(conn.get(), debt_account_selection(book) + "WHERE a.id = ?1"));
-    TRY(query.bind(1, account_id));
-    if (!TRY(query.step()))
+    auto account = TRY(record_by_id<DebtAccount>(conn.get(), debt_account_selection(book) + "WHERE a.id = ?1", account_id));
+    if (!account)
         return not_found(debt_messages::account_not_found);
-    return debt_account_from_row(query);
+    return std::move(*account);
 }
 
 Result<DebtTransaction> read_debt_transaction(Connection const& conn, DebtBook const& book, int64_t entry_id)
 {
-    Statement query = TRY(Statement::prepare(conn.get(), debt_transaction_selection(book) + "WHERE t.id = ?1"));
-    TRY(query.bind(1, entry_id));
-    if (!TRY(query.step()))
+    auto entry = TRY(record_by_id<DebtTransaction>(conn.get(), debt_transaction_selection(book) + "WHERE t.id = ?1", entry_id));
+    if (!entry)
         return not_found(debt_messages::transaction_not_found);
-    return debt_transaction_from_row(query);
+    return std::move(*entry);
 }
 
 Result<int64_t> query_account_balance(Connection const& conn, DebtBook const& book, int64_t account_id)

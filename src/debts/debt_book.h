@@ -59,20 +59,16 @@ Result<std::string> check_max_chars(std::string_view text, std::string_view labe
 // The same, and an empty trimmed text is refused.
 Result<std::string> check_required_text(std::string_view text, std::string_view label, size_t limit);
 
-// Columns: id, kind, name, phone, balance, note, last activity.
-Result<DebtAccount> debt_account_from_row(Statement const& row);
-// Columns: id, kind, account id, type, amount, balance after, note,
-// reference code, created at.
-Result<DebtTransaction> debt_transaction_from_row(Statement const& row);
-
 // The text of a statement over a book: its fixed pieces and the book's
 // names, joined in order.
 std::string book_sql(std::initializer_list<std::string_view> pieces);
 
-// The account selection of a book, before its WHERE condition: the seven
-// columns above, the last activity named last_activity, from "account a".
+// The account selection of a book, before its WHERE condition, from
+// "account a": the columns of DebtAccount's field table, by its keys
+// (contract/record_rows.h).
 std::string debt_account_selection(DebtBook const& book);
-// The ledger selection of a book with each entry's reference code.
+// The ledger selection of a book, from "ledger t": the columns of
+// DebtTransaction's field table, each entry's reference code among them.
 std::string debt_transaction_selection(DebtBook const& book);
 
 // One account with its last activity, on an open connection. No row is

@@ -1,3 +1,4 @@
+#include "contract/record_rows.h"
 #include "db/connection.h"
 #include "db/rows.h"
 #include "debts/debt_book.h"
@@ -17,5 +18,5 @@ Result<std::vector<DebtTransaction>> debt_history_list(Database const& db, DebtH
     Statement query = TRY(Statement::prepare(conn.get(),
         book_sql({debt_transaction_selection(book), "WHERE t.", book.account_column, " = ?1 ORDER BY t.created_at DESC, t.id DESC"})));
     TRY(query.bind(1, filter.account_id));
-    return query_rows(query, debt_transaction_from_row);
+    return query_rows(query, record_from_row<DebtTransaction>);
 }

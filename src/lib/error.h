@@ -12,7 +12,23 @@
 #include <utility>
 #include <variant>
 
-enum class ErrorKind { Validation, Conflict, NotFound, Internal };
+// What failed, told apart by what the caller does next.
+enum class ErrorKind {
+    // The input breaks a rule: its message says which; the user corrects
+    // the input and sends it again.
+    Validation,
+    // The input is fine but the shop's state stands against it now (stock
+    // moved, an update is being prepared, the step is out of turn): the
+    // user reads the message, looks again and retries when it holds.
+    Conflict,
+    // The thing named (an order, a product, an account) is not there: the
+    // caller drops or reloads what it was showing.
+    NotFound,
+    // The program or the system failed: the cause goes to standard error, the
+    // page shows a fixed text (its own one for a full disk); the user can
+    // only free the disk or try again later.
+    Internal,
+};
 
 struct AppError {
     ErrorKind kind;

@@ -77,7 +77,7 @@ Result<ProductFields> check_product_fields(ProductFieldsInput const& input, Fiel
 
 Result<void> ensure_unit_exists(Connection const& conn, std::string_view unit)
 {
-    Statement query = TRY(Statement::prepare(conn, "SELECT EXISTS(SELECT 1 FROM units WHERE name = ?1)"));
+    Statement query = TRY(Statement::prepare(conn.get(), "SELECT EXISTS(SELECT 1 FROM units WHERE name = ?1)"));
     TRY(query.bind(1, unit));
     TRY(query.step());
     if (!TRY(query.boolean(0)))
@@ -89,7 +89,7 @@ Result<void> ensure_barcode_free(Connection const& conn, std::optional<std::stri
 {
     if (!barcode)
         return {};
-    Statement query = TRY(Statement::prepare(conn, "SELECT id FROM products WHERE barcode = ?1"));
+    Statement query = TRY(Statement::prepare(conn.get(), "SELECT id FROM products WHERE barcode = ?1"));
     TRY(query.bind(1, std::string_view(*barcode)));
     if (!TRY(query.step()))
         return {};
@@ -126,7 +126,7 @@ std::string product_code_prefix(std::string_view clean_name)
 Result<std::string> generate_product_code(Connection const& conn, std::string_view clean_name)
 {
     std::string prefix = product_code_prefix(clean_name);
-    Statement query = TRY(Statement::prepare(conn, "SELECT EXISTS(SELECT 1 FROM products WHERE code = ?1)"));
+    Statement query = TRY(Statement::prepare(conn.get(), "SELECT EXISTS(SELECT 1 FROM products WHERE code = ?1)"));
     for (int64_t n = 1; n <= limits::product_code_number_max; ++n) {
         std::string candidate = prefix + "-" + std::to_string(n);
         query.reset();
@@ -142,7 +142,7 @@ Result<void> insert_conversion_units(Connection const& conn, int64_t product_id,
 {
     if (units.empty())
         return {};
-    Statement insert = TRY(Statement::prepare(conn,
+    Statement insert = TRY(Statement::prepare(conn.get(),
         "INSERT INTO product_conversion_units(product_id, position, unit_name, conversion_factor, sale_price) "
         "VALUES (?1, ?2, ?3, ?4, ?5)"));
     for (size_t k = 0; k < units.size(); ++k) {

@@ -194,7 +194,7 @@ Result<void> insert_product_image_rows(
 {
     if (saved.empty())
         return {};
-    Statement insert = TRY(Statement::prepare(conn,
+    Statement insert = TRY(Statement::prepare(conn.get(),
         "INSERT INTO product_images(product_id, storage_name, original_name, mime_type, position, is_cover) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
     for (size_t k = 0; k < saved.size(); ++k) {
@@ -208,7 +208,7 @@ Result<void> insert_product_image_rows(
 
 Result<std::vector<StoredProductImage>> load_stored_images(Connection const& conn, int64_t product_id)
 {
-    Statement query = TRY(Statement::prepare(conn, "SELECT id, storage_name FROM product_images WHERE product_id = ?1"));
+    Statement query = TRY(Statement::prepare(conn.get(), "SELECT id, storage_name FROM product_images WHERE product_id = ?1"));
     TRY(query.bind(1, product_id));
     return query_rows(query, [](Statement const& row) -> Result<StoredProductImage> {
         return StoredProductImage{TRY(row.integer(0)), TRY(row.text(1))};

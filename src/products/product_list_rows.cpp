@@ -32,16 +32,14 @@ Result<void> ProductListRows::attach_covers(Connection const& conn)
         size_t at = 0;
         while (TRY(query.step())) {
             int64_t const product_id = column.integer(0);
-            if (column.failed())
-                return column.take_error();
+            TRY(column.end_row());
             while (at < m_ids.size() && m_ids[at] < product_id)
                 ++at;
             if (at == m_ids.size())
                 break;
             if (m_ids[at] == product_id && (marked || !m_covers[at])) {
                 m_covers[at] = column.integer(1);
-                if (column.failed())
-                    return column.take_error();
+                TRY(column.end_row());
             }
         }
     }

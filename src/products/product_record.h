@@ -7,14 +7,24 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 class Connection;
 struct sqlite3;
-class Statement;
 
-// One row of the product selection, lists left empty and coverImage 0.
-Result<Product> product_from_row(Statement const& row);
+// The SELECTs of a product's rows: columns named and ordered as the field
+// tables (contract/record_rows.h); a picture's row ends in is_cover.
+namespace product_selects {
+inline constexpr std::string_view product_by_id
+    = "SELECT id, name, code, COALESCE(barcode, '') AS barcode, sale_price, latest_cost, stock, unit_name AS unit, low_stock, "
+      "status, emoji FROM products WHERE id = ?1";
+inline constexpr std::string_view conversion_units
+    = "SELECT unit_name AS unit, conversion_factor AS factor, sale_price FROM product_conversion_units WHERE product_id = ?1 "
+      "ORDER BY position";
+inline constexpr std::string_view images
+    = "SELECT id, mime_type, is_cover FROM product_images WHERE product_id = ?1 ORDER BY position, id";
+}
 
 Result<void> load_conversion_units(Connection const& conn, Product& product);
 Result<void> load_product_images(Connection const& conn, Product& product);

@@ -20,7 +20,7 @@ namespace {
 
 Result<bool> product_exists(Connection const& conn, int64_t id)
 {
-    Statement query = TRY(Statement::prepare(conn, "SELECT EXISTS(SELECT 1 FROM products WHERE id = ?1)"));
+    Statement query = TRY(Statement::prepare(conn.get(), "SELECT EXISTS(SELECT 1 FROM products WHERE id = ?1)"));
     TRY(query.bind(1, id));
     TRY(query.step());
     return query.boolean(0);
@@ -28,7 +28,7 @@ Result<bool> product_exists(Connection const& conn, int64_t id)
 
 Result<void> update_product_row(Connection const& conn, int64_t id, ProductFields const& fields)
 {
-    Statement update = TRY(Statement::prepare(conn,
+    Statement update = TRY(Statement::prepare(conn.get(),
         "UPDATE products SET name = ?1, barcode = ?2, sale_price = ?3, latest_cost = ?4, unit_name = ?5, "
         "low_stock = ?6, status = ?7, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?8"));
     TRY(update.bind_all(fields.name, fields.barcode, fields.sale_price, fields.latest_cost, fields.unit, fields.low_stock,
@@ -38,7 +38,7 @@ Result<void> update_product_row(Connection const& conn, int64_t id, ProductField
 
 Result<void> exec_with_ids(Connection const& conn, std::string_view sql, std::initializer_list<int64_t> ids)
 {
-    Statement statement = TRY(Statement::prepare(conn, sql));
+    Statement statement = TRY(Statement::prepare(conn.get(), sql));
     int index = 1;
     for (int64_t id : ids)
         TRY(statement.bind(index++, id));
@@ -68,7 +68,7 @@ Result<void> rewrite_image_rows(Connection const& conn, UpdateProductInput const
     TRY(exec_with_ids(conn, "UPDATE product_images SET is_cover = 0 WHERE product_id = ?1", {id}));
     std::vector<int64_t> ordered_ids;
     {
-        Statement position = TRY(Statement::prepare(conn,
+        Statement position = TRY(Statement::prepare(conn.get(),
             "UPDATE product_images SET position = ?1 WHERE id = ?2 AND product_id = ?3"));
         for (size_t j = 0; j < input.retained_image_ids.size(); ++j) {
             position.reset();
@@ -78,7 +78,7 @@ Result<void> rewrite_image_rows(Connection const& conn, UpdateProductInput const
         }
     }
     if (!saved.empty()) {
-        Statement insert = TRY(Statement::prepare(conn,
+        Statement insert = TRY(Statement::prepare(conn.get(),
             "INSERT INTO product_images(product_id, storage_name, original_name, mime_type, position, is_cover) "
             "VALUES (?1, ?2, ?3, ?4, ?5, 0)"));
         for (size_t k = 0; k < saved.size(); ++k) {
@@ -94,7 +94,7 @@ Result<void> rewrite_image_rows(Connection const& conn, UpdateProductInput const
             {ordered_ids[input.cover_image_index], id}));
 
     {
-        Statement remove = TRY(Statement::prepare(conn, "DELETE FROM product_images WHERE id = ?1 AND product_id = ?2"));
+        Statement remove = TRY(Statement::prepare(conn.get(), "DELETE FROM product_images WHERE id = ?1 AND product_id = ?2"));
         for (auto const& image : stored) {
             if (kept.contains(image.id))
                 continue;

@@ -92,8 +92,7 @@ Result<JsonList<Product>> products_list(Database const& db)
             heads.put_text(column.text(10));
             heads.put("}");
             product.tail_end = heads.size();
-            if (column.failed())
-                return column.take_error();
+            TRY(column.end_row());
         }
     }
     if (products.empty())
@@ -106,8 +105,7 @@ Result<JsonList<Product>> products_list(Database const& db)
         size_t hint = products.size();
         while (TRY(query.step())) {
             int64_t const product_id = column.integer(0);
-            if (column.failed())
-                return column.take_error();
+            TRY(column.end_row());
             auto at = index_of_product(products, product_id, hint);
             if (!at)
                 continue;
@@ -121,8 +119,7 @@ Result<JsonList<Product>> products_list(Database const& db)
             units.put_integer(column.integer(3));
             units.put("}");
             product.units_end = units.size();
-            if (column.failed())
-                return column.take_error();
+            TRY(column.end_row());
         }
     }
     {
@@ -132,8 +129,7 @@ Result<JsonList<Product>> products_list(Database const& db)
         size_t hint = products.size();
         while (TRY(query.step())) {
             int64_t const product_id = column.integer(0);
-            if (column.failed())
-                return column.take_error();
+            TRY(column.end_row());
             auto at = index_of_product(products, product_id, hint);
             if (!at)
                 continue;
@@ -148,8 +144,7 @@ Result<JsonList<Product>> products_list(Database const& db)
                 product.cover_image = product.image_count;
             ++product.image_count;
             product.images_end = images.size();
-            if (column.failed())
-                return column.take_error();
+            TRY(column.end_row());
         }
     }
 

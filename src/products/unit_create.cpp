@@ -10,7 +10,7 @@ namespace {
 
 Result<std::optional<std::string>> find_unit_by_key(Connection const& conn, std::string_view key)
 {
-    Statement query = TRY(Statement::prepare(conn, "SELECT name FROM units WHERE normalized_name = ?1"));
+    Statement query = TRY(Statement::prepare(conn.get(), "SELECT name FROM units WHERE normalized_name = ?1"));
     TRY(query.bind(1, key));
     if (!TRY(query.step()))
         return std::optional<std::string>();

@@ -26,8 +26,7 @@ Result<JsonList<PurchaseProduct>> purchase_products_list(Database const& db)
         std::string_view const unit = column.text(6);
         std::string_view const status = column.text(7);
         std::string_view const emoji = column.text(8);
-        if (column.failed())
-            return column.take_error();
+        TRY(column.end_row());
         rows.begin_row(status == "active" ? 0 : 1, name, id);
         out.put("{\"id\":");
         out.put_integer(id);

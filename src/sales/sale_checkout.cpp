@@ -70,7 +70,7 @@ struct SoldLine {
 
 Result<std::vector<SoldLine>> read_sold_lines(Connection const& conn, std::span<SaleLineInput const> lines, int64_t& order_total)
 {
-    Statement query = TRY(Statement::prepare(conn,
+    Statement query = TRY(Statement::prepare(conn.get(),
         "SELECT name, code, unit_name, latest_cost, stock, status FROM products WHERE id = ?1"));
     std::vector<SoldLine> sold;
     sold.reserve(lines.size());

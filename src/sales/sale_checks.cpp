@@ -121,24 +121,9 @@ Result<std::optional<std::string>> check_optional_draft_id(std::optional<std::st
 
 Result<PaymentMethod> parse_payment_method(std::string_view text)
 {
-    for (PaymentMethod method : {PaymentMethod::Cash, PaymentMethod::Transfer, PaymentMethod::Debt}) {
-        if (text == payment_method_word(method))
-            return method;
-    }
+    if (auto method = payment_method_of(text))
+        return *method;
     return validation(sales_messages::payment_method_invalid);
-}
-
-std::string_view payment_method_word(PaymentMethod method)
-{
-    switch (method) {
-    case PaymentMethod::Cash:
-        return "cash";
-    case PaymentMethod::Transfer:
-        return "transfer";
-    case PaymentMethod::Debt:
-        return "debt";
-    }
-    return "cash";  // not reached: the switch names every method
 }
 
 Result<std::string> check_phone_chars(std::string_view text)

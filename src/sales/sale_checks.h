@@ -5,6 +5,7 @@
 // opens the database.
 #pragma once
 
+#include "contract/payment_method.h"
 #include "lib/error.h"
 #include "sales/sales_contract.h"
 
@@ -42,12 +43,8 @@ Result<std::string> check_draft_id(std::string_view text);
 // Absent means no open order; any text, an empty one too, must be an id.
 Result<std::optional<std::string>> check_optional_draft_id(std::optional<std::string> const& text);
 
-enum class PaymentMethod { Cash, Transfer, Debt };
-
-// Exactly "cash", "transfer" or "debt": no trimming, case counts.
+// Exactly "cash", "transfer" or "debt" (payment_method_of), else refused.
 Result<PaymentMethod> parse_payment_method(std::string_view text);
-// The word the page sends and the tables store.
-std::string_view payment_method_word(PaymentMethod method);
 
 // Cleaned to 30 characters first, so a bad character behind the cut does
 // not count; digits, blank, "+", "-" and "." only. Empty is allowed.

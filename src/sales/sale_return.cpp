@@ -68,7 +68,7 @@ struct OrderHead {
 
 Result<OrderHead> read_order_head(Connection const& conn, int64_t order_id)
 {
-    Statement query = TRY(Statement::prepare(conn, "SELECT code, payment_method, debtor_id FROM sales_orders WHERE id = ?1"));
+    Statement query = TRY(Statement::prepare(conn.get(), "SELECT code, payment_method, debtor_id FROM sales_orders WHERE id = ?1"));
     TRY(query.bind(1, order_id));
     if (!TRY(query.step()))
         return not_found(sales_messages::order_not_found);
@@ -83,7 +83,7 @@ Result<OrderHead> read_order_head(Connection const& conn, int64_t order_id)
 // Every line is checked before anything is written.
 Result<std::vector<ReturnedLine>> check_returned_lines(Connection const& conn, SaleReturnInput const& input, int64_t& total)
 {
-    Statement query = TRY(Statement::prepare(conn,
+    Statement query = TRY(Statement::prepare(conn.get(),
         "SELECT product_id, quantity, returned_quantity, unit_price, product_name, quantity - returned_quantity "
         "FROM sales_order_items WHERE id = ?1 AND sale_order_id = ?2"));
     TRY(query.bind(2, input.sale_order_id));
@@ -153,7 +153,7 @@ Result<void> write_returned_lines(Connection const& conn, int64_t return_id, std
 // The two sums over all lines of the order, on the open transaction.
 Result<std::pair<int64_t, int64_t>> query_returned_totals(Connection const& conn, int64_t order_id)
 {
-    Statement query = TRY(Statement::prepare(conn,
+    Statement query = TRY(Statement::prepare(conn.get(),
         "SELECT SUM(quantity), SUM(returned_quantity) FROM sales_order_items WHERE sale_order_id = ?1"));
     TRY(query.bind(1, order_id));
     if (!TRY(query.step()))
@@ -164,7 +164,7 @@ Result<std::pair<int64_t, int64_t>> query_returned_totals(Connection const& conn
 Result<void> update_order_status(Connection const& conn, int64_t order_id)
 {
     auto [sold, returned] = TRY(query_returned_totals(conn, order_id));
-    Statement update = TRY(Statement::prepare(conn,
+    Statement update = TRY(Statement::prepare(conn.get(),
         "UPDATE sales_orders SET status = ?1, updated_at = strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime') WHERE id = ?2"));
     TRY(update.bind_all(sold == returned ? "returned" : "partial_return", order_id));
     return update.exec();

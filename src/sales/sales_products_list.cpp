@@ -37,8 +37,7 @@ Result<JsonList<SaleProduct>> sales_products_list(Database const& db)
         out.put(",\"emoji\":");
         out.put_text(column.text(7));
         out.put(",\"coverImageId\":");
-        if (column.failed())
-            return column.take_error();
+        TRY(column.end_row());
         rows.end_row();
     }
     TRY(rows.attach_covers(conn));

@@ -11,7 +11,7 @@ Result<AppSettings> settings_printer_update(Database const& db, PrinterSettingsI
         return validation(settings_messages::paper_size_invalid);
 
     return update_settings_row(db, [&](Connection const& conn) -> Result<void> {
-        Statement update = TRY(Statement::prepare(conn, std::string("UPDATE app_settings SET printer_name = ?1, paper_size = ?2, "
+        Statement update = TRY(Statement::prepare(conn.get(), std::string("UPDATE app_settings SET printer_name = ?1, paper_size = ?2, "
             "updated_at = ") + settings_updated_at_sql + " WHERE id = 1"));
         TRY(update.bind_all(printer, input.paper_size));
         return update.exec();

@@ -59,12 +59,12 @@ Result<AppSettings> settings_qr_update(Database const& db, QrSettingsInput const
 
     return update_settings_row(db, [&](Connection const& conn) -> Result<void> {
         if (action == PictureAction::Keep) {
-            Statement update = TRY(Statement::prepare(conn, std::string("UPDATE app_settings SET bank_name = ?1, account_number = ?2, "
+            Statement update = TRY(Statement::prepare(conn.get(), std::string("UPDATE app_settings SET bank_name = ?1, account_number = ?2, "
                 "account_holder = ?3, updated_at = ") + settings_updated_at_sql + " WHERE id = 1"));
             TRY(update.bind_all(bank, number, holder));
             return update.exec();
         }
-        Statement update = TRY(Statement::prepare(conn, std::string("UPDATE app_settings SET bank_name = ?1, account_number = ?2, "
+        Statement update = TRY(Statement::prepare(conn.get(), std::string("UPDATE app_settings SET bank_name = ?1, account_number = ?2, "
             "account_holder = ?3, qr_image_mime_type = COALESCE(?4, ''), qr_image = ?5, updated_at = ") + settings_updated_at_sql
             + " WHERE id = 1"));
         TRY(update.bind_all(bank, number, holder));

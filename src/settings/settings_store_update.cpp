@@ -29,7 +29,7 @@ Result<AppSettings> settings_store_update(Database const& db, StoreSettingsInput
         return validation(settings_messages::store_name_required);
 
     return update_settings_row(db, [&](Connection const& conn) -> Result<void> {
-        Statement update = TRY(Statement::prepare(conn, std::string("UPDATE app_settings SET store_name = ?1, store_phone = ?2, "
+        Statement update = TRY(Statement::prepare(conn.get(), std::string("UPDATE app_settings SET store_name = ?1, store_phone = ?2, "
             "store_address = ?3, updated_at = ") + settings_updated_at_sql + " WHERE id = 1"));
         TRY(update.bind_all(name, phone, address));
         return update.exec();

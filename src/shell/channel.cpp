@@ -1,6 +1,7 @@
 #include "shell/channel.h"
 
 #include "config/assets.h"
+#include "contract/json_escape.h"
 #include "contract/json_writer.h"
 #include "today/today_commands.h"
 
@@ -115,51 +116,10 @@ std::string envelope_text(bool ok, std::string_view json)
 
 std::optional<std::string> ascii_json_text(std::string_view json)
 {
-    static constexpr char hex[] = "0123456789abcdef";
     std::string out;
     out.reserve(json.size() + json.size() / 4);
-    auto const* p = reinterpret_cast<unsigned char const*>(json.data());
-    auto const* const end = p + json.size();
-    auto escape = [&out](uint32_t unit) {
-        char const text[6] = {'\\', 'u', hex[unit >> 12], hex[(unit >> 8) & 15], hex[(unit >> 4) & 15], hex[unit & 15]};
-        out.append(text, 6);
-    };
-    while (p < end) {
-        // Runs of ASCII, eight bytes at a time, copied whole.
-        auto const* run = p;
-        for (uint64_t word; end - p >= 8; p += 8) {
-            std::memcpy(&word, p, 8);
-            if (word & 0x8080808080808080ull)
-                break;
-        }
-        while (p < end && *p < 0x80)
-            ++p;
-        out.append(reinterpret_cast<char const*>(run), size_t(p - run));
-        if (p == end)
-            break;
-        // One sequence, its bounds as UTF-8 sets them: no overlong form, no surrogate, nothing past U+10FFFF.
-        unsigned char const lead = *p;
-        int const length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-        if (length == 0 || end - p < length)
-            return std::nullopt;
-        unsigned char const low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-        unsigned char const high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-        if (p[1] < low || p[1] > high)
-            return std::nullopt;
-        uint32_t code = lead & (0x7F >> length);
-        for (int i = 1; i < length; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return std::nullopt;
-            code = (code << 6) | (p[i] & 0x3F);
-        }
-        p += length;
-        if (code >= 0x10000) {
-            escape(0xD800 + ((code - 0x10000) >> 10));
-            escape(0xDC00 + ((code - 0x10000) & 0x3FF));
-        } else {
-            escape(code);
-        }
-    }
+    if (append_json_escaped(out, json, JsonEscape::Ascii))
+        return std::nullopt;
     return out;
 }
 

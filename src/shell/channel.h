@@ -8,6 +8,7 @@
 #include "config/app_description.h"
 #include "app/app_state.h"
 #include "shell/print_request.h"
+#include "shell/responder.h"
 #include "shell/updater_service.h"
 
 #include <cstdint>
@@ -20,10 +21,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// ok: `json` is the success value's JSON text; not ok: the failure value
-// (the error object, or a JSON string refusal).
-using Responder = std::function<void(bool ok, std::string json)>;
 
 // What a web view backend does for the services.
 class ShellPlatform {

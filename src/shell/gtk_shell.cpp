@@ -161,8 +161,8 @@ private:
     {
         SetupOutcome outcome = setup_core(headless_app_handle());
         if (outcome.is_error())
-            exit_on_setup_failure(outcome.failure_text());
-        (void)m_state.register_database(std::move(outcome.database()));
+            exit_on_setup_failure(outcome.error().text);
+        (void)m_state.register_database(std::move(outcome.value()));
     }
 
     void destroy_now()

@@ -22,6 +22,7 @@
 
 #include "config/app_description.h"
 #include "lib/app_handle.h"
+#include "shell/responder.h"
 #include "update/updater.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -36,7 +37,6 @@
 #include <string_view>
 
 class ShellPlatform;
-using Responder = std::function<void(bool ok, std::string json)>;
 
 // The self-update settings of the description: the endpoint and the public
 // key, build settings both. Only a test build also takes a test CA (and, for

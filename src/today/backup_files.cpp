@@ -1,10 +1,12 @@
 #include "today/backup_files.h"
 
+#include "contract/record_rows.h"
 #include "lib/files.h"
 #include "lib/test_seam.h"
 #include "lib/text.h"
 #include "lib/uuid.h"
 #include "today/restore_leftovers.h"
+#include "today/today_selects.h"
 
 #include <iostream>
 #include <system_error>
@@ -76,38 +78,23 @@ std::string backup_file_prefix(std::string_view operation, std::optional<BackupV
     return std::string(backup_name_prefix);
 }
 
-Result<BackupRecord> backup_record_from_row(Statement const& row)
-{
-    BackupRecord record;
-    record.id = TRY(row.integer(0));
-    record.file_name = TRY(row.text(1));
-    record.location = TRY(row.text(2));
-    record.status = TRY(row.text(3));
-    record.operation = TRY(row.text(4));
-    record.error_message = TRY(row.text(5));
-    record.created_at = TRY(row.text(6));
-    return record;
-}
-
 Result<BackupRecord> query_backup_by_id(Connection const& conn, std::string_view select_text, int64_t id)
 {
     Statement statement = TRY(Statement::prepare(conn.get(), select_text));
     TRY(statement.bind(1, id));
     if (!TRY(statement.step()))
         return internal("Query returned no rows");
-    return backup_record_from_row(statement);
+    return record_from_row<BackupRecord>(statement);
 }
 
 Result<std::vector<BackupRecord>> list_backups(Connection const& conn, int64_t limit)
 {
     auto collect = [&]() -> Result<std::vector<BackupRecord>> {
-        Statement statement = TRY(Statement::prepare(conn.get(),
-                                                     "SELECT id, file_name, location, status, operation, error_message, created_at\n"
-                                                     "         FROM backup_history ORDER BY created_at DESC, id DESC LIMIT ?1"));
+        Statement statement = TRY(Statement::prepare(conn.get(), today_selects::newest_backups));
         TRY(statement.bind(1, limit));
         std::vector<BackupRecord> rows;
         while (TRY(statement.step()))
-            rows.push_back(TRY(backup_record_from_row(statement)));  // a failed row drops the partial list
+            rows.push_back(TRY(record_from_row<BackupRecord>(statement)));  // a failed row drops the partial list
         return rows;
     };
     auto rows = collect();
@@ -176,7 +163,7 @@ Result<BackupRecord> record_backup_success(std::filesystem::path const& database
 {
     return in_write_transaction(database_path, [&](Connection& conn) -> Result<BackupRecord> {
         int64_t id = TRY(insert_backup_row(conn, file_name, location, "success", operation, ""));
-        return query_backup_by_id(conn, backup_by_id_select, id);
+        return query_backup_by_id(conn, today_selects::backup_by_id, id);
     });
 }
 

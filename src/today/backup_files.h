@@ -17,10 +17,6 @@
 #include <utility>
 #include <vector>
 
-// The plain read of one history row; the id is ?1.
-inline constexpr char const* backup_by_id_select = "SELECT id, file_name, location, status, operation, error_message, created_at\n"
-                                                   "             FROM backup_history WHERE id = ?1";
-
 struct BackupVersions {
     std::string source;
     std::string target;
@@ -51,7 +47,6 @@ Result<void> record_backup_failure(std::filesystem::path const& database_path, s
 // The seven columns of backup_history in table order, from select_text with
 // the id as ?1. No row is the database's "Query returned no rows".
 Result<BackupRecord> query_backup_by_id(Connection const& conn, std::string_view select_text, int64_t id);
-Result<BackupRecord> backup_record_from_row(Statement const& row);
 
 // The name parts of the copies, shared by their maker and by start-up's
 // adoption, which reads them back.

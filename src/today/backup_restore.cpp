@@ -25,6 +25,7 @@
 #include "lib/text.h"
 #include "lib/uuid.h"
 #include "today/backup_files.h"
+#include "today/today_selects.h"
 
 #include <algorithm>
 #include <iostream>
@@ -92,11 +93,7 @@ Result<void> drop_empty_side_files(fs::path const& path)
 Result<BackupRecord> find_restorable_backup(Database const& db, int64_t id)
 {
     Connection conn = TRY(open_connection(db.database_path));
-    auto row = query_backup_by_id(conn,
-        "SELECT id, file_name, location, status, operation, error_message, created_at\n"
-        "                 FROM backup_history WHERE id = ?1 AND status = 'success'\n"
-        "                    AND operation IN ('backup', 'safety_backup', 'before_update')",
-        id);
+    auto row = query_backup_by_id(conn, today_selects::restorable_backup, id);
     if (row.is_error()) {
         if (row.error().message == "Query returned no rows")
             return not_found(today_messages::restore_backup_not_found);
@@ -150,7 +147,7 @@ Result<BackupRecord> record_restore_tx(fs::path const& database_path, std::vecto
             carry.reset();
         }
         int64_t id = TRY(insert_backup_row(conn, file_name, location, "success", "restore", ""));
-        BackupRecord restored = TRY(query_backup_by_id(conn, backup_by_id_select, id));
+        BackupRecord restored = TRY(query_backup_by_id(conn, today_selects::backup_by_id, id));
         TRY(tx.commit());
         return restored;
     };

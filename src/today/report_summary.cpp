@@ -9,6 +9,7 @@
 // product and sum stops at the 64-bit limit instead of failing the report;
 // a saturated figure is far beyond any real shop's money and is shown as
 // the limit.
+#include "contract/payment_method.h"
 #include "today/today_commands.h"
 #include "today/today_messages.h"
 
@@ -89,19 +90,6 @@ int64_t saturating_multiply(int64_t a, int64_t b)
     return product;
 }
 
-enum class Method : uint8_t { cash, transfer, debt, other };
-
-Method method_of(std::string_view text)
-{
-    if (text == "cash")
-        return Method::cash;
-    if (text == "transfer")
-        return Method::transfer;
-    if (text == "debt")
-        return Method::debt;
-    return Method::other;
-}
-
 // One order sold in the range, with the sums over its lines' kept units.
 // No texts: its day and payment method are read once, as it streams by.
 struct OrderValue {
@@ -110,7 +98,7 @@ struct OrderValue {
     int64_t cost = 0;
     int64_t missing_cost = 0;  // lines with units kept and no cost
     int32_t day = -1;  // index into the range's days; -1 for a date that is no calendar day
-    Method method = Method::other;
+    std::optional<PaymentMethod> method;  // none: a word the table does not admit
     bool has_lines = false;
 };
 
@@ -128,12 +116,13 @@ struct Figures {
     {
         revenue = saturating_add(revenue, order.revenue);
         orders += 1;
-        if (order.method == Method::cash)
-            cash = saturating_add(cash, order.revenue);
-        else if (order.method == Method::transfer)
-            transfer = saturating_add(transfer, order.revenue);
-        else if (order.method == Method::debt)
-            debt = saturating_add(debt, order.revenue);
+        if (order.method) {
+            switch (*order.method) {
+            case PaymentMethod::Cash: cash = saturating_add(cash, order.revenue); break;
+            case PaymentMethod::Transfer: transfer = saturating_add(transfer, order.revenue); break;
+            case PaymentMethod::Debt: debt = saturating_add(debt, order.revenue); break;
+            }
+        }
         profit = saturating_add(profit, order.revenue - order.cost);  // revenue > 0 and cost >= 0: no overflow
         missing_cost += order.missing_cost;
     }
@@ -159,8 +148,7 @@ Result<std::vector<OrderValue>> read_orders(Connection const& conn, ReportFilter
         order.id = column.integer(0);
         std::string_view date = column.text_bytes(1);
         std::string_view method = column.text_bytes(2);
-        if (column.failed())
-            return column.take_error();
+        TRY(column.end_row());
         if (date != last_date) {
             last_date.assign(date);
             last_day = -1;
@@ -171,7 +159,7 @@ Result<std::vector<OrderValue>> read_orders(Connection const& conn, ReportFilter
             }
         }
         order.day = last_day;
-        order.method = method_of(method);
+        order.method = payment_method_of(method);
     }
     return orders;
 }
@@ -253,8 +241,7 @@ Result<void> add_lines(Connection const& conn, std::vector<OrderValue> const& or
     RowReader column(query);
     while (TRY(query.step())) {
         int64_t const order_id = column.integer(0);
-        if (column.failed())
-            return column.take_error();
+        TRY(column.end_row());
         OrderValue* found = index.find(order_id);
         if (!found)
             continue;
@@ -263,8 +250,7 @@ Result<void> add_lines(Connection const& conn, std::vector<OrderValue> const& or
         int64_t returned = column.integer(2);
         int64_t unit_price = column.integer(3);
         int64_t unit_cost = column.integer(4);
-        if (column.failed())
-            return column.take_error();
+        TRY(column.end_row());
         int64_t kept = quantity - returned;
         order.has_lines = true;
         order.revenue = saturating_add(order.revenue, saturating_multiply(kept, unit_price));

@@ -21,8 +21,6 @@ Result<BackupRecord> backup_restore(Database const& db, RestoreBackupInput const
 // The day's 20 newest expenses (created_at, then id, descending) on the
 // caller's connection; day is a local "%Y-%m-%d" date.
 Result<std::vector<Expense>> list_today_expenses(Connection const& conn, std::string_view day);
-// Columns id, amount, category, description, created_at in this order.
-Result<Expense> expense_from_row(Statement const& row);
 
 // A backup file by its stored name, resolved inside the backups folder: its
 // canonical parent must be the canonical folder (the restore's and the

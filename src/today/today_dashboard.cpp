@@ -2,8 +2,10 @@
 // statements on one connection, each seeing what was committed when it ran.
 #include "today/today_commands.h"
 
+#include "contract/record_rows.h"
 #include "db/rows.h"
 #include "today/backup_files.h"
+#include "today/today_selects.h"
 
 namespace {
 
@@ -32,7 +34,7 @@ struct DayFigures {
 // day they were made, and never below 0.
 Result<DayFigures> query_day_figures(Connection const& conn, std::string_view today)
 {
-    Statement query = TRY(Statement::prepare(conn,
+    Statement query = TRY(Statement::prepare(conn.get(),
         "WITH returned AS (\n"
         "                    SELECT sale_order_id, SUM(total_amount) AS total\n"
         "                    FROM sales_returns GROUP BY sale_order_id\n"
@@ -64,7 +66,7 @@ Result<DayFigures> query_day_figures(Connection const& conn, std::string_view to
 
 Result<int64_t> query_expense_total(Connection const& conn, std::string_view today)
 {
-    Statement query = TRY(Statement::prepare(conn, "SELECT COALESCE(SUM(amount), 0) FROM expenses\n"
+    Statement query = TRY(Statement::prepare(conn.get(), "SELECT COALESCE(SUM(amount), 0) FROM expenses\n"
                                                    "             WHERE substr(created_at, 1, 10) = ?1\n"
                                                    "               AND created_at >= ?1 AND created_at < ?1 || char(1114111)"));
     TRY(query.bind(1, today));
@@ -73,72 +75,31 @@ Result<int64_t> query_expense_total(Connection const& conn, std::string_view tod
     return query.integer(0);
 }
 
-Result<RecentOrder> recent_order_from_row(Statement const& row)
-{
-    RecentOrder order;
-    order.id = TRY(row.integer(0));
-    order.code = TRY(row.text(1));
-    order.customer_name = TRY(row.text(2));
-    order.total = TRY(row.integer(3));
-    order.payment_method = TRY(row.text(4));
-    order.status = TRY(row.text(5));
-    order.item_count = TRY(row.integer(6));
-    order.created_at = TRY(row.text(7));
-    return order;
-}
-
-Result<StockAlertProduct> stock_alert_product_from_row(Statement const& row)
-{
-    StockAlertProduct product;
-    product.id = TRY(row.integer(0));
-    product.name = TRY(row.text(1));
-    product.code = TRY(row.text(2));
-    product.stock = TRY(row.integer(3));
-    product.low_stock = TRY(row.integer(4));
-    product.unit = TRY(row.text(5));
-    product.emoji = TRY(row.text(6));
-    return product;
-}
-
 // The day's 8 newest orders with their line counts; an order without lines
 // is left out. Counting the lines per order, instead of grouping a join of
 // the day's orders with their lines, lets the index on created_at serve
 // both the day and the order.
 Result<std::vector<RecentOrder>> list_today_orders(Connection const& conn, std::string_view today)
 {
-    Statement query = TRY(Statement::prepare(conn,
-        "SELECT so.id, so.code, so.customer_name, so.total, so.payment_method, so.status,\n"
-        "                (SELECT COUNT(*) FROM sales_order_items soi WHERE soi.sale_order_id = so.id), so.created_at\n"
-        "         FROM sales_orders so\n"
-        "         WHERE substr(so.created_at, 1, 10) = ?1\n"
-        "           AND so.created_at >= ?1 AND so.created_at < ?1 || char(1114111)\n"
-        "           AND EXISTS (SELECT 1 FROM sales_order_items soi WHERE soi.sale_order_id = so.id)\n"
-        "         ORDER BY so.created_at DESC, so.id DESC LIMIT 8"));
+    Statement query = TRY(Statement::prepare(conn.get(), today_selects::recent_orders));
     TRY(query.bind(1, today));
-    return query_rows(query, recent_order_from_row);
+    return query_rows(query, record_from_row<RecentOrder>);
 }
 
 // Active products only; a product with stock 0 is only in the out-of-stock list.
 Result<std::vector<StockAlertProduct>> list_stock_alerts(Connection const& conn, bool out_of_stock)
 {
-    Statement query = TRY(Statement::prepare(conn, out_of_stock
-        ? "SELECT id, name, code, stock, low_stock, unit_name, emoji FROM products\n"
-          "         WHERE status = 'active' AND stock = 0\n"
-          "         ORDER BY stock ASC, name ASC LIMIT 20"
-        : "SELECT id, name, code, stock, low_stock, unit_name, emoji FROM products\n"
-          "         WHERE status = 'active' AND stock > 0 AND low_stock > 0 AND stock <= low_stock\n"
-          "         ORDER BY stock ASC, name ASC LIMIT 20"));
-    return query_rows(query, stock_alert_product_from_row);
+    Statement query = TRY(Statement::prepare(conn.get(), out_of_stock ? today_selects::out_of_stock : today_selects::low_stock));
+    return query_rows(query, record_from_row<StockAlertProduct>);
 }
 
 // The newest history row of any status and operation; none for an empty table.
 Result<std::optional<BackupRecord>> query_latest_backup(Connection const& conn)
 {
-    Statement query = TRY(Statement::prepare(conn, "SELECT id, file_name, location, status, operation, error_message, created_at\n"
-                                                   "                 FROM backup_history ORDER BY created_at DESC, id DESC LIMIT 1"));
+    Statement query = TRY(Statement::prepare(conn.get(), today_selects::latest_backup));
     if (!TRY(query.step()))
         return std::optional<BackupRecord>();
-    return std::optional<BackupRecord>(TRY(backup_record_from_row(query)));
+    return std::optional<BackupRecord>(TRY(record_from_row<BackupRecord>(query)));
 }
 
 Result<TodayDashboard> gather(Connection const& conn)

@@ -2,7 +2,9 @@
 #include "today/today_commands.h"
 #include "today/today_messages.h"
 
+#include "contract/record_rows.h"
 #include "lib/text.h"
+#include "today/today_selects.h"
 
 #include <array>
 
@@ -41,11 +43,11 @@ Result<Expense> today_expense_create(Database const& db, CreateExpenseInput cons
     Statement insert = TRY(Statement::prepare(conn.get(), "INSERT INTO expenses(amount, category, description) VALUES (?1, ?2, ?3)"));
     TRY(insert.bind_all(input.amount, input.category, description));
     TRY(insert.exec());
-    Statement read = TRY(Statement::prepare(conn.get(), "SELECT id, amount, category, description, created_at FROM expenses WHERE id = ?1"));
+    Statement read = TRY(Statement::prepare(conn.get(), today_selects::expense_by_id));
     TRY(read.bind(1, conn.last_insert_rowid()));
     if (!TRY(read.step()))
         return internal("Query returned no rows");
-    Expense stored = TRY(expense_from_row(read));
+    Expense stored = TRY(record_from_row<Expense>(read));
     TRY(tx.commit());
     return stored;
 }

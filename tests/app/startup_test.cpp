@@ -20,9 +20,9 @@ TEST(SetupCore, BuildsTheDatabaseInTheDataFolder)
 {
     TempDataFolder folder;
     SetupOutcome setup = setup_core(AppHandle{folder.path(), "0.1.5"});
-    ASSERT_FALSE(setup.is_error()) << setup.failure_text();
-    EXPECT_EQ(setup.database().database_path, folder.path() / "velm.sqlite3");
-    EXPECT_EQ(must(schema_version(setup.database())), 9);
+    ASSERT_FALSE(setup.is_error()) << setup.error().text;
+    EXPECT_EQ(setup.value().database_path, folder.path() / "velm.sqlite3");
+    EXPECT_EQ(must(schema_version(setup.value())), 9);
 }
 
 TEST(SetupCore, FailureTexts)
@@ -30,13 +30,13 @@ TEST(SetupCore, FailureTexts)
     TempDataFolder folder;
     SetupOutcome no_folder = setup_core(AppHandle{std::nullopt, "0.1.5"});
     ASSERT_TRUE(no_folder.is_error());
-    EXPECT_EQ(no_folder.failure_text(), "unknown path");
+    EXPECT_EQ(no_folder.error().text, "unknown path");
 
     must(init_database(folder.path()));
     exec_sql(folder.path() / "velm.sqlite3", "DELETE FROM app_settings");
     SetupOutcome damaged = setup_core(AppHandle{folder.path(), "0.1.5"});
     ASSERT_TRUE(damaged.is_error());
-    EXPECT_EQ(damaged.failure_text(), "Không thể khởi tạo cơ sở dữ liệu: Internal(\"Query returned no rows\")");
+    EXPECT_EQ(damaged.error().text, "Không thể khởi tạo cơ sở dữ liệu: Internal(\"Query returned no rows\")");
 }
 
 TEST(SetupFailureDeathTest, WritesOneLineAndExitsWith101)
@@ -138,7 +138,7 @@ TEST(SetupCore, RemovesPictureFilesOfOurFormThatNoRowNamesAndNothingElse)
     std::filesystem::create_directory(pictures / "16fd2706-8baf-433b-82eb-8c7fada847db.jpg");  // a folder, left alone
 
     SetupOutcome setup = setup_core(AppHandle {folder.path(), "0.1.5"});
-    ASSERT_FALSE(setup.is_error()) << setup.failure_text();
+    ASSERT_FALSE(setup.is_error()) << setup.error().text;
     for (auto const& name : kept)
         EXPECT_TRUE(std::filesystem::exists(pictures / name)) << name;
     for (auto const& name : orphans)

@@ -252,9 +252,10 @@ TEST(Connection, RowReaderReadsAndFailsAsTheGettersDo)
             RowReader row(s);
             int64_t const value = row.integer(column);
             auto expected = s.integer(column);
-            ASSERT_EQ(row.failed(), expected.is_error());
+            auto ended = row.end_row();
+            ASSERT_EQ(ended.is_error(), expected.is_error());
             if (expected.is_error())
-                EXPECT_EQ(row.take_error(), expected.error());
+                EXPECT_EQ(ended.error(), expected.error());
             else
                 EXPECT_EQ(value, expected.value());
         }
@@ -262,9 +263,10 @@ TEST(Connection, RowReaderReadsAndFailsAsTheGettersDo)
             RowReader row(s);
             std::string_view const value = row.text(column);
             auto expected = s.text(column);
-            ASSERT_EQ(row.failed(), expected.is_error());
+            auto ended = row.end_row();
+            ASSERT_EQ(ended.is_error(), expected.is_error());
             if (expected.is_error())
-                EXPECT_EQ(row.take_error(), expected.error());
+                EXPECT_EQ(ended.error(), expected.error());
             else
                 EXPECT_EQ(value, expected.value());
         }
@@ -272,9 +274,10 @@ TEST(Connection, RowReaderReadsAndFailsAsTheGettersDo)
             RowReader row(s);
             std::string_view const value = row.text_bytes(column);
             auto expected = s.text_view(column);
-            ASSERT_EQ(row.failed(), expected.is_error());
+            auto ended = row.end_row();
+            ASSERT_EQ(ended.is_error(), expected.is_error());
             if (expected.is_error())
-                EXPECT_EQ(row.take_error(), expected.error());
+                EXPECT_EQ(ended.error(), expected.error());
             else
                 EXPECT_EQ(value, expected.value());
         }
@@ -283,5 +286,10 @@ TEST(Connection, RowReaderReadsAndFailsAsTheGettersDo)
     EXPECT_EQ(row.text(0), "");  // an integer is no text
     EXPECT_EQ(row.integer(0), 0);  // after a failure: nothing read
     EXPECT_EQ(row.text_bytes(2), "");
-    EXPECT_EQ(row.take_error().message, "Invalid column type Integer at index: 0, name: i");
+    auto ended = row.end_row();
+    ASSERT_TRUE(ended.is_error());
+    EXPECT_EQ(ended.error().message, "Invalid column type Integer at index: 0, name: i");
+    // The next row starts clean.
+    EXPECT_EQ(row.integer(0), 7);
+    EXPECT_FALSE(row.end_row().is_error());
 }

@@ -67,7 +67,7 @@ protected:
     void start()
     {
         auto started = setup_core(app);
-        ASSERT_FALSE(started.is_error()) << started.failure_text();
+        ASSERT_FALSE(started.is_error()) << started.error().text;
     }
 };
 

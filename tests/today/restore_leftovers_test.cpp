@@ -68,7 +68,7 @@ TEST(RestoreLeftovers, StartUpRemovesThemBesideASoundDatabaseOnly)
     fs::rename(saved, db.database_path);
 
     auto started = setup_core(app);
-    ASSERT_FALSE(started.is_error()) << started.failure_text();
+    ASSERT_FALSE(started.is_error()) << started.error().text;
     EXPECT_EQ(names_in(data), (std::set<std::string> {"backups", "images", "notes.txt", "velm.sqlite3"}));
     EXPECT_EQ(names_in(db.backups_dir), (std::set<std::string> {kept.file_name}));
 
