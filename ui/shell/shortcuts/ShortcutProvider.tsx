@@ -18,7 +18,8 @@ import {
 import { ShortcutHelpDialog } from "./ShortcutHelpDialog";
 
 interface ShortcutContextValue {
-  register: (definitions: ShortcutDefinition[]) => () => void;
+  /** `place` orders the help: a hook keeps its first place when it registers again. */
+  register: (definitions: ShortcutDefinition[], place: number) => () => void;
   setContextLabel: (label: string) => void;
   openHelp: () => void;
 }
@@ -28,6 +29,7 @@ const ShortcutContext = createContext<ShortcutContextValue | null>(null);
 export function ShortcutProvider({ children }: { children: ReactNode }) {
   const registry = useRef<RegistryEntry[]>([]);
   const nextRegistrationId = useRef(1);
+  const places = useRef(new Map<number, number>());
   const busy = useRef(new Set<string>());
   const [registryVersion, setRegistryVersion] = useState(0);
   const [contextLabel, setContextLabel] = useState("Ứng dụng");
@@ -35,12 +37,17 @@ export function ShortcutProvider({ children }: { children: ReactNode }) {
   const helpOpenRef = useRef(false);
   helpOpenRef.current = helpOpen;
 
-  const register = useCallback((definitions: ShortcutDefinition[]) => {
+  const register = useCallback((definitions: ShortcutDefinition[], place: number) => {
     const registrationId = nextRegistrationId.current++;
-    registry.current = [...registry.current, ...makeEntries(definitions, registrationId)];
+    const entries = makeEntries(definitions, registrationId);
+    const at = registry.current.findIndex((entry) => (places.current.get(entry.registrationId) ?? 0) > place);
+    const end = at < 0 ? registry.current.length : at;
+    places.current.set(registrationId, place);
+    registry.current = [...registry.current.slice(0, end), ...entries, ...registry.current.slice(end)];
     setRegistryVersion((v) => v + 1);
     return () => {
       registry.current = registry.current.filter((entry) => entry.registrationId !== registrationId);
+      places.current.delete(registrationId);
       setRegistryVersion((v) => v + 1);
     };
   }, []);
@@ -124,6 +131,8 @@ function useProvider(hookName: string): ShortcutContextValue {
   return context;
 }
 
+let nextPlace = 1;
+
 /** JSON of the definitions without their functions: a change re-registers. */
 function signatureOf(definitions: ShortcutDefinition[]): string {
   return JSON.stringify(definitions.map(({ handler: _handler, when: _when, ...rest }) => rest));
@@ -136,6 +145,9 @@ function signatureOf(definitions: ShortcutDefinition[]): string {
  */
 export function useShortcuts(definitions: ShortcutDefinition[]): void {
   const { register } = useProvider("useShortcuts");
+  // Taken in render order, so a page lists before the dialogs it holds, and
+  // kept when a change of its definitions registers them again.
+  const [place] = useState(() => nextPlace++);
   const latest = useRef(definitions);
   latest.current = definitions;
   const signature = signatureOf(definitions);
@@ -146,9 +158,9 @@ export function useShortcuts(definitions: ShortcutDefinition[]): void {
       handler: (event: KeyboardEvent) => current(d.id)?.handler(event),
       when: d.when ? (event: KeyboardEvent) => current(d.id)?.when?.(event) ?? true : undefined,
     }));
-    return register(stable);
+    return register(stable, place);
     // The signature stands for the definitions; functions are read through `latest`.
-  }, [register, signature]);
+  }, [register, signature, place]);
 }
 
 export function useShortcutContext(label: string): void {
