@@ -1,3 +1,4 @@
+import { memo, startTransition, useState } from "react";
 import { Check, Landmark, QrCode } from "lucide-react";
 import { MoneyInput } from "../../shell/inputs/MoneyInput";
 import { formatNumber } from "../../shell/inputs/amount";
@@ -19,6 +20,8 @@ interface Props {
   printAfter: boolean;
   onPrintAfterChange: (value: boolean) => void;
   onChange: (changes: Partial<OpenOrder>) => void;
+  /** The active order as of the latest change, which a render may lag behind. */
+  orderNow: () => OpenOrder | undefined;
   onReview: (method: PaymentMethod) => void;
   onCancelOrder: () => void;
 }
@@ -46,6 +49,38 @@ export function TransferAccount({ settings }: { settings: AppSettings }) {
 
 const METHODS: PaymentMethod[] = ["cash", "transfer", "debt"];
 
+interface OrderTextProps {
+  id: string;
+  field: "customerName" | "customerPhone" | "note";
+  value: string;
+  placeholder: string;
+  multiline?: boolean;
+  orderNow: () => OpenOrder | undefined;
+  onChange: (changes: Partial<OpenOrder>) => void;
+}
+
+/**
+ * A text of the order that draws itself on each key and hands the order its
+ * text to be drawn after the key (a transition): a key in the customer's
+ * name then draws the field, not the whole counter. The order holds the text
+ * at once (its saving and checkout read it as of now); a render that lags
+ * behind the keys brings an older text, so the field takes only the order's
+ * text as of now (an undo, another tab, a completed sale).
+ */
+const OrderText = memo(function OrderText({ id, field, value, placeholder, multiline = false, orderNow, onChange }: OrderTextProps) {
+  const [text, setText] = useState(value);
+  if (value !== text && value === orderNow()?.[field]) setText(value);
+  const change = (next: string) => {
+    setText(next);
+    startTransition(() => onChange({ [field]: next }));
+  };
+  return multiline ? (
+    <textarea id={id} rows={2} value={text} placeholder={placeholder} onChange={(event) => change(event.target.value)} />
+  ) : (
+    <input id={id} value={text} placeholder={placeholder} onChange={(event) => change(event.target.value)} />
+  );
+});
+
 export function CheckoutPanel(props: Props) {
   const { order, total, listedCount, settings, qrUrl, busy } = props;
   const credit = order.paymentMethod === "debt";
@@ -64,30 +99,36 @@ export function CheckoutPanel(props: Props) {
         </header>
         <label className="checkout-field">
           <span>Khách hàng{credit && " *"}</span>
-          <input
+          <OrderText
             id="sales-customer-name"
+            field="customerName"
             value={order.customerName}
             placeholder={credit ? "Bắt buộc khi ghi nợ" : "Khách lẻ (không bắt buộc)"}
-            onChange={(event) => props.onChange({ customerName: event.target.value })}
+            orderNow={props.orderNow}
+            onChange={props.onChange}
           />
         </label>
         <label className="checkout-field">
           <span>Số điện thoại</span>
-          <input
+          <OrderText
             id="sales-customer-phone"
+            field="customerPhone"
             value={order.customerPhone}
             placeholder="Không bắt buộc"
-            onChange={(event) => props.onChange({ customerPhone: event.target.value })}
+            orderNow={props.orderNow}
+            onChange={props.onChange}
           />
         </label>
         <label className="checkout-field checkout-note-field">
           <span>Ghi chú</span>
-          <textarea
+          <OrderText
             id="sales-note"
-            rows={2}
+            field="note"
             value={order.note}
             placeholder="Ghi chú cho đơn"
-            onChange={(event) => props.onChange({ note: event.target.value })}
+            multiline
+            orderNow={props.orderNow}
+            onChange={props.onChange}
           />
         </label>
         <div className="checkout-methods" role="group" aria-label="Phương thức thanh toán">

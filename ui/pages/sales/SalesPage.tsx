@@ -175,7 +175,9 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   const searchIndex = catalogue.searchIndex;
 
   const active = orders.active;
-  const lines = useMemo(() => listedLines(active, productsById), [active, productsById]);
+  // On the lines, not the order: a key in the customer's name lists nothing anew.
+  const activeItems = active?.items;
+  const lines = useMemo(() => listedLines(activeItems, productsById), [activeItems, productsById]);
   const lineIds = useMemo(() => lines.map((l) => l.product.id), [lines]);
   const selectedId = shownSelection(lineIds, selectedLine);
   const total = orderTotal(active);
@@ -265,6 +267,12 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   const leaveLine = useLatest(() => document.getElementById(SEARCH_FIELD_ID)?.focus());
   const askRemoveLine = useLatest((productId: number) => setDialog({ kind: "removeLine", productId }));
   const clearLines = useLatest(() => orders.updateActiveOrder({ items: [] }));
+  const onOrderChange = useLatest(orders.updateActiveOrder);
+  const orderNow = useLatest(orders.activeNow);
+  const onSelectOrder = useLatest(orders.select);
+  const onCloseOrder = useLatest((orderId: string) => askClose(orderId));
+  const onNewOrder = useLatest(() => newOrder());
+  const onOpenHistory = useLatest(() => openHistory());
 
   // ---- tabs -------------------------------------------------------------
   function newOrder() {
@@ -306,13 +314,15 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
 
   // ---- payment ----------------------------------------------------------
   function openPaymentReview(method: PaymentMethod) {
-    if (!active) return;
-    const refusal = refuseSubmit(ORDER_FIELDS) ?? reviewRefusal(active, method, catalogue.settings?.bankName);
+    // As of now: the order's texts are drawn a moment after their keys.
+    const order = orders.activeNow();
+    if (!order) return;
+    const refusal = refuseSubmit(ORDER_FIELDS) ?? reviewRefusal(order, method, catalogue.settings?.bankName);
     if (refusal) {
       setError(refusal);
       return;
     }
-    orders.updateActiveOrder({ paymentMethod: method, cashReceived: method === "cash" ? active.cashReceived : 0 });
+    orders.updateActiveOrder({ paymentMethod: method, cashReceived: method === "cash" ? order.cashReceived : 0 });
     setDialog({ kind: "review", method });
     setError("");
   }
@@ -480,10 +490,10 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
           <OrderTabs
             orders={orders.orders}
             activeId={active?.id}
-            onSelect={orders.select}
-            onClose={askClose}
-            onNew={newOrder}
-            onHistory={openHistory}
+            onSelect={onSelectOrder}
+            onClose={onCloseOrder}
+            onNew={onNewOrder}
+            onHistory={onOpenHistory}
           />
           {!active ? (
             <p className="sales-loading">{loading ? "Đang tải dữ liệu bán hàng từ SQLite..." : ""}</p>
@@ -520,7 +530,8 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
                 busy={busy}
                 printAfter={printAfter}
                 onPrintAfterChange={setPrintAfter}
-                onChange={orders.updateActiveOrder}
+                onChange={onOrderChange}
+                orderNow={orderNow}
                 onReview={openPaymentReview}
                 onCancelOrder={() => askClose(active.id)}
               />
