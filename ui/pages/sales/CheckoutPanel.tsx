@@ -81,6 +81,29 @@ const OrderText = memo(function OrderText({ id, field, value, placeholder, multi
   );
 });
 
+interface CashFieldProps {
+  value: number;
+  orderNow: () => OpenOrder | undefined;
+  onChange: (changes: Partial<OpenOrder>) => void;
+}
+
+/** The cash received, drawn on each key as OrderText is; the balance follows in the transition. */
+const CashField = memo(function CashField({ value, orderNow, onChange }: CashFieldProps) {
+  const [amount, setAmount] = useState(value);
+  if (value !== amount && value === orderNow()?.cashReceived) setAmount(value);
+  return (
+    <MoneyInput
+      id="sales-cash-received"
+      value={amount === 0 ? "" : amount}
+      onValueChange={(typed) => {
+        const next = typed === "" ? 0 : typed;
+        setAmount(next);
+        startTransition(() => onChange({ cashReceived: next }));
+      }}
+    />
+  );
+});
+
 export function CheckoutPanel(props: Props) {
   const { order, total, listedCount, settings, qrUrl, busy } = props;
   const credit = order.paymentMethod === "debt";
@@ -152,11 +175,7 @@ export function CheckoutPanel(props: Props) {
         <div className="checkout-cash">
           <label className="checkout-field">
             <span>Tiền khách đưa</span>
-            <MoneyInput
-              id="sales-cash-received"
-              value={order.cashReceived === 0 ? "" : order.cashReceived}
-              onValueChange={(value) => props.onChange({ cashReceived: value === "" ? 0 : value })}
-            />
+            <CashField value={order.cashReceived} orderNow={props.orderNow} onChange={props.onChange} />
           </label>
           {quick.length > 0 && (
             <div className="checkout-quick">
