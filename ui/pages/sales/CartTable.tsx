@@ -23,7 +23,9 @@ interface Props {
   onClear: () => void;
 }
 
-export function CartTable(props: Props) {
+// Drawn again only when its lines or the selection change: a key in the
+// order's other fields leaves the cart alone.
+export const CartTable = memo(function CartTable(props: Props) {
   const { lines, unlistedCount, selectedId, onClear } = props;
   return (
     <section className="sales-cart" aria-label="Hàng trong đơn">
@@ -84,7 +86,7 @@ export function CartTable(props: Props) {
       )}
     </section>
   );
-}
+});
 
 type RowProps = { line: SaleLine; product: ShownProduct; selected: boolean } & Pick<
   Props,

@@ -1,3 +1,4 @@
+import { memo, startTransition, useState } from "react";
 import { Check, Landmark, QrCode } from "lucide-react";
 import { MoneyInput } from "../../shell/inputs/MoneyInput";
 import { formatNumber } from "../../shell/inputs/amount";
@@ -19,6 +20,8 @@ interface Props {
   printAfter: boolean;
   onPrintAfterChange: (value: boolean) => void;
   onChange: (changes: Partial<OpenOrder>) => void;
+  /** The active order as of the latest change, which a render may lag behind. */
+  orderNow: () => OpenOrder | undefined;
   onReview: (method: PaymentMethod) => void;
   onCancelOrder: () => void;
 }
@@ -46,6 +49,61 @@ export function TransferAccount({ settings }: { settings: AppSettings }) {
 
 const METHODS: PaymentMethod[] = ["cash", "transfer", "debt"];
 
+interface OrderTextProps {
+  id: string;
+  field: "customerName" | "customerPhone" | "note";
+  value: string;
+  placeholder: string;
+  multiline?: boolean;
+  orderNow: () => OpenOrder | undefined;
+  onChange: (changes: Partial<OpenOrder>) => void;
+}
+
+/**
+ * A text of the order that draws itself on each key and hands the order its
+ * text to be drawn after the key (a transition): a key in the customer's
+ * name then draws the field, not the whole counter. The order holds the text
+ * at once (its saving and checkout read it as of now); a render that lags
+ * behind the keys brings an older text, so the field takes only the order's
+ * text as of now (an undo, another tab, a completed sale).
+ */
+const OrderText = memo(function OrderText({ id, field, value, placeholder, multiline = false, orderNow, onChange }: OrderTextProps) {
+  const [text, setText] = useState(value);
+  if (value !== text && value === orderNow()?.[field]) setText(value);
+  const change = (next: string) => {
+    setText(next);
+    startTransition(() => onChange({ [field]: next }));
+  };
+  return multiline ? (
+    <textarea id={id} rows={2} value={text} placeholder={placeholder} onChange={(event) => change(event.target.value)} />
+  ) : (
+    <input id={id} value={text} placeholder={placeholder} onChange={(event) => change(event.target.value)} />
+  );
+});
+
+interface CashFieldProps {
+  value: number;
+  orderNow: () => OpenOrder | undefined;
+  onChange: (changes: Partial<OpenOrder>) => void;
+}
+
+/** The cash received, drawn on each key as OrderText is; the balance follows in the transition. */
+const CashField = memo(function CashField({ value, orderNow, onChange }: CashFieldProps) {
+  const [amount, setAmount] = useState(value);
+  if (value !== amount && value === orderNow()?.cashReceived) setAmount(value);
+  return (
+    <MoneyInput
+      id="sales-cash-received"
+      value={amount === 0 ? "" : amount}
+      onValueChange={(typed) => {
+        const next = typed === "" ? 0 : typed;
+        setAmount(next);
+        startTransition(() => onChange({ cashReceived: next }));
+      }}
+    />
+  );
+});
+
 export function CheckoutPanel(props: Props) {
   const { order, total, listedCount, settings, qrUrl, busy } = props;
   const credit = order.paymentMethod === "debt";
@@ -64,30 +122,36 @@ export function CheckoutPanel(props: Props) {
         </header>
         <label className="checkout-field">
           <span>Khách hàng{credit && " *"}</span>
-          <input
+          <OrderText
             id="sales-customer-name"
+            field="customerName"
             value={order.customerName}
             placeholder={credit ? "Bắt buộc khi ghi nợ" : "Khách lẻ (không bắt buộc)"}
-            onChange={(event) => props.onChange({ customerName: event.target.value })}
+            orderNow={props.orderNow}
+            onChange={props.onChange}
           />
         </label>
         <label className="checkout-field">
           <span>Số điện thoại</span>
-          <input
+          <OrderText
             id="sales-customer-phone"
+            field="customerPhone"
             value={order.customerPhone}
             placeholder="Không bắt buộc"
-            onChange={(event) => props.onChange({ customerPhone: event.target.value })}
+            orderNow={props.orderNow}
+            onChange={props.onChange}
           />
         </label>
         <label className="checkout-field checkout-note-field">
           <span>Ghi chú</span>
-          <textarea
+          <OrderText
             id="sales-note"
-            rows={2}
+            field="note"
             value={order.note}
             placeholder="Ghi chú cho đơn"
-            onChange={(event) => props.onChange({ note: event.target.value })}
+            multiline
+            orderNow={props.orderNow}
+            onChange={props.onChange}
           />
         </label>
         <div className="checkout-methods" role="group" aria-label="Phương thức thanh toán">
@@ -111,11 +175,7 @@ export function CheckoutPanel(props: Props) {
         <div className="checkout-cash">
           <label className="checkout-field">
             <span>Tiền khách đưa</span>
-            <MoneyInput
-              id="sales-cash-received"
-              value={order.cashReceived === 0 ? "" : order.cashReceived}
-              onValueChange={(value) => props.onChange({ cashReceived: value === "" ? 0 : value })}
-            />
+            <CashField value={order.cashReceived} orderNow={props.orderNow} onChange={props.onChange} />
           </label>
           {quick.length > 0 && (
             <div className="checkout-quick">

@@ -1,4 +1,4 @@
-import { useEffect, useRef } from "react";
+import { memo, useEffect, useRef } from "react";
 import { History, Plus, ShoppingCart, X } from "lucide-react";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
 import type { OpenOrder } from "./records";
@@ -12,7 +12,9 @@ interface Props {
   onHistory: () => void;
 }
 
-export function OrderTabs({ orders, activeId, onSelect, onClose, onNew, onHistory }: Props) {
+// Memoised with the page's lasting callbacks: a key in the order's fields
+// gives a new list of orders, and only a tab whose label or count changed is drawn.
+export const OrderTabs = memo(function OrderTabs({ orders, activeId, onSelect, onClose, onNew, onHistory }: Props) {
   const strip = useRef<HTMLDivElement>(null);
   // Should the strip ever be narrower than its tabs, the active one stays in sight.
   useEffect(() => {
@@ -22,28 +24,15 @@ export function OrderTabs({ orders, activeId, onSelect, onClose, onNew, onHistor
     <div className="sales-toolbar">
       <div ref={strip} className="sales-tabs" role="tablist" aria-label="Các đơn đang giữ" data-count={orders.length}>
         {orders.map((order) => (
-          <div key={order.id} className={order.id === activeId ? "sales-tab active" : "sales-tab"}>
-            <button
-              type="button"
-              role="tab"
-              aria-selected={order.id === activeId}
-              className="sales-tab-main"
-              onClick={() => onSelect(order.id)}
-            >
-              <ShoppingCart size={15} aria-hidden="true" />
-              <span className="sales-tab-label">{order.label}</span>
-              {order.items.length > 0 && <span className="sales-tab-count">{order.items.length}</span>}
-            </button>
-            <button
-              type="button"
-              className="sales-tab-close"
-              aria-label={`Đóng ${order.label}`}
-              title={`Đóng ${order.label}`}
-              onClick={() => onClose(order.id)}
-            >
-              <X size={14} />
-            </button>
-          </div>
+          <Tab
+            key={order.id}
+            id={order.id}
+            label={order.label}
+            count={order.items.length}
+            active={order.id === activeId}
+            onSelect={onSelect}
+            onClose={onClose}
+          />
         ))}
       </div>
       {/* Outside the strip, so that no number of tabs can hide it. */}
@@ -55,4 +44,28 @@ export function OrderTabs({ orders, activeId, onSelect, onClose, onNew, onHistor
       </button>
     </div>
   );
+});
+
+interface TabProps {
+  id: string;
+  label: string;
+  count: number;
+  active: boolean;
+  onSelect: (id: string) => void;
+  onClose: (id: string) => void;
 }
+
+const Tab = memo(function Tab({ id, label, count, active, onSelect, onClose }: TabProps) {
+  return (
+    <div className={active ? "sales-tab active" : "sales-tab"}>
+      <button type="button" role="tab" aria-selected={active} className="sales-tab-main" onClick={() => onSelect(id)}>
+        <ShoppingCart size={15} aria-hidden="true" />
+        <span className="sales-tab-label">{label}</span>
+        {count > 0 && <span className="sales-tab-count">{count}</span>}
+      </button>
+      <button type="button" className="sales-tab-close" aria-label={`Đóng ${label}`} title={`Đóng ${label}`} onClick={() => onClose(id)}>
+        <X size={14} />
+      </button>
+    </div>
+  );
+});

@@ -95,6 +95,67 @@ function SearchForm({ searchIndex, onAdd, onSubmit, onQuickAdd }: Props, ref: Fo
   }
 
   const more = moreResultsText(result.total);
+  // A key changes the text, not what the results are for: the list is the
+  // same element until the results or the pointed option change, so a key
+  // draws the field alone.
+  const { activeId: pointed, getOptionProps } = listbox;
+  const results = useMemo(
+    () =>
+      shownOpen && (
+            <div className="sales-results">
+              <div className="sales-results-heading">
+                <strong>Kết quả tìm hàng</strong>
+                <span>{result.total} sản phẩm</span>
+              </div>
+              {result.total === 0 ? (
+                <div className="sales-results-empty">
+                  <p>Không tìm thấy hàng hóa phù hợp.</p>
+                  <button type="button" className="sales-secondary-button" onClick={onQuickAdd}>
+                    <PackagePlus size={16} aria-hidden="true" /> Thêm nhanh hàng mới
+                  </button>
+                </div>
+              ) : (
+                <ul id="sales-product-results" role="listbox" aria-label="Kết quả tìm hàng">
+                  {result.shown.map((product) => {
+                    const empty = product.stock <= 0;
+                    const option = getOptionProps(product.id, { disabled: empty, className: "sales-result" });
+                    return (
+                      <li key={product.id} {...option}>
+                        <ProductPicture product={product} />
+                        <span className="sales-result-name">
+                          <strong>{product.name}</strong>
+                          <small>
+                            {product.code}
+                            <br />
+                            {product.barcode || "Không có mã vạch"}
+                          </small>
+                        </span>
+                        <span className={empty ? "sales-result-stock is-empty" : "sales-result-stock"}>
+                          {empty ? "Hết hàng" : `${product.stock} ${product.unit}`}
+                        </span>
+                        <span className="sales-result-price">{formatMoney(product.salePrice)}</span>
+                        <button
+                          type="button"
+                          className="sales-result-add"
+                          disabled={empty}
+                          tabIndex={-1}
+                          onMouseDown={(event) => event.preventDefault()}
+                          onClick={() => onAdd(product)}
+                        >
+                          <Plus size={14} aria-hidden="true" /> Thêm
+                        </button>
+                      </li>
+                    );
+                  })}
+                </ul>
+              )}
+              {more && <p className="sales-results-more">{more}</p>}
+            </div>
+      ),
+    // getOptionProps is new each render but reads only the pointed option.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [shownOpen, result, more, pointed, onAdd, onQuickAdd],
+  );
   return (
     <form ref={form} className="sales-search" onSubmit={submit} {...listbox.scopeProps}>
       <div className="sales-search-row">
@@ -140,57 +201,7 @@ function SearchForm({ searchIndex, onAdd, onSubmit, onQuickAdd }: Props, ref: Fo
           <PackagePlus size={16} aria-hidden="true" /> <span className="sales-quick-text">Thêm nhanh</span>
         </button>
       </div>
-      {shownOpen && (
-        <div className="sales-results">
-          <div className="sales-results-heading">
-            <strong>Kết quả tìm hàng</strong>
-            <span>{result.total} sản phẩm</span>
-          </div>
-          {result.total === 0 ? (
-            <div className="sales-results-empty">
-              <p>Không tìm thấy hàng hóa phù hợp.</p>
-              <button type="button" className="sales-secondary-button" onClick={onQuickAdd}>
-                <PackagePlus size={16} aria-hidden="true" /> Thêm nhanh hàng mới
-              </button>
-            </div>
-          ) : (
-            <ul id="sales-product-results" role="listbox" aria-label="Kết quả tìm hàng">
-              {result.shown.map((product) => {
-                const empty = product.stock <= 0;
-                const option = listbox.getOptionProps(product.id, { disabled: empty, className: "sales-result" });
-                return (
-                  <li key={product.id} {...option}>
-                    <ProductPicture product={product} />
-                    <span className="sales-result-name">
-                      <strong>{product.name}</strong>
-                      <small>
-                        {product.code}
-                        <br />
-                        {product.barcode || "Không có mã vạch"}
-                      </small>
-                    </span>
-                    <span className={empty ? "sales-result-stock is-empty" : "sales-result-stock"}>
-                      {empty ? "Hết hàng" : `${product.stock} ${product.unit}`}
-                    </span>
-                    <span className="sales-result-price">{formatMoney(product.salePrice)}</span>
-                    <button
-                      type="button"
-                      className="sales-result-add"
-                      disabled={empty}
-                      tabIndex={-1}
-                      onMouseDown={(event) => event.preventDefault()}
-                      onClick={() => onAdd(product)}
-                    >
-                      <Plus size={14} aria-hidden="true" /> Thêm
-                    </button>
-                  </li>
-                );
-              })}
-            </ul>
-          )}
-          {more && <p className="sales-results-more">{more}</p>}
-        </div>
-      )}
+      {results}
     </form>
   );
 }

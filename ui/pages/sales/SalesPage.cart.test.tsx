@@ -1,10 +1,10 @@
 // The counter's cart against a fake program: which line stays selected, the
-// lines of products stopped meanwhile, and the error text while the open
-// orders are saved.
+// lines of products stopped meanwhile, the order's own fields, and the error
+// text while the open orders are saved.
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { act } from "react";
 import { ShortcutProvider } from "../../shell/shortcuts/ShortcutProvider";
-import { byText, cleanup, render, settle, typeInto } from "../../test/render";
+import { byText, cleanup, press, render, settle, typeInto } from "../../test/render";
 import { installProgram, removeProgram } from "../../test/fakeProgram";
 import { SEARCH_FIELD_ID } from "./ProductSearch";
 import { SalesPage } from "./SalesPage";
@@ -144,6 +144,42 @@ describe("lines of a product no longer for sale", () => {
     expect(document.querySelector(".sales-cart-unlisted")).toBeNull();
     expect(byText("Xóa tất cả")).toBeUndefined();
     expect(document.querySelector(".sales-tab-count")).toBeNull();
+  });
+});
+
+describe("the order's own fields", () => {
+  // They draw their own text and hand it to the order after the key: a text
+  // the order gets from elsewhere must still show in them.
+  const field = (id: string) => document.getElementById(id) as HTMLInputElement;
+  const shown = () => [field("sales-customer-name").value, field("sales-customer-phone").value, field("sales-cash-received").value];
+
+  it("show what an undo, another tab or a quick amount sets", async () => {
+    await openCounter();
+    await scan("MA2");
+    typeInto(field("sales-customer-name"), "Chị Lan");
+    typeInto(field("sales-customer-phone"), "0901");
+    typeInto(field("sales-cash-received"), "5000");
+    await settle();
+    expect(shown()).toEqual(["Chị Lan", "0901", "5.000"]);
+    typeInto(field("sales-customer-name"), "Chị Lan Anh");
+    await settle();
+
+    act(() => field("sales-customer-name").blur());
+    act(() => void press("z", { ctrlKey: true }, document.body));
+    await settle();
+    expect(shown()).toEqual(["Chị Lan", "0901", "5.000"]);
+
+    act(() => (document.querySelector(".sales-new-order") as HTMLElement).click());
+    await settle();
+    expect(shown()).toEqual(["", "", ""]);
+    act(() => (document.querySelector(".sales-tab-main") as HTMLElement).click());
+    await settle();
+    expect(shown()).toEqual(["Chị Lan", "0901", "5.000"]);
+
+    act(() => byText("Đủ 2.000")!.click());
+    await settle();
+    expect(field("sales-cash-received").value).toBe("2.000");
+    await until(() => saves.some((s) => s.ok && s.order.customerName === "Chị Lan" && s.order.cashReceived === 2000), "the order saved as shown");
   });
 });
 

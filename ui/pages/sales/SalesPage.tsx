@@ -45,7 +45,11 @@
 // layout boundaries; ProductSearch holds its own text and shows results 30 ms
 // after the last change (RESULTS_PAUSE_MS), so a scanner's digits are never
 // searched one by one, while Enter always reads the field; the field is
-// emptied with its focus stepped out; cart rows are memoised.
+// emptied with its focus stepped out; cart rows, the cart and the tabs are
+// memoised; the order's own fields draw their text on each key and hand it to
+// the order in a transition (CheckoutPanel's OrderText and CashField), so the
+// counter is drawn after the key: what acts on those texts or the cash (the
+// review, the checkout) reads orders.activeNow(), not the last render's order.
 //
 // Layout: at 1024 × 768 the counter needs no scroll of its own: five tabs
 // with "Đơn mới" outside the tab strip, the checkout panel in one flow
@@ -171,7 +175,9 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   const searchIndex = catalogue.searchIndex;
 
   const active = orders.active;
-  const lines = useMemo(() => listedLines(active, productsById), [active, productsById]);
+  // On the lines, not the order: a key in the customer's name lists nothing anew.
+  const activeItems = active?.items;
+  const lines = useMemo(() => listedLines(activeItems, productsById), [activeItems, productsById]);
   const lineIds = useMemo(() => lines.map((l) => l.product.id), [lines]);
   const selectedId = shownSelection(lineIds, selectedLine);
   const total = orderTotal(active);
@@ -261,6 +267,12 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   const leaveLine = useLatest(() => document.getElementById(SEARCH_FIELD_ID)?.focus());
   const askRemoveLine = useLatest((productId: number) => setDialog({ kind: "removeLine", productId }));
   const clearLines = useLatest(() => orders.updateActiveOrder({ items: [] }));
+  const onOrderChange = useLatest(orders.updateActiveOrder);
+  const orderNow = useLatest(orders.activeNow);
+  const onSelectOrder = useLatest(orders.select);
+  const onCloseOrder = useLatest((orderId: string) => askClose(orderId));
+  const onNewOrder = useLatest(() => newOrder());
+  const onOpenHistory = useLatest(() => openHistory());
 
   // ---- tabs -------------------------------------------------------------
   function newOrder() {
@@ -302,13 +314,15 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
 
   // ---- payment ----------------------------------------------------------
   function openPaymentReview(method: PaymentMethod) {
-    if (!active) return;
-    const refusal = refuseSubmit(ORDER_FIELDS) ?? reviewRefusal(active, method, catalogue.settings?.bankName);
+    // As of now: the order's texts are drawn a moment after their keys.
+    const order = orders.activeNow();
+    if (!order) return;
+    const refusal = refuseSubmit(ORDER_FIELDS) ?? reviewRefusal(order, method, catalogue.settings?.bankName);
     if (refusal) {
       setError(refusal);
       return;
     }
-    orders.updateActiveOrder({ paymentMethod: method, cashReceived: method === "cash" ? active.cashReceived : 0 });
+    orders.updateActiveOrder({ paymentMethod: method, cashReceived: method === "cash" ? order.cashReceived : 0 });
     setDialog({ kind: "review", method });
     setError("");
   }
@@ -479,10 +493,10 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
           <OrderTabs
             orders={orders.orders}
             activeId={active?.id}
-            onSelect={orders.select}
-            onClose={askClose}
-            onNew={newOrder}
-            onHistory={openHistory}
+            onSelect={onSelectOrder}
+            onClose={onCloseOrder}
+            onNew={onNewOrder}
+            onHistory={onOpenHistory}
           />
           {!active ? (
             <p className="sales-loading">{loading ? "Đang tải dữ liệu bán hàng từ SQLite..." : ""}</p>
@@ -519,7 +533,8 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
                 busy={busy}
                 printAfter={printAfter}
                 onPrintAfterChange={setPrintAfter}
-                onChange={orders.updateActiveOrder}
+                onChange={onOrderChange}
+                orderNow={orderNow}
                 onReview={openPaymentReview}
                 onCancelOrder={() => askClose(active.id)}
               />

@@ -33,7 +33,7 @@ describe("lines and total", () => {
       { productId: 1, quantity: 2, unitPrice: 15_000 },
       { productId: 9, quantity: 1, unitPrice: 7_000 },
     ] };
-    const listed = listedLines(order, new Map([[1, product(1, 5)]]));
+    const listed = listedLines(order.items, new Map([[1, product(1, 5)]]));
     expect(listed.map((l) => l.product.id)).toEqual([1]);
     expect(orderTotal(order)).toBe(37_000);
   });

@@ -6,10 +6,10 @@ export interface ListedLine {
   product: SaleProduct;
 }
 
-/** The lines whose product is still for sale, in the order's order. */
-export function listedLines<P extends SaleProduct>(order: OpenOrder | undefined, productsById: ReadonlyMap<number, P>) {
+/** The lines (an order's items) whose product is still for sale, in the order's order. */
+export function listedLines<P extends SaleProduct>(items: readonly SaleLine[] | undefined, productsById: ReadonlyMap<number, P>) {
   const listed: { line: SaleLine; product: P }[] = [];
-  for (const line of order?.items ?? []) {
+  for (const line of items ?? []) {
     const product = productsById.get(line.productId);
     if (product) listed.push({ line, product });
   }

@@ -1,5 +1,6 @@
 import {
   forwardRef,
+  useDeferredValue,
   useEffect,
   useId,
   useState,
@@ -74,6 +75,11 @@ export const MoneyInput = forwardRef<HTMLInputElement, MoneyInputProps>(function
     suggestionBase <= 999 &&
     !invalid &&
     field.ownError === null;
+  // Drawn a moment after the key (a transition): a key draws the field, and
+  // the suggestion's box and its shadow repaint after. Hiding it is at once;
+  // the keys (Tab, Esc) act on the suggestion as of now.
+  const drawnBase = useDeferredValue(suggestionBase);
+  const suggestionDrawn = suggestionShown ? drawnBase : null;
   const canMultiply =
     value !== "" && value !== 0 && !disabled && !invalid && field.rawText === null && shownError === null;
 
@@ -126,7 +132,7 @@ export const MoneyInput = forwardRef<HTMLInputElement, MoneyInputProps>(function
           disabled={disabled}
           aria-describedby={joinIds(
             describedBy,
-            suggestionShown && suggestionId,
+            suggestionDrawn !== null && suggestionId,
             shownError !== null && errorId,
             readingShown && readingId,
           )}
@@ -155,7 +161,7 @@ export const MoneyInput = forwardRef<HTMLInputElement, MoneyInputProps>(function
           </button>
         )}
       </div>
-      {suggestionShown && suggestionBase !== null && (
+      {suggestionDrawn !== null && (
         <button
           type="button"
           id={suggestionId}
@@ -167,7 +173,7 @@ export const MoneyInput = forwardRef<HTMLInputElement, MoneyInputProps>(function
           <span>
             <small>Gợi ý theo nghìn đồng</small>
             <strong>
-              {formatNumber(suggestionBase)} → {formatMoneyIn(suggestionBase * 1000, "₫")}
+              {formatNumber(suggestionDrawn)} → {formatMoneyIn(suggestionDrawn * 1000, "₫")}
             </strong>
           </span>
           <span>
