@@ -9,8 +9,8 @@ import assert from "node:assert/strict";
 import { Key } from "selenium-webdriver";
 import { startProgram, waitForToast } from "./harness.mjs";
 import {
-  activeId, atBothSizes, choose, chord, gone, must, openProducts, press, productInput, productsProblems, queryText, text, texts, waitForFocus,
-  waitForText,
+  activeId, atBothSizes, choose, chord, count, gone, must, openProducts, press, productInput, productsProblems, queryText, text, texts, waitForFocus,
+  waitFor, waitForText,
 } from "./support.mjs";
 
 const summary = async (app) =>
@@ -29,6 +29,8 @@ async function typeKeyword(app, keyword) {
   await field.sendKeys(Key.BACK_SPACE);
   if (keyword !== "") await field.sendKeys(keyword);
   await app.driver.wait(async () => (await field.getAttribute("value")) === keyword, 3000);
+  // The cards follow the field a frame later.
+  await waitFor(async () => (await count(app, '.products-list[aria-busy="false"]')) === 1, 3000, "the cards of the keyword");
 }
 
 describe("products list", () => {

@@ -31,6 +31,16 @@ const initials = (name: string) =>
     .join("")
     .toLocaleUpperCase("vi");
 
+// Rows in groups of this many, each group skipped whole while out of sight
+// (debts.css gives a full group's height).
+const GROUP_SIZE = 50;
+
+function groupsOf(rows: readonly DebtAccount[]): DebtAccount[][] {
+  const groups: DebtAccount[][] = [];
+  for (let i = 0; i < rows.length; i += GROUP_SIZE) groups.push(rows.slice(i, i + GROUP_SIZE));
+  return groups;
+}
+
 export const AccountList = memo(
   forwardRef<AccountListHandle, Props>(function AccountList(props, ref) {
     const { rows, selectedId, loading } = props;
@@ -64,41 +74,46 @@ export const AccountList = memo(
           </span>
         </div>
       );
+    const row = (account: DebtAccount) => {
+      const settled = account.balance <= 0;
+      const item = navigation.getItemProps(account.id, {
+        className: account.id === selectedId ? "debt-account is-selected" : "debt-account",
+      });
+      return (
+        <li key={account.id} role="option" aria-selected={account.id === selectedId} data-account-id={account.id} {...item}>
+          <span className="debt-avatar" aria-hidden="true">
+            {initials(account.name)}
+          </span>
+          <span className="debt-account-text">
+            <strong>{account.name}</strong>
+            <small>
+              {account.phone !== "" ? (
+                <>
+                  <Phone size={12} aria-hidden="true" /> {account.phone}
+                </>
+              ) : account.note !== "" ? (
+                account.note
+              ) : (
+                "Không có số điện thoại"
+              )}
+            </small>
+          </span>
+          <span className="debt-account-balance">
+            <small>{settled ? "Đã trả hết" : "Còn nợ"}</small>
+            <strong className={settled ? "is-settled" : undefined}>{formatDebtMoney(account.balance)}</strong>
+            <small>Gần nhất {formatDebtDate(account.lastTransactionAt)}</small>
+          </span>
+        </li>
+      );
+    };
     return (
-      <ul className="debt-accounts" role="listbox" aria-label={`Danh sách ${props.partyWord}`} {...navigation.regionProps}>
-        {rows.map((account) => {
-          const settled = account.balance <= 0;
-          const item = navigation.getItemProps(account.id, {
-            className: account.id === selectedId ? "debt-account is-selected" : "debt-account",
-          });
-          return (
-            <li key={account.id} role="option" aria-selected={account.id === selectedId} data-account-id={account.id} {...item}>
-              <span className="debt-avatar" aria-hidden="true">
-                {initials(account.name)}
-              </span>
-              <span className="debt-account-text">
-                <strong>{account.name}</strong>
-                <small>
-                  {account.phone !== "" ? (
-                    <>
-                      <Phone size={12} aria-hidden="true" /> {account.phone}
-                    </>
-                  ) : account.note !== "" ? (
-                    account.note
-                  ) : (
-                    "Không có số điện thoại"
-                  )}
-                </small>
-              </span>
-              <span className="debt-account-balance">
-                <small>{settled ? "Đã trả hết" : "Còn nợ"}</small>
-                <strong className={settled ? "is-settled" : undefined}>{formatDebtMoney(account.balance)}</strong>
-                <small>Gần nhất {formatDebtDate(account.lastTransactionAt)}</small>
-              </span>
-            </li>
-          );
-        })}
-      </ul>
+      <div className="debt-accounts" role="listbox" aria-label={`Danh sách ${props.partyWord}`} {...navigation.regionProps}>
+        {groupsOf(rows).map((group) => (
+          <ul key={group[0].id} role="none" className={group.length === GROUP_SIZE ? "debt-account-group is-full" : "debt-account-group"}>
+            {group.map(row)}
+          </ul>
+        ))}
+      </div>
     );
   }),
 );

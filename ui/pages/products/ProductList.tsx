@@ -12,6 +12,8 @@ interface Props {
   loading: boolean;
   error: string;
   keyword: string;
+  /** The cards are not yet those of the keyword. */
+  filtering: boolean;
   stockFilter: StockFilter;
   saleFilter: SaleFilter;
   summary: CatalogueSummary;
@@ -23,6 +25,8 @@ interface Props {
   regionProps: Navigation["regionProps"];
   getItemProps: Navigation["getItemProps"];
   onKeywordChange: (text: string) => void;
+  /** The cards follow the keyword now: a key that leaves or acts on the field goes by them. */
+  onKeywordSettle: () => void;
   onStockFilterChange: (filter: StockFilter) => void;
   onSaleFilterChange: (filter: SaleFilter) => void;
   onClearFilters: () => void;
@@ -34,6 +38,9 @@ interface Props {
   onEdit: (id: number) => void;
   onStock: (id: number) => void;
 }
+
+// Keys that only edit the field's text.
+const EDITING_KEYS = new Set(["Backspace", "Delete", "Shift", "Dead", "Process", "Unidentified"]);
 
 export function ProductList(props: Props) {
   const { loading, shown, selection, summary } = props;
@@ -70,6 +77,10 @@ export function ProductList(props: Props) {
               value={props.keyword}
               placeholder="Ví dụ: Nước suối chai 500ml hoặc NSC500M-1"
               onChange={(event) => props.onKeywordChange(event.target.value)}
+              onKeyDown={(event) => {
+                if (props.filtering && !EDITING_KEYS.has(event.key) && (event.key.length !== 1 || event.ctrlKey || event.altKey || event.metaKey)) props.onKeywordSettle();
+              }}
+              onBlur={() => props.filtering && props.onKeywordSettle()}
             />
             <ShortcutKey shortcut="F2" />
           </span>
@@ -124,7 +135,7 @@ export function ProductList(props: Props) {
         </div>
       )}
 
-      <section className="products-panel products-list" aria-labelledby="products-list-title">
+      <section className="products-panel products-list" aria-labelledby="products-list-title" aria-busy={props.filtering}>
         <header className="products-list__header">
           <div>
             <h3 id="products-list-title">Danh sách hàng hóa</h3>

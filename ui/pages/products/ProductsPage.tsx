@@ -21,7 +21,8 @@
 //
 // Ctrl+P prints the page as shown, on A4, without the sidebar and notices.
 // Figures: bench/products_page.sh (5,000 products of one picture each).
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { startTransition, useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { flushSync } from "react-dom";
 import { errorMessageOf } from "../../shell/invoke";
 import type { NumericValue } from "../../shell/inputs/amount";
 import { useArrowNavigation } from "../../shell/navigation/useArrowNavigation";
@@ -94,6 +95,10 @@ function ProductsScreen() {
   const [editingId, setEditingId] = useState<number | null>(null);
   const [form, setForm] = useState<ProductFormState>(emptyForm);
   const [keyword, setKeyword] = useState("");
+  // What the cards are filtered by: the field's text, a frame after the key
+  // (a render of the cards and their repaint cost tens of ms; the field
+  // answers each key at once). The list says it is busy meanwhile.
+  const [filterKeyword, setFilterKeyword] = useState("");
   const [stockFilter, setStockFilter] = useState<StockFilter>("all");
   const [saleFilter, setSaleFilter] = useState<SaleFilter>("all");
   const [page, setPage] = useState(1);
@@ -111,8 +116,8 @@ function ProductsScreen() {
   // Each product's lower-case text, made once per list instead of once per key press.
   const texts = useMemo(() => new Map(products.map((p) => [p.id, searchText(p)])), [products]);
   const filtered = useMemo(
-    () => filterProducts(products, { keyword, stock: stockFilter, sale: saleFilter }, (p) => texts.get(p.id) ?? ""),
-    [products, texts, keyword, stockFilter, saleFilter],
+    () => filterProducts(products, { keyword: filterKeyword, stock: stockFilter, sale: saleFilter }, (p) => texts.get(p.id) ?? ""),
+    [products, texts, filterKeyword, stockFilter, saleFilter],
   );
   const summary = useMemo(() => summarize(products), [products]);
   const codes = useMemo(() => new Set(products.map((p) => p.code)), [products]);
@@ -401,10 +406,15 @@ function ProductsScreen() {
           selection={selection}
           regionProps={navigation.regionProps}
           getItemProps={navigation.getItemProps}
+          filtering={filterKeyword !== keyword}
           onKeywordChange={(text) => {
             setKeyword(text);
-            resetPage();
+            startTransition(() => {
+              setFilterKeyword(text);
+              resetPage();
+            });
           }}
+          onKeywordSettle={() => flushSync(() => setFilterKeyword(keyword))}
           onStockFilterChange={(filter) => {
             setStockFilter(filter);
             resetPage();
@@ -415,6 +425,7 @@ function ProductsScreen() {
           }}
           onClearFilters={() => {
             setKeyword("");
+            setFilterKeyword("");
             setStockFilter("all");
             setSaleFilter("all");
             resetPage();

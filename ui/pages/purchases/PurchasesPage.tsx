@@ -117,6 +117,10 @@ function PurchasesScreen({ onOpenProducts }: PurchasesPageProps) {
     if (product) add(product);
   }, [index, searchText, add]);
 
+  const onFieldsChange = useCallback((change: Partial<ReceiptFields>) => setFields((current) => ({ ...current, ...change })), []);
+  const onCancelReceipt = useCallback(() => setCancelOpen(true), []);
+  const onSubmitReceipt = useCallback(() => submittable && setConfirmOpen(true), [submittable]);
+
   const onLineChange = useCallback((productId: number, change: Partial<ReceiptLine>) => {
     setLines((current) => changeLine(current, productId, change));
   }, []);
@@ -299,9 +303,9 @@ function PurchasesScreen({ onOpenProducts }: PurchasesPageProps) {
               lineCount={lines.length}
               totals={totals}
               submittable={submittable}
-              onChange={(change) => setFields((current) => ({ ...current, ...change }))}
-              onCancel={() => setCancelOpen(true)}
-              onSubmit={() => submittable && setConfirmOpen(true)}
+              onChange={onFieldsChange}
+              onCancel={onCancelReceipt}
+              onSubmit={onSubmitReceipt}
             />
           </div>
         </>
