@@ -42,6 +42,7 @@ export function descendants(root) {
   return all;
 }
 
+export const mean = (values) => values.reduce((sum, v) => sum + v, 0) / values.length;
 export const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 export const loadLine = () => `load average ${fs.readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ")}`;
@@ -219,8 +220,13 @@ export async function keystrokes(app, { id, via, keys, rounds = 8, gap = 120 }) 
 export function reportKeystrokes(label, via, { field, plain }) {
   const ours = median(field);
   const theirs = median(plain);
+  // The page's clock steps by whole ms, so each median is a whole number; the
+  // means average that step out over the keys (each lands anywhere in a ms).
+  const fieldMean = mean(field);
+  const plainMean = mean(plain);
   console.log(`keystroke, ${label} (${via === "x" ? "X keys" : "WebDriver keys"}): median ${ours.toFixed(1)} ms, max ${Math.max(...field).toFixed(1)} ms, ` +
-    `plain input ${theirs.toFixed(1)} ms, ratio ${(ours / theirs).toFixed(2)} (${field.length} keys)`);
+    `plain input ${theirs.toFixed(1)} ms, ratio ${(ours / theirs).toFixed(2)} (${field.length} keys; ` +
+    `means ${fieldMean.toFixed(1)} and ${plainMean.toFixed(1)} ms, ratio ${(fieldMean / plainMean).toFixed(2)})`);
 }
 
 /** The mark at which the watched count first reached `value`, with the page ready after it. */
