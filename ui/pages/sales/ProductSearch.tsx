@@ -34,7 +34,8 @@ export const RESULTS_PAUSE_MS = 30;
 function SearchForm({ searchIndex, onAdd, onSubmit, onQuickAdd }: Props, ref: ForwardedRef<ProductSearchHandle>) {
   const form = useRef<HTMLFormElement>(null);
   const field = useRef<HTMLInputElement>(null);
-  const [query, setQuery] = useState("");
+  // The field keeps its own text (no state): a key changes no state unless it
+  // opens the list, so it draws nothing but the field.
   const [open, setOpen] = useState(false);
   // The text the results are for: the field's text as of the last pause.
   const [searched, setSearched] = useState("");
@@ -69,8 +70,8 @@ function SearchForm({ searchIndex, onAdd, onSubmit, onQuickAdd }: Props, ref: Fo
       const input = field.current;
       const focused = input !== null && input === document.activeElement;
       if (focused) input.blur();
+      if (input) input.value = "";
       flushSync(() => {
-        setQuery("");
         setSearched("");
         setOpen(false);
         listbox.reset();
@@ -91,7 +92,7 @@ function SearchForm({ searchIndex, onAdd, onSubmit, onQuickAdd }: Props, ref: Fo
 
   function submit(event: FormEvent) {
     event.preventDefault();
-    onSubmit(query);
+    onSubmit(field.current?.value ?? "");
   }
 
   const more = moreResultsText(result.total);
@@ -99,6 +100,14 @@ function SearchForm({ searchIndex, onAdd, onSubmit, onQuickAdd }: Props, ref: Fo
   // same element until the results or the pointed option change, so a key
   // draws the field alone.
   const { activeId: pointed, getOptionProps } = listbox;
+  const quickAdd = useMemo(
+    () => (
+      <button type="button" className="sales-secondary-button sales-quick-add" aria-label="Thêm nhanh" title="Thêm nhanh" onClick={onQuickAdd}>
+        <PackagePlus size={16} aria-hidden="true" /> <span className="sales-quick-text">Thêm nhanh</span>
+      </button>
+    ),
+    [onQuickAdd],
+  );
   const results = useMemo(
     () =>
       shownOpen && (
@@ -172,19 +181,18 @@ function SearchForm({ searchIndex, onAdd, onSubmit, onQuickAdd }: Props, ref: Fo
             role="combobox"
             aria-expanded={shownOpen}
             aria-controls="sales-product-results"
-            value={query}
+            defaultValue=""
             onChange={(event) => {
               const text = event.target.value;
-              listbox.reset();
-              setQuery(text);
-              setOpen(text.trim() !== "");
+              if (pointed !== null) listbox.reset();
+              if (open !== (text.trim() !== "")) setOpen(!open);
               cancelPause();
               pause.current = setTimeout(() => {
                 pause.current = null;
                 setSearched(text);
               }, RESULTS_PAUSE_MS);
             }}
-            onFocus={() => setOpen(query.trim() !== "")}
+            onFocus={(event) => setOpen(event.target.value.trim() !== "")}
             aria-activedescendant={listbox.inputProps["aria-activedescendant"]}
             onKeyDown={(event) => {
               // A held-down Enter adds nothing more.
@@ -197,9 +205,7 @@ function SearchForm({ searchIndex, onAdd, onSubmit, onQuickAdd }: Props, ref: Fo
           />
           <ShortcutKey shortcut="F2" />
         </label>
-        <button type="button" className="sales-secondary-button sales-quick-add" aria-label="Thêm nhanh" title="Thêm nhanh" onClick={onQuickAdd}>
-          <PackagePlus size={16} aria-hidden="true" /> <span className="sales-quick-text">Thêm nhanh</span>
-        </button>
+        {quickAdd}
       </div>
       {results}
     </form>

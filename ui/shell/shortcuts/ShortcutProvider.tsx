@@ -58,7 +58,10 @@ export function ShortcutProvider({ children }: { children: ReactNode }) {
   useEffect(() => {
     function onKeyDown(event: KeyboardEvent) {
       const combination = shortcutFromEvent(event);
-      const keyboardOwner = keyboardOwnerOf(document);
+      // Most presses are typing that no shortcut is bound to: the document is
+      // searched for open dialogs only when a shortcut could run.
+      const bound = registry.current.filter((entry) => entry.canonicalKeys.includes(combination));
+      const keyboardOwner = helpOpenRef.current || combination === "f1" || bound.length > 0 ? keyboardOwnerOf(document) : null;
       // The help owns the keyboard unless a dialog opened over it (the close
       // confirmation on a close request) owns it in turn.
       if (helpOpenRef.current && !keyboardOwner) {
@@ -75,7 +78,7 @@ export function ShortcutProvider({ children }: { children: ReactNode }) {
         return;
       }
       if (isLocalKey(event.target, combination)) return;
-      const candidate = findCandidate(registry.current, {
+      const candidate = bound.length === 0 ? undefined : findCandidate(bound, {
         combination,
         inEditable: isEditableElement(event.target),
         dialogOpen: isModalDialogOpen(document),
