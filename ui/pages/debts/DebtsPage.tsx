@@ -5,15 +5,16 @@
 // field reported, if any) and format.ts (the page's unit, its time texts,
 // entry labels and signs, the voucher code); useDebtBook loads the list
 // 180 ms after the last change, the newest answer winning, and applies a
-// history only while book and selection are unchanged. AccountList is
-// memoised, so a key in the search box does not draw the rows; AccountDetail,
+// history only while book and selection are unchanged. AccountSearch holds
+// the typed text, so a key draws the box alone (the page again only when the
+// keyword turns empty or not); AccountList and AccountDetail are memoised;
 // DebtDialog; PaymentVoucher is a PrintArea printed on A5 through
 // printAfterRender. Enter submits a dialog through the shared Dialog form,
 // whose Enter shortcut DebtDialog names for the help.
 // End to end: tests/e2e/debts-page.test.mjs; figures:
 // bench/back_office_pages.sh.
 import { useCallback, useMemo, useRef, useState } from "react";
-import { Printer, Search, UserPlus, X } from "lucide-react";
+import { Printer, UserPlus, X } from "lucide-react";
 import type { DebtAccount, DebtTransaction, PartyKind } from "../../shell/records";
 import { errorMessageOf } from "../../shell/invoke";
 import { useShortcuts } from "../../shell/shortcuts/ShortcutProvider";
@@ -26,6 +27,7 @@ import { refuseSubmit } from "../../shell/inputs/refusals";
 import "../common/common.css";
 import { AccountDetail } from "./AccountDetail";
 import { AccountList, type AccountListHandle } from "./AccountList";
+import { ACCOUNT_SEARCH_ID, AccountSearch } from "./AccountSearch";
 import { checkAdjustment, checkAmount, debtFigures, partyWord, paymentLabel, shownAccounts } from "./book";
 import { adjustDebtBalance, createDebtAccount, recordDebtTransaction } from "./commands";
 import { DebtDialog, type DialogFields, type DialogKind } from "./DebtDialog";
@@ -35,7 +37,7 @@ import { useDebtBook } from "./useDebtBook";
 import "./debts.css";
 
 const EMPTY_FIELDS: DialogFields = { name: "", phone: "", note: "", amount: "" };
-const focusSearch = () => document.getElementById("debt-account-search")?.focus();
+const focusSearch = () => document.getElementById(ACCOUNT_SEARCH_ID)?.focus();
 
 const TABS: [PartyKind, string, string][] = [
   ["customer", "Khách đang nợ", "Tiền khách còn thiếu cửa hàng"],
@@ -66,6 +68,14 @@ export function DebtsPage() {
     setConfirming(false);
     setError("");
   };
+
+  // The detail panel's buttons keep their handlers from one drawing to the
+  // next, so the memoised panel is drawn again only when what it shows changes.
+  const openLatest = useRef(openDialog);
+  openLatest.current = openDialog;
+  const openPayment = useCallback(() => openLatest.current("payment"), []);
+  const openAddDebt = useCallback(() => openLatest.current("add_debt"), []);
+  const openAdjust = useCallback(() => openLatest.current("adjust"), []);
 
   const closeDialog = () => {
     if (saving) return;
@@ -276,32 +286,14 @@ export function DebtsPage() {
               Hiện cả đã trả hết
             </label>
           </div>
-          <div className="page-search debt-search">
-            <Search size={18} aria-hidden="true" />
-            <input
-              id="debt-account-search"
-              type="text"
-              autoComplete="off"
-              spellCheck={false}
-              placeholder="Tìm tên, số điện thoại hoặc ghi chú..."
-              aria-label="Tìm tên, số điện thoại hoặc ghi chú"
-              value={debts.keyword}
-              onChange={(e) => debts.setKeyword(e.target.value)}
-            />
-            {debts.keyword !== "" && (
-              <button type="button" className="page-icon-button" aria-label="Xóa từ khóa" onClick={() => debts.setKeyword("")}>
-                <X size={16} />
-              </button>
-            )}
-            <ShortcutKey shortcut="F2" />
-          </div>
+          <AccountSearch onKeyword={debts.setKeyword} emptiedBy={debts.keywordEmptiedBy} />
           <AccountList
             ref={list}
             rows={rows}
             selectedId={selectedId}
             loading={debts.listLoading}
             disabled={!noDialog}
-            hasKeyword={rows.length === 0 && debts.keyword !== ""}
+            hasKeyword={rows.length === 0 && debts.hasKeyword}
             settledShown={settledShown}
             partyWord={word}
             onSelect={debts.select}
@@ -313,9 +305,9 @@ export function DebtsPage() {
           account={selected}
           history={history}
           historyLoading={debts.historyLoading}
-          onPayment={() => openDialog("payment")}
-          onAddDebt={() => openDialog("add_debt")}
-          onAdjust={() => openDialog("adjust")}
+          onPayment={openPayment}
+          onAddDebt={openAddDebt}
+          onAdjust={openAdjust}
           onPrint={printFromHistory}
         />
       </div>

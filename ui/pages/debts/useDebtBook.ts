@@ -1,6 +1,8 @@
 // One debt book on screen: the account list (loaded 180 ms after the last
 // change of book or keyword; only the newest answer applies), the selection
-// with its per-book memory, and the selected account's history.
+// with its per-book memory, and the selected account's history. The keyword
+// is kept out of the page's state: the search box holds the text, and the
+// page draws again on a key only when the keyword turns empty or not.
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { DebtAccount, DebtTransaction, PartyKind } from "../../shell/records";
 import { errorMessageOf } from "../../shell/invoke";
@@ -11,7 +13,7 @@ export const LIST_DELAY_MS = 180;
 
 export function useDebtBook(onError: (message: string) => void) {
   const [book, setBook] = useState<PartyKind>("customer");
-  const [keyword, setKeyword] = useState("");
+  const [hasKeyword, setHasKeyword] = useState(false);
   const [accounts, setAccounts] = useState<DebtAccount[]>([]);
   const [listLoading, setListLoading] = useState(true);
   const [selectedId, setSelectedId] = useState<number | null>(null);
@@ -21,8 +23,9 @@ export function useDebtBook(onError: (message: string) => void) {
   const [switches, setSwitches] = useState(0);
 
   // The latest values, for answers that arrive after the page moved on.
-  const current = useRef({ book, keyword, selectedId, mounted: true });
-  current.current = { ...current.current, book, keyword, selectedId };
+  const current = useRef({ book, keyword: "", selectedId, mounted: true });
+  current.current = { ...current.current, book, selectedId };
+  const listTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const remembered = useRef<Record<PartyKind, number | null>>({ customer: null, supplier: null });
   const requests = useRef(createRequestCounter());
   const reportError = useRef(onError);
@@ -80,10 +83,35 @@ export function useDebtBook(onError: (message: string) => void) {
     }
   }, []);
 
+  // One pending load for a change of book and the keys typed after it.
+  const cancelListLoad = useCallback(() => {
+    if (listTimer.current !== null) clearTimeout(listTimer.current);
+    listTimer.current = null;
+  }, []);
+  const scheduleListLoad = useCallback(() => {
+    cancelListLoad();
+    listTimer.current = setTimeout(() => {
+      listTimer.current = null;
+      void loadAccounts();
+    }, LIST_DELAY_MS);
+  }, [cancelListLoad, loadAccounts]);
+
   useEffect(() => {
-    const timer = window.setTimeout(() => void loadAccounts(), LIST_DELAY_MS);
-    return () => window.clearTimeout(timer);
-  }, [book, keyword, switches, loadAccounts]);
+    scheduleListLoad();
+    return cancelListLoad;
+  }, [book, switches, scheduleListLoad, cancelListLoad]);
+
+  const setKeyword = useCallback(
+    (text: string) => {
+      const was = current.current.keyword;
+      if (text === was) return;
+      current.current.keyword = text;
+      // Set only on a change: a set to the same value may still run the page once.
+      if ((text !== "") !== (was !== "")) setHasKeyword(text !== "");
+      scheduleListLoad();
+    },
+    [scheduleListLoad],
+  );
 
   useEffect(() => {
     setHistory([]);
@@ -96,10 +124,11 @@ export function useDebtBook(onError: (message: string) => void) {
 
   const switchBook = useCallback((next: PartyKind) => {
     current.current.book = next;
+    current.current.keyword = "";
     const back = remembered.current[next];
     current.current.selectedId = back;
     setBook(next);
-    setKeyword("");
+    setHasKeyword(false);
     setAccounts([]);
     setListLoading(true);
     setSelectedId(back);
@@ -108,7 +137,7 @@ export function useDebtBook(onError: (message: string) => void) {
   }, []);
 
   return {
-    book, keyword, setKeyword, accounts, listLoading, selectedId, select,
+    book, hasKeyword, setKeyword, keywordEmptiedBy: switches, accounts, listLoading, selectedId, select,
     history, historyLoading, loadAccounts, loadHistory, switchBook,
   };
 }

@@ -1,5 +1,7 @@
-// The search field of the create view and its hits.
-import { memo, type KeyboardEvent } from "react";
+// The search field of the create view and its hits. The field holds its own
+// text, so a key draws the picker alone, not the page with its lines and
+// receipt; the hits follow the text as soon as the page is free.
+import { memo, useDeferredValue, useMemo, useState, type KeyboardEvent } from "react";
 import { PackagePlus, Plus, Search } from "lucide-react";
 import type { PurchaseProduct } from "../../shell/records";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
@@ -8,20 +10,32 @@ import { formatPurchaseMoney } from "./format";
 import { ProductPicture } from "./ProductPicture";
 
 interface Props {
-  searchText: string;
-  hits: readonly PurchaseProduct[] | null;
+  /** The text the field opens with (it kept its text while the view was away). */
+  initialText: string;
+  /** A change of it empties the field (a product was added, the form was reset). */
+  emptiedBy: number;
+  findHits: (text: string) => { shown: readonly PurchaseProduct[] };
   onSearchChange: (text: string) => void;
-  onEnter: () => void;
+  /** Enter in the field, with its text. */
+  onEnter: (text: string) => void;
   onAdd: (product: PurchaseProduct) => void;
   onOpenProducts: () => void;
 }
 
 export const ProductPicker = memo(function ProductPicker(props: Props) {
-  const { searchText, hits } = props;
+  const { findHits, onSearchChange } = props;
+  const [searchText, setSearchText] = useState(props.initialText);
+  const [emptied, setEmptied] = useState(props.emptiedBy);
+  if (emptied !== props.emptiedBy) {
+    setEmptied(props.emptiedBy);
+    setSearchText("");
+  }
+  const deferredSearch = useDeferredValue(searchText);
+  const hits = useMemo(() => (deferredSearch === "" ? null : findHits(deferredSearch).shown), [findHits, deferredSearch]);
   function onKeyDown(event: KeyboardEvent<HTMLInputElement>) {
     if (event.key !== "Enter" || event.ctrlKey || event.altKey || event.metaKey || event.shiftKey) return;
     event.preventDefault();
-    if (!event.repeat) props.onEnter();
+    if (!event.repeat) props.onEnter(searchText);
   }
   return (
     <section className="page-panel purchase-picker" aria-labelledby="purchase-picker-title">
@@ -42,7 +56,10 @@ export const ProductPicker = memo(function ProductPicker(props: Props) {
           placeholder="Quét mã vạch hoặc tìm tên, mã hàng..."
           aria-label="Quét mã vạch hoặc tìm tên, mã hàng"
           value={searchText}
-          onChange={(event) => props.onSearchChange(event.target.value)}
+          onChange={(event) => {
+            setSearchText(event.target.value);
+            onSearchChange(event.target.value);
+          }}
           onKeyDown={onKeyDown}
         />
         <ShortcutKey shortcut="Enter" />

@@ -3,13 +3,14 @@
 // totals, the Enter rule, the hits, the selected line), the loads in the
 // hooks: usePurchaseCatalogue reads the product list without pictures (a hit
 // or a line reads its picture through the shell's picture cache). Thin views:
-// ProductPicker, LinesTable, ReceiptPanel, PurchaseDialogs, HistoryView.
+// ProductPicker (it holds the search text, so a key draws it alone),
+// LinesTable, ReceiptPanel, PurchaseDialogs, HistoryView.
 // A line whose money or quantity field shows a refused text counts as holding
 // no value, so the receipt cannot be submitted. Dialogs and notices are the
 // shell's (layout="plain", class page-dialog) over ui/pages/common/common.css.
 // End to end: tests/e2e/purchases-page.test.mjs; figures:
 // bench/back_office_pages.sh.
-import { useCallback, useDeferredValue, useEffect, useMemo, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { History } from "lucide-react";
 import type {
   PurchaseHistoryFilter, PurchaseProduct, PurchaseReceipt, PurchaseReceiptSummary,
@@ -70,7 +71,17 @@ function PurchasesScreen({ onOpenProducts }: PurchasesPageProps) {
   const catalogue = usePurchaseCatalogue();
   const [view, setView] = useState<"create" | "history">("create");
   const [lines, setLines] = useState<ReceiptLine[]>([]);
-  const [searchText, setSearchText] = useState("");
+  // The picker's text, kept for when the create view comes back; the picker
+  // holds what it shows, so a key does not draw the page.
+  const searchKept = useRef("");
+  const [searchEmptied, setSearchEmptied] = useState(0);
+  const emptySearch = useCallback(() => {
+    searchKept.current = "";
+    setSearchEmptied((n) => n + 1);
+  }, []);
+  const keepSearch = useCallback((text: string) => {
+    searchKept.current = text;
+  }, []);
   const [fields, setFields] = useState<ReceiptFields>(freshFields);
   const [chosenLine, setChosenLine] = useState<number | null>(null);
   const { busy: submitting, begin, end } = useBusyGuard();
@@ -92,10 +103,7 @@ function PurchasesScreen({ onOpenProducts }: PurchasesPageProps) {
 
   const index = useMemo(() => buildProductIndex(catalogue.products), [catalogue.products]);
   const productsById = useMemo(() => new Map(catalogue.products.map((p) => [p.id, p])), [catalogue.products]);
-  // The field answers each key at once; the hits follow as soon as the page is free.
-  const deferredSearch = useDeferredValue(searchText);
   const findHits = useMemo(() => createHitFinder(index), [index]);
-  const hits = useMemo(() => (deferredSearch === "" ? null : findHits(deferredSearch).shown), [findHits, deferredSearch]);
   // A line whose field refuses its text is counted without that value: no total, no submit.
   const { isRefused } = useRefusedFields();
   const counted = lines.map((line) => lineAsShown(line, isRefused));
@@ -108,14 +116,17 @@ function PurchasesScreen({ onOpenProducts }: PurchasesPageProps) {
   const add = useCallback((product: PurchaseProduct) => {
     setLines((current) => addProduct(current, product));
     setChosenLine(product.id);
-    setSearchText("");
+    emptySearch();
     focusSearch();
-  }, []);
+  }, [emptySearch]);
 
-  const onEnter = useCallback(() => {
-    const product = productForEnter(index, searchText);
-    if (product) add(product);
-  }, [index, searchText, add]);
+  const onEnter = useCallback(
+    (text: string) => {
+      const product = productForEnter(index, text);
+      if (product) add(product);
+    },
+    [index, add],
+  );
 
   const onFieldsChange = useCallback((change: Partial<ReceiptFields>) => setFields((current) => ({ ...current, ...change })), []);
   const onCancelReceipt = useCallback(() => setCancelOpen(true), []);
@@ -127,7 +138,7 @@ function PurchasesScreen({ onOpenProducts }: PurchasesPageProps) {
 
   function resetForm() {
     setLines([]);
-    setSearchText("");
+    emptySearch();
     setFields(freshFields());
     setChosenLine(null);
     setError("");
@@ -281,9 +292,10 @@ function PurchasesScreen({ onOpenProducts }: PurchasesPageProps) {
           <div className="purchase-columns">
             <div className="purchase-left">
               <ProductPicker
-                searchText={searchText}
-                hits={hits}
-                onSearchChange={setSearchText}
+                initialText={searchKept.current}
+                emptiedBy={searchEmptied}
+                findHits={findHits}
+                onSearchChange={keepSearch}
                 onEnter={onEnter}
                 onAdd={add}
                 onOpenProducts={onOpenProducts}
