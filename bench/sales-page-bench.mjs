@@ -224,7 +224,12 @@ async function opens(app, offset, next) {
     const keyword = await app.driver.findElement(app.By.id("product-keyword"));
     await keyword.clear();
     await keyword.sendKeys(`Sản phẩm thử ${String(LARGEST - 100 - i).padStart(5, "0")}`);
-    await waitFor(async () => (await app.driver.findElements(app.By.css(".product-card"))).length === 1, 20000, "the one card");
+    // Counted in the page: the cards follow the keyword in a transition, and
+    // the driver's element list can meet a card replaced meanwhile.
+    await waitFor(
+      () => app.driver.executeScript(`return document.querySelector('.products-list[aria-busy="false"]') !== null
+        && document.querySelectorAll('.product-card').length === 1`),
+      20000, "the one card");
     await app.driver.findElement(app.By.css(".product-card__tick input")).click();
     await app.driver.findElement(app.By.css(".products-bulk-bar .products-danger")).click();
     await waitForText(app, ".product-dialog h2", "Ngừng bán sản phẩm này?");

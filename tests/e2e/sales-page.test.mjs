@@ -684,7 +684,8 @@ describe("the cart's messages against the real database", () => {
     await waitForText(app, ".page-heading h1", "Hàng hóa");
     const keyword = await app.driver.findElement(app.By.id("product-keyword"));
     await keyword.sendKeys(candy.name);
-    await waitFor(async () => (await app.driver.findElements(app.By.css(".product-card"))).length === 1, 5000, "the one card");
+    // Counted in the page once the cards follow the keyword: the driver's element list can meet a card replaced meanwhile.
+    await waitFor(async () => (await count(app, '.products-list[aria-busy="false"]')) === 1 && (await count(app, ".product-card")) === 1, 5000, "the one card");
     await app.driver.findElement(app.By.css(".product-card__tick input")).click();
     await app.driver.findElement(app.By.css(".products-bulk-bar .products-danger")).click();
     await waitForText(app, ".product-dialog h2", "Ngừng bán sản phẩm này?");
