@@ -14,7 +14,8 @@
 
 struct CommandCall {
     std::string_view name;
-    // The argument object's exact JSON text; none when the page sent raw bytes.
+    // The argument object's exact JSON text; none when a script message's
+    // `args` is no string, or a framed call's caller is not ours.
     std::optional<std::string_view> args_json;
     // Set for a framed call, whose byte arrays cross beside the texts both
     // ways (contract/byte_arrays.h); none: every array is JSON.

@@ -266,9 +266,8 @@ AppError Statement::column_type_error(int column) const
     if (!has_column(column))
         return internal("Invalid column index: " + std::to_string(column));
     static constexpr char const* names[] = {"Integer", "Real", "Text", "Blob", "Null"};
-    char const* name = sqlite3_column_name(m_stmt.get(), column);
     return internal(std::string("Invalid column type ") + names[static_cast<int>(column_type(column))] + " at index: "
-        + std::to_string(column) + ", name: " + (name ? name : ""));
+        + std::to_string(column) + ", name: " + std::string(column_name(column)));
 }
 
 Result<int64_t> Statement::integer(int column) const
@@ -304,10 +303,8 @@ Result<std::string> Statement::text(int column) const
     std::string_view text(data ? data : "", static_cast<size_t>(size));
     // SQLite stores whatever bytes it was given; a file edited outside the
     // program may hold text that is not UTF-8, which no reply can carry.
-    if (!is_valid_utf8(text)) {
-        char const* name = sqlite3_column_name(m_stmt.get(), column);
-        return internal("Invalid UTF-8 text at index: " + std::to_string(column) + ", name: " + (name ? name : ""));
-    }
+    if (!is_valid_utf8(text))
+        return internal("Invalid UTF-8 text at index: " + std::to_string(column) + ", name: " + std::string(column_name(column)));
     return std::string(text);
 }
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 class Connection;
-struct sqlite3;
 
 // The SELECTs of a product's rows: columns named and ordered as the field
 // tables (contract/record_rows.h); a picture's row ends in is_cover.

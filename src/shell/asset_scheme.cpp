@@ -25,9 +25,7 @@ void on_asset_resolved(GObject*, GAsyncResult*, gpointer data)
 {
     std::unique_ptr<AssetJob> job(static_cast<AssetJob*>(data));
     AssetResponse& response = job->response;
-    auto* body = new std::vector<unsigned char>(std::move(response.body));
-    GOwned<GBytes, g_bytes_unref> bytes(g_bytes_new_with_free_func(body->data(), body->size(),
-        [](gpointer owned) { delete static_cast<std::vector<unsigned char>*>(owned); }, body));
+    auto bytes = bytes_of(std::move(response.body));
     GOwned<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
     GOwned<WebKitURISchemeResponse> reply(
         webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));

@@ -57,15 +57,6 @@ std::shared_ptr<FramedCall> read_framed_call(GInputStream* stream)
     return call;
 }
 
-// Hands the object to GLib as bytes, freed when GLib is done with them.
-template<typename Owned>
-GOwned<GBytes, g_bytes_unref> bytes_of(Owned owned)
-{
-    auto* kept = new Owned(std::move(owned));
-    return GOwned<GBytes, g_bytes_unref>(g_bytes_new_with_free_func(kept->data(), kept->size(),
-        [](gpointer data) { delete static_cast<Owned*>(data); }, kept));
-}
-
 // One response per framed call: the first reply, or a refusal text if the
 // responder is dropped without answering.
 class PendingFramedReply {

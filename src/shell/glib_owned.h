@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 template<auto Release>
 struct GReleaseWith {
@@ -22,6 +23,15 @@ template<typename T>
 GOwned<T> g_owned_ref(T* object)
 {
     return GOwned<T>(static_cast<T*>(g_object_ref(object)));
+}
+
+// Hands the object to GLib as bytes, freed when GLib is done with them.
+template<typename Owned>
+GOwned<GBytes, g_bytes_unref> bytes_of(Owned owned)
+{
+    auto* kept = new Owned(std::move(owned));
+    return GOwned<GBytes, g_bytes_unref>(g_bytes_new_with_free_func(kept->data(), kept->size(),
+        [](gpointer data) { delete static_cast<Owned*>(data); }, kept));
 }
 
 // A text GLib hands over (transfer full) as a string; null as "".

@@ -9,7 +9,6 @@
 #include "shell/framed_calls.h"
 #include "shell/glib_owned.h"
 #include "shell/link_click_script.h"
-#include "shell/opener_message.h"
 #include "shell/print_service.h"
 #include "shell/reveal.h"
 #include "shell/script_bridge.h"
@@ -22,7 +21,6 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>

@@ -27,10 +27,7 @@ constexpr size_t ascii_envelope_from = 64 * 1024;
 // once less than as a C string, and its length is not looked for.
 JSCValue* ascii_string_value(JSCContext* context, std::string text)
 {
-    auto* kept = new std::string(std::move(text));
-    GOwned<GBytes, g_bytes_unref> bytes(g_bytes_new_with_free_func(kept->data(), kept->size(),
-        [](gpointer owned) { delete static_cast<std::string*>(owned); }, kept));
-    return jsc_value_new_string_from_bytes(context, bytes.get());
+    return jsc_value_new_string_from_bytes(context, bytes_of(std::move(text)).get());
 }
 
 // The envelope as the page's string. A large one crosses in ASCII: the

@@ -102,7 +102,7 @@ Result<std::optional<BackupRecord>> insert_adopted_row(Connection const& conn, C
     TRY(insert.exec());
     if (conn.changes() == 0)
         return std::optional<BackupRecord>{};
-    return std::optional<BackupRecord>{TRY(query_backup_by_id(conn, today_selects::backup_by_id, conn.last_insert_rowid()))};
+    return std::optional<BackupRecord>{TRY(query_backup_by_id(conn, conn.last_insert_rowid()))};
 }
 
 #undef RESTORABLE_ROW_OF_FILE

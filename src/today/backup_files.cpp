@@ -78,13 +78,12 @@ std::string backup_file_prefix(std::string_view operation, std::optional<BackupV
     return std::string(backup_name_prefix);
 }
 
-Result<BackupRecord> query_backup_by_id(Connection const& conn, std::string_view select_text, int64_t id)
+Result<BackupRecord> query_backup_by_id(Connection const& conn, int64_t id)
 {
-    Statement statement = TRY(Statement::prepare(conn.get(), select_text));
-    TRY(statement.bind(1, id));
-    if (!TRY(statement.step()))
+    auto row = TRY(record_by_id<BackupRecord>(conn.get(), today_selects::backup_by_id, id));
+    if (!row)
         return internal("Query returned no rows");
-    return record_from_row<BackupRecord>(statement);
+    return *row;
 }
 
 Result<std::vector<BackupRecord>> list_backups(Connection const& conn, int64_t limit)
@@ -92,10 +91,7 @@ Result<std::vector<BackupRecord>> list_backups(Connection const& conn, int64_t l
     auto collect = [&]() -> Result<std::vector<BackupRecord>> {
         Statement statement = TRY(Statement::prepare(conn.get(), today_selects::newest_backups));
         TRY(statement.bind(1, limit));
-        std::vector<BackupRecord> rows;
-        while (TRY(statement.step()))
-            rows.push_back(TRY(record_from_row<BackupRecord>(statement)));  // a failed row drops the partial list
-        return rows;
+        return query_rows(statement, record_from_row<BackupRecord>);
     };
     auto rows = collect();
     if (rows.is_error())
@@ -163,7 +159,7 @@ Result<BackupRecord> record_backup_success(std::filesystem::path const& database
 {
     return in_write_transaction(database_path, [&](Connection& conn) -> Result<BackupRecord> {
         int64_t id = TRY(insert_backup_row(conn, file_name, location, "success", operation, ""));
-        return query_backup_by_id(conn, today_selects::backup_by_id, id);
+        return query_backup_by_id(conn, id);
     });
 }
 

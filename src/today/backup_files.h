@@ -44,9 +44,9 @@ Result<BackupRecord> record_backup_success(std::filesystem::path const& database
 Result<void> record_backup_failure(std::filesystem::path const& database_path, std::string_view file_name,
                                    std::string_view location, std::string_view operation, std::string_view error_message);
 
-// The seven columns of backup_history in table order, from select_text with
-// the id as ?1. No row is the database's "Query returned no rows".
-Result<BackupRecord> query_backup_by_id(Connection const& conn, std::string_view select_text, int64_t id);
+// The backup_history row of that id; none is an internal failure, since
+// every caller has just written or found it.
+Result<BackupRecord> query_backup_by_id(Connection const& conn, int64_t id);
 
 // The name parts of the copies, shared by their maker and by start-up's
 // adoption, which reads them back.

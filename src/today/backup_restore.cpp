@@ -17,6 +17,8 @@
 #include "today/today_commands.h"
 #include "today/today_messages.h"
 
+#include "contract/record_rows.h"
+
 #include "db/health.h"
 #include "db/migrations.h"
 #include "lib/files.h"
@@ -93,13 +95,12 @@ Result<void> drop_empty_side_files(fs::path const& path)
 Result<BackupRecord> find_restorable_backup(Database const& db, int64_t id)
 {
     Connection conn = TRY(open_connection(db.database_path));
-    auto row = query_backup_by_id(conn, today_selects::restorable_backup, id);
-    if (row.is_error()) {
-        if (row.error().message == "Query returned no rows")
-            return not_found(today_messages::restore_backup_not_found);
+    auto row = record_by_id<BackupRecord>(conn.get(), today_selects::restorable_backup, id);
+    if (row.is_error())
         return internal(row.error().message);
-    }
-    return row;
+    if (!row.value())
+        return not_found(today_messages::restore_backup_not_found);
+    return *row.value();
 }
 
 }  // namespace
@@ -147,7 +148,7 @@ Result<BackupRecord> record_restore_tx(fs::path const& database_path, std::vecto
             carry.reset();
         }
         int64_t id = TRY(insert_backup_row(conn, file_name, location, "success", "restore", ""));
-        BackupRecord restored = TRY(query_backup_by_id(conn, today_selects::backup_by_id, id));
+        BackupRecord restored = TRY(query_backup_by_id(conn, id));
         TRY(tx.commit());
         return restored;
     };

@@ -75,10 +75,6 @@ Result<int64_t> query_expense_total(Connection const& conn, std::string_view tod
     return query.integer(0);
 }
 
-// The day's 8 newest orders with their line counts; an order without lines
-// is left out. Counting the lines per order, instead of grouping a join of
-// the day's orders with their lines, lets the index on created_at serve
-// both the day and the order.
 Result<std::vector<RecentOrder>> list_today_orders(Connection const& conn, std::string_view today)
 {
     Statement query = TRY(Statement::prepare(conn.get(), today_selects::recent_orders));
@@ -86,7 +82,6 @@ Result<std::vector<RecentOrder>> list_today_orders(Connection const& conn, std::
     return query_rows(query, record_from_row<RecentOrder>);
 }
 
-// Active products only; a product with stock 0 is only in the out-of-stock list.
 Result<std::vector<StockAlertProduct>> list_stock_alerts(Connection const& conn, bool out_of_stock)
 {
     Statement query = TRY(Statement::prepare(conn.get(), out_of_stock ? today_selects::out_of_stock : today_selects::low_stock));

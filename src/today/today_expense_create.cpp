@@ -43,11 +43,10 @@ Result<Expense> today_expense_create(Database const& db, CreateExpenseInput cons
     Statement insert = TRY(Statement::prepare(conn.get(), "INSERT INTO expenses(amount, category, description) VALUES (?1, ?2, ?3)"));
     TRY(insert.bind_all(input.amount, input.category, description));
     TRY(insert.exec());
-    Statement read = TRY(Statement::prepare(conn.get(), today_selects::expense_by_id));
-    TRY(read.bind(1, conn.last_insert_rowid()));
-    if (!TRY(read.step()))
+    auto read = TRY(record_by_id<Expense>(conn.get(), today_selects::expense_by_id, conn.last_insert_rowid()));
+    if (!read)
         return internal("Query returned no rows");
-    Expense stored = TRY(record_from_row<Expense>(read));
+    Expense stored = *read;
     TRY(tx.commit());
     return stored;
 }
