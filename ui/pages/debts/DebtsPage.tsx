@@ -23,6 +23,7 @@ import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
 import { printAfterRender } from "../../shell/print/printPage";
 import { Notices, useToast } from "../../shell/dialog/Notices";
 import { useBusyGuard } from "../../shell/useBusyGuard";
+import { useLatest } from "../../shell/useLatest";
 import { refuseSubmit } from "../../shell/inputs/refusals";
 import "../common/common.css";
 import { AccountDetail } from "./AccountDetail";
@@ -71,11 +72,9 @@ export function DebtsPage() {
 
   // The detail panel's buttons keep their handlers from one drawing to the
   // next, so the memoised panel is drawn again only when what it shows changes.
-  const openLatest = useRef(openDialog);
-  openLatest.current = openDialog;
-  const openPayment = useCallback(() => openLatest.current("payment"), []);
-  const openAddDebt = useCallback(() => openLatest.current("add_debt"), []);
-  const openAdjust = useCallback(() => openLatest.current("adjust"), []);
+  const openPayment = useLatest(() => openDialog("payment"));
+  const openAddDebt = useLatest(() => openDialog("add_debt"));
+  const openAdjust = useLatest(() => openDialog("adjust"));
 
   const closeDialog = () => {
     if (saving) return;

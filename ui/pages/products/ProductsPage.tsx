@@ -414,7 +414,13 @@ function ProductsScreen() {
               resetPage();
             });
           }}
-          onKeywordSettle={() => flushSync(() => setFilterKeyword(keyword))}
+          onKeywordSettle={() =>
+            // The page goes back to the first with the cards, else a key that acts on them meets the old page.
+            flushSync(() => {
+              if (filterKeyword !== keyword) resetPage();
+              setFilterKeyword(keyword);
+            })
+          }
           onStockFilterChange={(filter) => {
             setStockFilter(filter);
             resetPage();

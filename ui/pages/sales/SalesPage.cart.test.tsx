@@ -56,8 +56,10 @@ beforeEach(() => {
   };
   installProgram(({ name, args }) => {
     const answer = answers[name];
-    if (!answer) unanswered.push(name);
-    if (!answer) return JSON.stringify({ ok: false, error: { code: "NOT_FOUND", message: name } });
+    if (!answer) {
+      unanswered.push(name);
+      return JSON.stringify({ ok: false, error: { code: "NOT_FOUND", message: name } });
+    }
     try {
       return JSON.stringify({ ok: true, value: answer(JSON.parse(args)) });
     } catch (error) {

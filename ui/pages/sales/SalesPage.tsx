@@ -84,7 +84,7 @@ import { useOpenOrders } from "./useOpenOrders";
 import { useSaleCatalogue } from "./useSaleCatalogue";
 import { PictureProvider } from "../../shell/pictures/pictures";
 import { useSalesHistory } from "./useSalesHistory";
-import { useLatest } from "./useLatest";
+import { useLatest } from "../../shell/useLatest";
 import { useScanFocus } from "./useScanFocus";
 import "./sales.css";
 import { Notices, useToast } from "../../shell/dialog/Notices";
@@ -270,9 +270,9 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   const onOrderChange = useLatest(orders.updateActiveOrder);
   const orderNow = useLatest(orders.activeNow);
   const onSelectOrder = useLatest(orders.select);
-  const onCloseOrder = useLatest((orderId: string) => askClose(orderId));
-  const onNewOrder = useLatest(() => newOrder());
-  const onOpenHistory = useLatest(() => openHistory());
+  const onCloseOrder = useLatest(askClose);
+  const onNewOrder = useLatest(newOrder);
+  const onOpenHistory = useLatest(openHistory);
 
   // ---- tabs -------------------------------------------------------------
   function newOrder() {
