@@ -169,7 +169,7 @@ async function settledKeys(app, count) {
   return look(async () => {
     const { keys } = await probeRecords(app);
     return keys.length >= count && keys.every((k) => k.ready > 0) ? keys : null;
-  }, { first: 150, what: `${count} keys handled` });
+  }, { first: 60, what: `${count} keys handled` });
 }
 
 /**
@@ -190,13 +190,20 @@ export async function calibrate(app, via, { presses = 7, gap = 120 } = {}) {
 }
 
 /**
+ * Rounds of keys per keystroke line (VELM_KEY_ROUNDS): the page's clock steps
+ * by whole ms, so a difference of a fraction of a ms between the field and
+ * the plain input shows only over many keys.
+ */
+const KEY_ROUNDS = Number(process.env.VELM_KEY_ROUNDS ?? 16);
+
+/**
  * Keystrokes in the field `id` and, in turn, the same keys in the plain
  * input: from each key's handling until the first task after the next frame.
  * `keys` (a character and Backspace) is pressed `rounds` times at the end of
  * the field's text, which must not be empty, so that no key empties it. Answers
  * the per-key times of both.
  */
-export async function keystrokes(app, { id, via, keys, rounds = 8, gap = 120 }) {
+export async function keystrokes(app, { id, via, keys, rounds = KEY_ROUNDS, gap = 120 }) {
   const field = [];
   const plain = [];
   for (let round = 0; round < rounds; round++) {
