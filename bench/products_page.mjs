@@ -4,7 +4,8 @@
 //   - switching to the page until its first cards are in the document and
 //     laid out, their handlers attached;
 //   - one keystroke in the filter: the input event until the list is
-//     rendered and laid out again;
+//     rendered and laid out again, until the next task, and until the cards
+//     of the new text are drawn (they follow after the key's frame);
 //   - the web process's memory after the first page's pictures arrived and
 //     after paging through 20 pages, each page's pictures arrived.
 import { execFileSync } from "node:child_process";
@@ -107,22 +108,29 @@ try {
     field.focus();
     const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
     const typed = "Sản phẩm thử nghiệm số 1234";
-    const render = [], task = [];
+    const render = [], task = [], cards = [];
+    const list = document.querySelector(".products-list");
     let i = 0;
     function step() {
-      if (i === typed.length) { done({ render, task }); return; }
+      if (i === typed.length) { done({ render, task, cards }); return; }
       i++;
       const start = performance.now();
       setter.call(field, typed.slice(0, i));
       field.dispatchEvent(new Event("input", { bubbles: true }));
       document.getElementById("product-card-grid")?.getBoundingClientRect();
       render.push(performance.now() - start);
-      setTimeout(() => { task.push(performance.now() - start); requestAnimationFrame(() => setTimeout(step, 30)); }, 0);
+      setTimeout(() => task.push(performance.now() - start), 0);
+      // Then until the cards follow the text, drawn.
+      (function follow() {
+        if (list.getAttribute("aria-busy") !== "false") { setTimeout(follow, 1); return; }
+        requestAnimationFrame(() => setTimeout(() => { cards.push(performance.now() - start); setTimeout(step, 30); }, 0));
+      })();
     }
     step();`;
   const keystrokes = await script(KEYSTROKES);
   console.log(`filter keystroke, input event until rendered and laid out: median ${median(keystrokes.render).toFixed(1)} ms, worst ${Math.max(...keystrokes.render).toFixed(1)} ms over ${keystrokes.render.length} keys`);
   console.log(`  until the next task (a frame painted in between): median ${median(keystrokes.task).toFixed(1)} ms`);
+  console.log(`  until the cards follow the text, drawn: median ${median(keystrokes.cards).toFixed(1)} ms`);
   const matches = await driver.executeScript("return document.querySelector('.products-summary__matches').textContent");
   console.log(`  (after typing: ${matches})`);
   // Real keys in the filter (it holds the text typed above), until the page is ready for the next one.

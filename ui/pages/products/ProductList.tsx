@@ -1,19 +1,22 @@
 // The list view: header, filters, summary, bulk bar, the card grid and paging.
+import type { ReactNode } from "react";
 import { PackageSearch, Plus, Search } from "lucide-react";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
 import type { Product } from "../../shell/records";
 import type { useArrowNavigation } from "../../shell/navigation/useArrowNavigation";
 import type { CatalogueSummary, SaleFilter, StockFilter } from "./catalogue";
 import { ProductCard } from "./ProductCard";
+import { useTypedText, type TypedText } from "./typedText";
 
 type Navigation = ReturnType<typeof useArrowNavigation<number>>;
 
 interface Props {
   loading: boolean;
   error: string;
-  keyword: string;
-  /** The cards are not yet those of the keyword. */
-  filtering: boolean;
+  /** The field's text as typed. */
+  typed: TypedText;
+  /** The text the cards are filtered by (the typed one, a frame later). */
+  filterKeyword: string;
   stockFilter: StockFilter;
   saleFilter: SaleFilter;
   summary: CatalogueSummary;
@@ -70,17 +73,11 @@ export function ProductList(props: Props) {
           <span>Tên, mã hàng hoặc mã vạch</span>
           <span className="products-search-input">
             <Search size={17} aria-hidden="true" />
-            <input
-              id="product-keyword"
-              type="search"
-              autoComplete="off"
-              value={props.keyword}
-              placeholder="Ví dụ: Nước suối chai 500ml hoặc NSC500M-1"
-              onChange={(event) => props.onKeywordChange(event.target.value)}
-              onKeyDown={(event) => {
-                if (props.filtering && !EDITING_KEYS.has(event.key) && (event.key.length !== 1 || event.ctrlKey || event.altKey || event.metaKey)) props.onKeywordSettle();
-              }}
-              onBlur={() => props.filtering && props.onKeywordSettle()}
+            <KeywordField
+              typed={props.typed}
+              filterKeyword={props.filterKeyword}
+              onKeywordChange={props.onKeywordChange}
+              onKeywordSettle={props.onKeywordSettle}
             />
             <ShortcutKey shortcut="F2" />
           </span>
@@ -135,7 +132,7 @@ export function ProductList(props: Props) {
         </div>
       )}
 
-      <section className="products-panel products-list" aria-labelledby="products-list-title" aria-busy={props.filtering}>
+      <ListSection typed={props.typed} filterKeyword={props.filterKeyword}>
         <header className="products-list__header">
           <div>
             <h3 id="products-list-title">Danh sách hàng hóa</h3>
@@ -188,7 +185,39 @@ export function ProductList(props: Props) {
             </button>
           </div>
         </footer>
-      </section>
+      </ListSection>
     </div>
+  );
+}
+
+type FieldProps = Pick<Props, "typed" | "filterKeyword" | "onKeywordChange" | "onKeywordSettle">;
+
+function KeywordField({ typed, filterKeyword, onKeywordChange, onKeywordSettle }: FieldProps) {
+  const text = useTypedText(typed);
+  const filtering = text !== filterKeyword;
+  return (
+    <input
+      id="product-keyword"
+      type="search"
+      autoComplete="off"
+      value={text}
+      placeholder="Ví dụ: Nước suối chai 500ml hoặc NSC500M-1"
+      onChange={(event) => onKeywordChange(event.target.value)}
+      onKeyDown={(event) => {
+        if (filtering && !EDITING_KEYS.has(event.key) && (event.key.length !== 1 || event.ctrlKey || event.altKey || event.metaKey)) onKeywordSettle();
+      }}
+      onBlur={() => filtering && onKeywordSettle()}
+    />
+  );
+}
+
+// The list's panel, busy while the cards are not yet those of the typed text;
+// a key draws its mark alone (its content is the same element).
+function ListSection({ typed, filterKeyword, children }: Pick<Props, "typed" | "filterKeyword"> & { children: ReactNode }) {
+  const busy = useTypedText(typed) !== filterKeyword;
+  return (
+    <section className="products-panel products-list" aria-labelledby="products-list-title" aria-busy={busy}>
+      {children}
+    </section>
   );
 }

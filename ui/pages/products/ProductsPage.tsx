@@ -62,6 +62,7 @@ import {
 import { StockDialog } from "./StockDialog";
 import { StopSellingDialog } from "./StopSellingDialog";
 import { stockAdjustment } from "./stockAdjustment";
+import { typedText } from "./typedText";
 import { useCatalogue } from "./useCatalogue";
 import "./products.css";
 import { Notices, useToast } from "../../shell/dialog/Notices";
@@ -94,10 +95,10 @@ function ProductsScreen() {
   const [view, setView] = useState<View>("list");
   const [editingId, setEditingId] = useState<number | null>(null);
   const [form, setForm] = useState<ProductFormState>(emptyForm);
-  const [keyword, setKeyword] = useState("");
-  // What the cards are filtered by: the field's text, a frame after the key
-  // (a render of the cards and their repaint cost tens of ms; the field
-  // answers each key at once). The list says it is busy meanwhile.
+  const [typed] = useState(() => typedText());
+  // What the cards are filtered by: the field's text (`typed`), a frame after
+  // the key (a render of the cards and their repaint cost tens of ms; the
+  // field answers each key at once). The list says it is busy meanwhile.
   const [filterKeyword, setFilterKeyword] = useState("");
   const [stockFilter, setStockFilter] = useState<StockFilter>("all");
   const [saleFilter, setSaleFilter] = useState<SaleFilter>("all");
@@ -328,6 +329,32 @@ function ProductsScreen() {
   }
 
   const resetPage = () => setPage(1);
+
+  // The cards follow a key only after the frame that draws it: a render of
+  // them begun before that frame held the key's echo up. Only the last key's
+  // text is applied; settling the filter or clearing it drops what waits.
+  const followWait = useRef({ frame: 0, timer: 0, guard: 0 });
+  const dropFollow = useCallback(() => {
+    cancelAnimationFrame(followWait.current.frame);
+    clearTimeout(followWait.current.timer);
+    clearTimeout(followWait.current.guard);
+  }, []);
+  useEffect(() => dropFollow, [dropFollow]);
+  const followKeyword = (text: string) => {
+    dropFollow();
+    const follow = () => {
+      dropFollow();
+      startTransition(() => {
+        setFilterKeyword(text);
+        resetPage();
+      });
+    };
+    followWait.current.frame = requestAnimationFrame(() => {
+      followWait.current.timer = window.setTimeout(follow);
+    });
+    // A view that draws no frames (hidden) still gets its cards.
+    followWait.current.guard = window.setTimeout(follow, 100);
+  };
   const listReady = inList && !dialogOpen;
   const target = listReady ? keyTarget(products, shown, activeId, selection) : undefined;
   const fromGrid = (event: KeyboardEvent) =>
@@ -395,7 +422,8 @@ function ProductsScreen() {
         <ProductList
           loading={loading}
           error={error}
-          keyword={keyword}
+          typed={typed}
+          filterKeyword={filterKeyword}
           stockFilter={stockFilter}
           saleFilter={saleFilter}
           summary={summary}
@@ -406,21 +434,19 @@ function ProductsScreen() {
           selection={selection}
           regionProps={navigation.regionProps}
           getItemProps={navigation.getItemProps}
-          filtering={filterKeyword !== keyword}
           onKeywordChange={(text) => {
-            setKeyword(text);
-            startTransition(() => {
-              setFilterKeyword(text);
-              resetPage();
-            });
+            typed.set(text);
+            followKeyword(text);
           }}
-          onKeywordSettle={() =>
+          onKeywordSettle={() => {
+            dropFollow();
+            const text = typed.get();
             // The page goes back to the first with the cards, else a key that acts on them meets the old page.
             flushSync(() => {
-              if (filterKeyword !== keyword) resetPage();
-              setFilterKeyword(keyword);
-            })
-          }
+              if (filterKeyword !== text) resetPage();
+              setFilterKeyword(text);
+            });
+          }}
           onStockFilterChange={(filter) => {
             setStockFilter(filter);
             resetPage();
@@ -430,7 +456,8 @@ function ProductsScreen() {
             resetPage();
           }}
           onClearFilters={() => {
-            setKeyword("");
+            dropFollow();
+            typed.set("");
             setFilterKeyword("");
             setStockFilter("all");
             setSaleFilter("all");

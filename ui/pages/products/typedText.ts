@@ -1,0 +1,31 @@
+// The filter field's text as typed, outside the page's state: a key draws
+// the field and the list's busy mark, not the whole page (the cards follow
+// in a later render, see ProductsPage).
+import { useSyncExternalStore } from "react";
+
+export interface TypedText {
+  get(): string;
+  set(text: string): void;
+  subscribe(listener: () => void): () => void;
+}
+
+export function typedText(initial = ""): TypedText {
+  let text = initial;
+  const listeners = new Set<() => void>();
+  return {
+    get: () => text,
+    set(next) {
+      if (next === text) return;
+      text = next;
+      listeners.forEach((listener) => listener());
+    },
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+  };
+}
+
+export function useTypedText(store: TypedText): string {
+  return useSyncExternalStore(store.subscribe, store.get);
+}
