@@ -104,6 +104,7 @@ try {
   // be painted in between).
   const KEYSTROKES = `
     const done = arguments[arguments.length - 1];
+    const waitCards = arguments[0];
     const field = document.getElementById("product-keyword");
     field.focus();
     const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
@@ -119,18 +120,28 @@ try {
       field.dispatchEvent(new Event("input", { bubbles: true }));
       document.getElementById("product-card-grid")?.getBoundingClientRect();
       render.push(performance.now() - start);
-      setTimeout(() => task.push(performance.now() - start), 0);
-      // Then until the cards follow the text, drawn.
-      (function follow() {
+      if (!waitCards) {
+        setTimeout(() => { task.push(performance.now() - start); requestAnimationFrame(() => setTimeout(step, 30)); }, 0);
+        return;
+      }
+      // Until the cards follow the text, drawn (the next key waits for them).
+      setTimeout(function follow() {
         if (list.getAttribute("aria-busy") !== "false") { setTimeout(follow, 1); return; }
         requestAnimationFrame(() => setTimeout(() => { cards.push(performance.now() - start); setTimeout(step, 30); }, 0));
-      })();
+      }, 0);
     }
     step();`;
-  const keystrokes = await script(KEYSTROKES);
+  const keystrokes = await script(KEYSTROKES, false);
   console.log(`filter keystroke, input event until rendered and laid out: median ${median(keystrokes.render).toFixed(1)} ms, worst ${Math.max(...keystrokes.render).toFixed(1)} ms over ${keystrokes.render.length} keys`);
   console.log(`  until the next task (a frame painted in between): median ${median(keystrokes.task).toFixed(1)} ms`);
-  console.log(`  until the cards follow the text, drawn: median ${median(keystrokes.cards).toFixed(1)} ms`);
+  // The same keys again from an empty field, each waiting for its cards.
+  await driver.executeScript(`
+    const field = document.getElementById("product-keyword");
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, "");
+    field.dispatchEvent(new Event("input", { bubbles: true }));`);
+  await script(PICTURES_SETTLED);
+  const { cards } = await script(KEYSTROKES, true);
+  console.log(`  until the cards follow the text, drawn (the next key waits for them): median ${median(cards).toFixed(1)} ms`);
   const matches = await driver.executeScript("return document.querySelector('.products-summary__matches').textContent");
   console.log(`  (after typing: ${matches})`);
   // Real keys in the filter (it holds the text typed above), until the page is ready for the next one.
