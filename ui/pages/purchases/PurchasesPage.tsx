@@ -31,7 +31,7 @@ import { ProductPicker } from "./ProductPicker";
 import { CancelReceiptDialog, ConfirmReceiptDialog, RemoveLineDialog } from "./PurchaseDialogs";
 import { ReceiptPanel, type ReceiptFields } from "./ReceiptPanel";
 import {
-  addProduct, buildProductIndex, canSubmit, changeLine, costFieldId, createHitFinder, effectiveSelection, lineAsShown,
+  addProduct, canSubmit, changeLine, costFieldId, createHitFinder, effectiveSelection, lineAsShown,
   moveSelection, productForEnter, quantityFieldId, receiptTotals, stepQuantity, type ReceiptLine,
 } from "./receipt";
 import { usePurchaseCatalogue } from "./usePurchaseCatalogue";
@@ -101,8 +101,7 @@ function PurchasesScreen({ onOpenProducts }: PurchasesPageProps) {
     reload().catch((failure) => setError(errorMessageOf(failure)));
   }, [reload]);
 
-  const index = useMemo(() => buildProductIndex(catalogue.products), [catalogue.products]);
-  const productsById = useMemo(() => new Map(catalogue.products.map((p) => [p.id, p])), [catalogue.products]);
+  const { index, byId: productsById } = catalogue;
   const findHits = useMemo(() => createHitFinder(index), [index]);
   // A line whose field refuses its text is counted without that value: no total, no submit.
   const { isRefused } = useRefusedFields();
