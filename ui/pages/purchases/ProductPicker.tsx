@@ -5,6 +5,7 @@
 // of a key's time, docs/decisions/0007); keys that come before that task
 // (a scanner's digits) are searched once, at the last.
 import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { flushSync } from "react-dom";
 import { PackagePlus, Plus, Search } from "lucide-react";
 import type { PurchaseProduct } from "../../shell/records";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
@@ -60,7 +61,8 @@ export const ProductPicker = memo(function ProductPicker(props: Props) {
       return;
     }
     pending.current.frame = requestAnimationFrame(() => {
-      pending.current.task = window.setTimeout(() => setHitsText(field.current?.value ?? text), 0);
+      // Drawn in this very task, not one more later.
+      pending.current.task = window.setTimeout(() => flushSync(() => setHitsText(field.current?.value ?? text)), 0);
     });
   }
   const hits = useMemo(() => (hitsText === "" ? null : findHits(hitsText).shown), [findHits, hitsText]);

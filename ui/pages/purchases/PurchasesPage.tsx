@@ -2,7 +2,9 @@
 // Layout and wiring; the rules live in receipt.ts (lines, validity and
 // totals, the Enter rule, the hits, the selected line), the loads in the
 // hooks: usePurchaseCatalogue reads the product list without pictures (a hit
-// or a line reads its picture through the shell's picture cache). Thin views:
+// or a line reads its picture through the shell's picture cache) and keeps it
+// with its version, read again only when the program's version of it moved
+// (docs/decisions/0012). Thin views:
 // ProductPicker (it holds the search text, so a key draws it alone),
 // LinesTable, ReceiptPanel, PurchaseDialogs, HistoryView.
 // A line whose money or quantity field shows a refused text counts as holding
