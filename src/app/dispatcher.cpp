@@ -43,6 +43,7 @@ constexpr CommandLine command_table[] = {
     {"products_set_status", serve<products_set_status>},
     {"product_image_read", serve<product_image_read>},
     {"purchase_products_list", serve<purchase_products_list>},
+    {"purchase_products_version", serve<purchase_products_version>},
     {"purchase_create", serve<purchase_create>},
     {"purchase_history_list", serve<purchase_history_list>},
     {"purchase_get", serve<purchase_get>},

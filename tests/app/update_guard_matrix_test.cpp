@@ -92,7 +92,7 @@ constexpr WriteCase write_cases[] = {
 // Commands that change nothing, so the guard does not apply to them.
 constexpr std::string_view read_commands[] = {
     "backups_list", "units_list", "products_list", "product_image_read", "update_runtime_info", "today_dashboard", "report_summary",
-    "purchase_products_list", "purchase_history_list", "purchase_get", "debt_accounts_list", "debt_history_list",
+    "purchase_products_list", "purchase_products_version", "purchase_history_list", "purchase_get", "debt_accounts_list", "debt_history_list",
     "settings_get",
     "sales_products_list", "sale_drafts_list", "sales_history_list", "sale_order_get",
     "update_preflight_download",

@@ -6,12 +6,13 @@
 // each going on from the lines, receipts and costs the ones before left.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { Key } from "selenium-webdriver";
 import { waitForToast } from "./harness.mjs";
 import {
-  activeId, atBothSizes, blur, chord, clickText, count, freshDataHome, imagesDir, mainWider, press, productInput, query, removeFolder, scan,
+  activeId, atBothSizes, blur, chord, clickText, count, databaseFile, freshDataHome, imagesDir, mainWider, press, productInput, query, removeFolder, scan,
   startOnPage, text, texts, waitFor, waitForText,
 } from "./support.mjs";
 
@@ -131,6 +132,24 @@ describe("purchases page", () => {
     // The list was loaded again: the raised stock shows in the hits.
     await searchFor(app, WATER);
     await waitFor(async () => /Tồn 74 Chai/.test((await text(app, ".purchase-hit")) ?? ""), 3000, "stock 74");
+  });
+
+  test("a visit shows what the database holds, a change made outside the window too", async () => {
+    // Another program on the same file: the window's own calls never heard of it.
+    execFileSync("sqlite3", [databaseFile(dataHome), `UPDATE products SET latest_cost = 4300 WHERE barcode = '${WATER}'`]);
+    await chord(app, [CTRL], "4");
+    await waitFor(async () => (await count(app, ".debts-page")) === 1, 5000, "the Debts page");
+    await chord(app, [CTRL], "3");
+    await waitFor(async () => (await count(app, '.purchases-page[aria-busy="false"]')) === 1, 10000, "the Purchases page loaded");
+    await searchFor(app, WATER);
+    await waitFor(async () => /4\.300 đ/.test((await text(app, ".purchase-hit")) ?? ""), 3000, "the new cost");
+    // Nothing changed since: the next visit shows the same.
+    await chord(app, [CTRL], "4");
+    await waitFor(async () => (await count(app, ".debts-page")) === 1, 5000, "the Debts page");
+    await chord(app, [CTRL], "3");
+    await waitFor(async () => (await count(app, '.purchases-page[aria-busy="false"]')) === 1, 10000, "the Purchases page loaded");
+    await searchFor(app, WATER);
+    await waitFor(async () => /4\.300 đ/.test((await text(app, ".purchase-hit")) ?? ""), 3000, "the same cost");
   });
 
   test("the history: filters, the detail panel, and a search that drops the shown receipt", async () => {

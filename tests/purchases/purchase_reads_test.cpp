@@ -152,3 +152,42 @@ TEST_F(PurchaseReadsTest, ProductsListKeepsSQLitesNocaseOrder)
     EXPECT_EQ(ids, dump_rows(db.database_path, "SELECT id FROM products ORDER BY CASE status WHEN 'active' THEN 0 ELSE 1 END, "
                                                "name COLLATE NOCASE, id"));
 }
+
+TEST_F(PurchaseReadsTest, ProductsVersionMovesWithEveryChangeOfTheListAndOnlyThen)
+{
+    std::string version = must(purchase_products_version(db));
+    EXPECT_EQ(version.size(), 16u);
+    EXPECT_EQ(must(purchase_products_version(db)), version);
+    // What the list shows, each on its own, then what it does not show.
+    struct Case {
+        char const* label;
+        char const* sql;
+        bool moves;
+    };
+    Case const cases[] = {
+        {"stock", "INSERT INTO inventory_movements(product_id, movement_type, quantity_before, quantity_after, quantity_delta, reason) "
+                  "SELECT id, 'adjustment', stock, stock + 1, 1, 'Kiểm kho' FROM products WHERE id = 3;"
+                  "UPDATE products SET stock = stock + 1 WHERE id = 3", true},
+        {"latest cost", "UPDATE products SET latest_cost = latest_cost + 1 WHERE id = 3", true},
+        {"name, same length", "UPDATE products SET name = 'X' || substr(name, 2) WHERE id = 5", true},
+        {"status", "UPDATE products SET status = 'inactive' WHERE id = 6", true},
+        {"barcode", "UPDATE products SET barcode = '123' WHERE id = 7", true},
+        {"cover picture", "INSERT INTO product_images(product_id, storage_name, original_name, mime_type, position, is_cover) "
+                          "VALUES (8, 'p.jpg', 'p.jpg', 'image/jpeg', 0, 1)", true},
+        {"new product", "INSERT INTO products(name, code, sale_price, latest_cost, stock, unit_name, low_stock, status) "
+                        "VALUES ('Mới', 'MOI1', 1, 1, 0, 'Chai', 0, 'active')", true},
+        {"sale price, not listed", "UPDATE products SET sale_price = sale_price + 1 WHERE id = 3", false},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string const list_before = must(purchase_products_list(db)).json;
+        exec_sql(db, c.sql);
+        std::string const now = must(purchase_products_version(db));
+        EXPECT_EQ(now != version, c.moves);
+        EXPECT_EQ(must(purchase_products_list(db)).json != list_before, c.moves);
+        version = now;
+    }
+    // A receipt changes stock and latest cost.
+    receive("2026-01-05", "Lan", "paid", {{1, 2, 30'000}});
+    EXPECT_NE(must(purchase_products_version(db)), version);
+}

@@ -71,6 +71,7 @@ export interface ProgramCommands {
   sale_return: { args: { input: SaleReturnInput }; result: SaleOrder };
 
   purchase_products_list: { args: NoArgs; result: PurchaseProduct[] };
+  purchase_products_version: { args: NoArgs; result: string };
   purchase_create: { args: { input: CreatePurchaseInput }; result: PurchaseReceipt };
   purchase_history_list: { args: { filter: PurchaseHistoryFilter }; result: PurchaseReceiptSummary[] };
   purchase_get: { args: { receiptId: number }; result: PurchaseReceipt };

@@ -25,6 +25,7 @@ export type CommandNames = Expect<
     | "products_set_status"
     | "product_image_read"
     | "purchase_products_list"
+    | "purchase_products_version"
     | "purchase_create"
     | "purchase_history_list"
     | "purchase_get"
@@ -108,6 +109,9 @@ export type Commands = [
   // purchase_products_list
   Expect<SameKeys<C["purchase_products_list"]["args"], never>>,
   Expect<Same<C["purchase_products_list"]["result"], R.PurchaseProduct[]>>,
+  // purchase_products_version
+  Expect<SameKeys<C["purchase_products_version"]["args"], never>>,
+  Expect<Fits<C["purchase_products_version"]["result"], string>>,
   // purchase_create
   Expect<SameKeys<C["purchase_create"]["args"], "input">>,
   Expect<Same<C["purchase_create"]["args"]["input"], R.CreatePurchaseInput>>,

@@ -1,7 +1,11 @@
 // The search field of the create view and its hits. The field holds its own
-// text, so a key draws the picker alone, not the page with its lines and
-// receipt; the hits follow the text as soon as the page is free.
-import { memo, useDeferredValue, useMemo, useState, type KeyboardEvent } from "react";
+// text (in the field itself, so a key renders nothing, not even the picker);
+// the page hears of it for when the view comes back. The hits follow the text in the task after the key's frame: the
+// key's frame draws its text alone (the search and the hits' rows were half
+// of a key's time, docs/decisions/0007); keys that come before that task
+// (a scanner's digits) are searched once, at the last.
+import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { flushSync } from "react-dom";
 import { PackagePlus, Plus, Search } from "lucide-react";
 import type { PurchaseProduct } from "../../shell/records";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
@@ -24,18 +28,73 @@ interface Props {
 
 export const ProductPicker = memo(function ProductPicker(props: Props) {
   const { findHits, onSearchChange } = props;
-  const [searchText, setSearchText] = useState(props.initialText);
-  const [emptied, setEmptied] = useState(props.emptiedBy);
-  if (emptied !== props.emptiedBy) {
-    setEmptied(props.emptiedBy);
-    setSearchText("");
+  // The field's text lives in the field itself: a key renders nothing in
+  // its own task (a render of the picker was about 1 ms of a key's 4).
+  const field = useRef<HTMLInputElement>(null);
+  const [hitsText, setHitsText] = useState(props.initialText);
+  const pending = useRef({ frame: 0, task: 0 });
+  const cancelPending = () => {
+    cancelAnimationFrame(pending.current.frame);
+    window.clearTimeout(pending.current.task);
+  };
+  const emptiedSeen = useRef(props.emptiedBy);
+  useLayoutEffect(() => {
+    if (emptiedSeen.current === props.emptiedBy) return;
+    emptiedSeen.current = props.emptiedBy;
+    cancelPending();
+    if (field.current) field.current.value = "";
+    setHitsText("");
+  }, [props.emptiedBy]);
+  useEffect(() => {
+    const held = pending.current;
+    return () => {
+      cancelAnimationFrame(held.frame);
+      window.clearTimeout(held.task);
+    };
+  }, []);
+  function onTextChange(text: string) {
+    onSearchChange(text);
+    cancelPending();
+    // An emptied field hides its hits at once.
+    if (text === "") {
+      setHitsText("");
+      return;
+    }
+    pending.current.frame = requestAnimationFrame(() => {
+      // Drawn in this very task, not one more later.
+      pending.current.task = window.setTimeout(() => flushSync(() => setHitsText(field.current?.value ?? text)), 0);
+    });
   }
-  const deferredSearch = useDeferredValue(searchText);
-  const hits = useMemo(() => (deferredSearch === "" ? null : findHits(deferredSearch).shown), [findHits, deferredSearch]);
+  const hits = useMemo(() => (hitsText === "" ? null : findHits(hitsText).shown), [findHits, hitsText]);
+  const { onAdd } = props;
+  // One element while a key changes only the text.
+  const hitList = useMemo(() => hits !== null && (
+    <ul className="purchase-hits" aria-label="Kết quả tìm hàng">
+      {hits.length === 0 && <li className="purchase-hits-empty">Không tìm thấy hàng hóa phù hợp.</li>}
+      {hits.map((product) => (
+        <li key={product.id}>
+          <button type="button" className="purchase-hit" onClick={() => onAdd(product)}>
+            <ProductPicture product={product} />
+            <span className="purchase-hit-text">
+              <strong>{product.name}</strong>
+              <small>
+                {product.code} · Tồn {formatNumber(product.stock)} {product.unit}
+                {product.status === "inactive" ? " · Ngừng bán" : ""}
+              </small>
+            </span>
+            <span className={product.latestCost > 0 ? "purchase-hit-cost" : "purchase-hit-cost missing"}>
+              {product.latestCost > 0 ? formatPurchaseMoney(product.latestCost) : "Chưa có giá nhập"}
+            </span>
+            <Plus size={18} aria-hidden="true" />
+          </button>
+        </li>
+      ))}
+    </ul>
+  ), [hits, onAdd]);
   function onKeyDown(event: KeyboardEvent<HTMLInputElement>) {
     if (event.key !== "Enter" || event.ctrlKey || event.altKey || event.metaKey || event.shiftKey) return;
     event.preventDefault();
-    if (!event.repeat) props.onEnter(searchText);
+    if (!event.repeat) props.onEnter(event.currentTarget.value);
   }
   return (
     <section className="page-panel purchase-picker" aria-labelledby="purchase-picker-title">
@@ -55,38 +114,14 @@ export const ProductPicker = memo(function ProductPicker(props: Props) {
           spellCheck={false}
           placeholder="Quét mã vạch hoặc tìm tên, mã hàng..."
           aria-label="Quét mã vạch hoặc tìm tên, mã hàng"
-          value={searchText}
-          onChange={(event) => {
-            setSearchText(event.target.value);
-            onSearchChange(event.target.value);
-          }}
+          ref={field}
+          defaultValue={props.initialText}
+          onChange={(event) => onTextChange(event.target.value)}
           onKeyDown={onKeyDown}
         />
         <ShortcutKey shortcut="Enter" />
       </label>
-      {hits !== null && (
-        <ul className="purchase-hits" aria-label="Kết quả tìm hàng">
-          {hits.length === 0 && <li className="purchase-hits-empty">Không tìm thấy hàng hóa phù hợp.</li>}
-          {hits.map((product) => (
-            <li key={product.id}>
-              <button type="button" className="purchase-hit" onClick={() => props.onAdd(product)}>
-                <ProductPicture product={product} />
-                <span className="purchase-hit-text">
-                  <strong>{product.name}</strong>
-                  <small>
-                    {product.code} · Tồn {formatNumber(product.stock)} {product.unit}
-                    {product.status === "inactive" ? " · Ngừng bán" : ""}
-                  </small>
-                </span>
-                <span className={product.latestCost > 0 ? "purchase-hit-cost" : "purchase-hit-cost missing"}>
-                  {product.latestCost > 0 ? formatPurchaseMoney(product.latestCost) : "Chưa có giá nhập"}
-                </span>
-                <Plus size={18} aria-hidden="true" />
-              </button>
-            </li>
-          ))}
-        </ul>
-      )}
+      {hitList}
     </section>
   );
 });

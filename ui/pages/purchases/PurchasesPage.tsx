@@ -2,7 +2,9 @@
 // Layout and wiring; the rules live in receipt.ts (lines, validity and
 // totals, the Enter rule, the hits, the selected line), the loads in the
 // hooks: usePurchaseCatalogue reads the product list without pictures (a hit
-// or a line reads its picture through the shell's picture cache). Thin views:
+// or a line reads its picture through the shell's picture cache) and keeps it
+// with its version, read again only when the program's version of it moved
+// (docs/decisions/0012). Thin views:
 // ProductPicker (it holds the search text, so a key draws it alone),
 // LinesTable, ReceiptPanel, PurchaseDialogs, HistoryView.
 // A line whose money or quantity field shows a refused text counts as holding
@@ -31,7 +33,7 @@ import { ProductPicker } from "./ProductPicker";
 import { CancelReceiptDialog, ConfirmReceiptDialog, RemoveLineDialog } from "./PurchaseDialogs";
 import { ReceiptPanel, type ReceiptFields } from "./ReceiptPanel";
 import {
-  addProduct, buildProductIndex, canSubmit, changeLine, costFieldId, createHitFinder, effectiveSelection, lineAsShown,
+  addProduct, canSubmit, changeLine, costFieldId, createHitFinder, effectiveSelection, lineAsShown,
   moveSelection, productForEnter, quantityFieldId, receiptTotals, stepQuantity, type ReceiptLine,
 } from "./receipt";
 import { usePurchaseCatalogue } from "./usePurchaseCatalogue";
@@ -101,8 +103,7 @@ function PurchasesScreen({ onOpenProducts }: PurchasesPageProps) {
     reload().catch((failure) => setError(errorMessageOf(failure)));
   }, [reload]);
 
-  const index = useMemo(() => buildProductIndex(catalogue.products), [catalogue.products]);
-  const productsById = useMemo(() => new Map(catalogue.products.map((p) => [p.id, p])), [catalogue.products]);
+  const { index, byId: productsById } = catalogue;
   const findHits = useMemo(() => createHitFinder(index), [index]);
   // A line whose field refuses its text is counted without that value: no total, no submit.
   const { isRefused } = useRefusedFields();

@@ -58,7 +58,9 @@ export function canSubmit(lines: readonly ReceiptLine[], purchaseDate: string, s
   return lines.length > 0 && !lines.some(isLineInvalid) && purchaseDate !== "" && !submitting;
 }
 
-const lower = (text: string) => text.toLocaleLowerCase("vi");
+// Vietnamese has no case rule of its own (only Turkish, Azeri and
+// Lithuanian do), so this is toLocaleLowerCase("vi"), several times faster.
+const lower = (text: string) => text.toLowerCase();
 export const searchKey = (text: string) => lower(text.trim());
 
 export interface ProductIndex {
@@ -72,7 +74,7 @@ export interface ProductIndex {
 export function buildProductIndex(products: readonly PurchaseProduct[]): ProductIndex {
   return {
     products,
-    keys: products.map((p) => `${lower(p.name)}\u0000${lower(p.code)}\u0000${lower(p.barcode)}`),
+    keys: products.map((p) => lower(`${p.name}\u0000${p.code}\u0000${p.barcode}`)),
     codes: products.map((p) => lower(p.code)),
   };
 }
