@@ -268,6 +268,7 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   const askRemoveLine = useLatest((productId: number) => setDialog({ kind: "removeLine", productId }));
   const clearLines = useLatest(() => orders.updateActiveOrder({ items: [] }));
   const onOrderChange = useLatest(orders.updateActiveOrder);
+  const onOrderType = useLatest(orders.typeIntoActive);
   const orderNow = useLatest(orders.activeNow);
   const onSelectOrder = useLatest(orders.select);
   const onCloseOrder = useLatest(askClose);
@@ -534,7 +535,9 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
                 printAfter={printAfter}
                 onPrintAfterChange={setPrintAfter}
                 onChange={onOrderChange}
+                onType={onOrderType}
                 orderNow={orderNow}
+                subscribe={orders.subscribe}
                 onReview={openPaymentReview}
                 onCancelOrder={() => askClose(active.id)}
               />
