@@ -98,10 +98,15 @@ export function useNumericField(options: NumericFieldOptions) {
   }, []);
 
   const shownText = rawText ?? (value === "" ? "" : formatNumber(value));
+  // The field's text is put in here, not through React's controlled value,
+  // which also writes the value attribute on every key (a style change of
+  // the field in this web view).
+  const firstText = useRef(shownText);
 
-  // Runs before paint: put the caret back behind the same digit.
+  // Runs before paint: the shown text, then the caret back behind the same digit.
   useLayoutEffect(() => {
     const input = inputRef.current;
+    if (input && input.value !== shownText) input.value = shownText;
     const pending = pendingCaret.current;
     if (pending === null || !input) return;
     pendingCaret.current = null;
@@ -232,6 +237,7 @@ export function useNumericField(options: NumericFieldOptions) {
 
   return {
     inputRef,
+    firstText: firstText.current,
     rawText,
     ownError,
     shownText,
@@ -267,7 +273,7 @@ export function bindInput(field: NumericField, { ref, offerFor, invalid, shownEr
     type: "text",
     inputMode: "numeric" as const,
     autoComplete: "off",
-    value: field.shownText,
+    defaultValue: field.firstText,
     "aria-invalid": invalid || shownError !== null ? true : undefined,
     onChange: (event: ChangeEvent<HTMLInputElement>) => field.handleChange(event, offerFor),
     onPaste: field.handlePaste,
