@@ -108,7 +108,11 @@ interface CashFieldProps {
   onType: (changes: Partial<OpenOrder>) => void;
 }
 
-/** The cash received, drawn on each key as OrderText is; the balance line follows it through its own subscription. */
+/**
+ * The cash received, drawn on each key (the money field formats it) and
+ * handed to the order as OrderText hands its text; the balance line follows
+ * through its own subscription.
+ */
 const CashField = memo(function CashField({ value, orderNow, onType }: CashFieldProps) {
   const [amount, setAmount] = useState(value);
   if (value !== amount && value === orderNow()?.cashReceived) setAmount(value);
