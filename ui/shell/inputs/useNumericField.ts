@@ -98,15 +98,10 @@ export function useNumericField(options: NumericFieldOptions) {
   }, []);
 
   const shownText = rawText ?? (value === "" ? "" : formatNumber(value));
-  // The field's text is put in here, not through React's controlled value,
-  // which also writes the value attribute on every key (a style change of
-  // the field in this web view).
-  const firstText = useRef(shownText);
 
-  // Runs before paint: the shown text, then the caret back behind the same digit.
+  // Runs before paint: put the caret back behind the same digit.
   useLayoutEffect(() => {
     const input = inputRef.current;
-    if (input && input.value !== shownText) input.value = shownText;
     const pending = pendingCaret.current;
     if (pending === null || !input) return;
     pendingCaret.current = null;
@@ -237,7 +232,6 @@ export function useNumericField(options: NumericFieldOptions) {
 
   return {
     inputRef,
-    firstText: firstText.current,
     rawText,
     ownError,
     shownText,
@@ -273,7 +267,7 @@ export function bindInput(field: NumericField, { ref, offerFor, invalid, shownEr
     type: "text",
     inputMode: "numeric" as const,
     autoComplete: "off",
-    defaultValue: field.firstText,
+    value: field.shownText,
     "aria-invalid": invalid || shownError !== null ? true : undefined,
     onChange: (event: ChangeEvent<HTMLInputElement>) => field.handleChange(event, offerFor),
     onPaste: field.handlePaste,
