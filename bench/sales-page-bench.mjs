@@ -101,10 +101,13 @@ async function measureSize(size) {
     for (const [label, id, char, text] of !PARTS.has("keys") ? [] : ALL_FIELDS_AT.has(size) ? fields : fields.slice(0, 1)) {
       for (const via of ["x", "webdriver"]) {
         // The field's text set as the page sees a paste-free edit: its own value setter and an input event.
+        // The plain input holds the same text: a text with Vietnamese letters (two faces of the font)
+        // costs more to lay out per key than "abc" in any input.
         await app.driver.executeScript(`const [id, text] = arguments; const field = document.getElementById(id); field.focus();
           const prototype = field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
           Object.getOwnPropertyDescriptor(prototype, "value").set.call(field, text);
-          field.dispatchEvent(new Event("input", { bubbles: true }));`, id, text);
+          field.dispatchEvent(new Event("input", { bubbles: true }));
+          document.getElementById("bench-plain-input").value = text;`, id, text);
         await sleep(300);
         reportKeystrokes(`${label}, ${at}`, via, await keystrokes(app, { id, via, keys: [char, "Backspace"] }));
       }

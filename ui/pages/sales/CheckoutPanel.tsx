@@ -1,4 +1,4 @@
-import { memo, startTransition, useState } from "react";
+import { memo, useDeferredValue, useEffect, useRef, useState, useSyncExternalStore } from "react";
 import { Check, Landmark, QrCode } from "lucide-react";
 import { MoneyInput } from "../../shell/inputs/MoneyInput";
 import { formatNumber } from "../../shell/inputs/amount";
@@ -20,8 +20,12 @@ interface Props {
   printAfter: boolean;
   onPrintAfterChange: (value: boolean) => void;
   onChange: (changes: Partial<OpenOrder>) => void;
+  /** A key in the order's own texts: the order takes it at once, the counter is drawn with it later. */
+  onType: (changes: Partial<OpenOrder>) => void;
   /** The active order as of the latest change, which a render may lag behind. */
   orderNow: () => OpenOrder | undefined;
+  /** Calls its listener after every change of the orders. */
+  subscribe: (listener: () => void) => () => void;
   onReview: (method: PaymentMethod) => void;
   onCancelOrder: () => void;
 }
@@ -36,6 +40,16 @@ export function BalanceLine({ total, received }: { total: number; received: numb
       <strong>{unknown ? "—" : formatMoney(balance.amount)}</strong>
     </div>
   );
+}
+
+/**
+ * The balance as of the cash typed now: a key in the cash draws this line,
+ * not the counter, and a moment after the key (a deferred value), so the
+ * key's own frame holds the field alone.
+ */
+function CashBalance({ total, orderNow, subscribe }: { total: number; orderNow: () => OpenOrder | undefined; subscribe: Props["subscribe"] }) {
+  const received = useDeferredValue(useSyncExternalStore(subscribe, () => orderNow()?.cashReceived ?? 0));
+  return <BalanceLine total={total} received={received} />;
 }
 
 export function TransferAccount({ settings }: { settings: AppSettings }) {
@@ -56,39 +70,50 @@ interface OrderTextProps {
   placeholder: string;
   multiline?: boolean;
   orderNow: () => OpenOrder | undefined;
-  onChange: (changes: Partial<OpenOrder>) => void;
+  subscribe: Props["subscribe"];
+  onType: (changes: Partial<OpenOrder>) => void;
 }
 
 /**
- * A text of the order that draws itself on each key and hands the order its
- * text to be drawn after the key (a transition): a key in the customer's
- * name then draws the field, not the whole counter. The order holds the text
- * at once (its saving and checkout read it as of now); a render that lags
- * behind the keys brings an older text, so the field takes only the order's
- * text as of now (an undo, another tab, a completed sale).
+ * A text of the order that the field keeps itself (no state): a key hands
+ * the order its text and draws nothing in React, and the counter is drawn
+ * with it once the keys pause. The order holds the text at once (its saving
+ * and checkout read it as of now); a text the order gets from elsewhere (an
+ * undo, another tab, a completed sale) is put into the field when it changes.
  */
-const OrderText = memo(function OrderText({ id, field, value, placeholder, multiline = false, orderNow, onChange }: OrderTextProps) {
-  const [text, setText] = useState(value);
-  if (value !== text && value === orderNow()?.[field]) setText(value);
-  const change = (next: string) => {
-    setText(next);
-    startTransition(() => onChange({ [field]: next }));
+const OrderText = memo(function OrderText({ id, field, value, placeholder, multiline = false, orderNow, subscribe, onType }: OrderTextProps) {
+  const box = useRef<HTMLInputElement & HTMLTextAreaElement>(null);
+  useEffect(() => {
+    const follow = () => {
+      const text = orderNow()?.[field];
+      if (box.current && text !== undefined && box.current.value !== text) box.current.value = text;
+    };
+    follow();
+    return subscribe(follow);
+  }, [field, orderNow, subscribe]);
+  const props = {
+    ref: box,
+    id,
+    // The order as of now: a render may lag behind the keys.
+    defaultValue: orderNow()?.[field] ?? value,
+    placeholder,
+    onChange: (event: { target: { value: string } }) => onType({ [field]: event.target.value }),
   };
-  return multiline ? (
-    <textarea id={id} rows={2} value={text} placeholder={placeholder} onChange={(event) => change(event.target.value)} />
-  ) : (
-    <input id={id} value={text} placeholder={placeholder} onChange={(event) => change(event.target.value)} />
-  );
+  return multiline ? <textarea rows={2} {...props} /> : <input {...props} />;
 });
 
 interface CashFieldProps {
   value: number;
   orderNow: () => OpenOrder | undefined;
-  onChange: (changes: Partial<OpenOrder>) => void;
+  onType: (changes: Partial<OpenOrder>) => void;
 }
 
-/** The cash received, drawn on each key as OrderText is; the balance follows in the transition. */
-const CashField = memo(function CashField({ value, orderNow, onChange }: CashFieldProps) {
+/**
+ * The cash received, drawn on each key (the money field formats it) and
+ * handed to the order as OrderText hands its text; the balance line follows
+ * through its own subscription.
+ */
+const CashField = memo(function CashField({ value, orderNow, onType }: CashFieldProps) {
   const [amount, setAmount] = useState(value);
   if (value !== amount && value === orderNow()?.cashReceived) setAmount(value);
   return (
@@ -98,7 +123,7 @@ const CashField = memo(function CashField({ value, orderNow, onChange }: CashFie
       onValueChange={(typed) => {
         const next = typed === "" ? 0 : typed;
         setAmount(next);
-        startTransition(() => onChange({ cashReceived: next }));
+        onType({ cashReceived: next });
       }}
     />
   );
@@ -128,7 +153,8 @@ export function CheckoutPanel(props: Props) {
             value={order.customerName}
             placeholder={credit ? "Bắt buộc khi ghi nợ" : "Khách lẻ (không bắt buộc)"}
             orderNow={props.orderNow}
-            onChange={props.onChange}
+            subscribe={props.subscribe}
+            onType={props.onType}
           />
         </label>
         <label className="checkout-field">
@@ -139,7 +165,8 @@ export function CheckoutPanel(props: Props) {
             value={order.customerPhone}
             placeholder="Không bắt buộc"
             orderNow={props.orderNow}
-            onChange={props.onChange}
+            subscribe={props.subscribe}
+            onType={props.onType}
           />
         </label>
         <label className="checkout-field checkout-note-field">
@@ -151,7 +178,8 @@ export function CheckoutPanel(props: Props) {
             placeholder="Ghi chú cho đơn"
             multiline
             orderNow={props.orderNow}
-            onChange={props.onChange}
+            subscribe={props.subscribe}
+            onType={props.onType}
           />
         </label>
         <div className="checkout-methods" role="group" aria-label="Phương thức thanh toán">
@@ -175,7 +203,7 @@ export function CheckoutPanel(props: Props) {
         <div className="checkout-cash">
           <label className="checkout-field">
             <span>Tiền khách đưa</span>
-            <CashField value={order.cashReceived} orderNow={props.orderNow} onChange={props.onChange} />
+            <CashField value={order.cashReceived} orderNow={props.orderNow} onType={props.onType} />
           </label>
           {quick.length > 0 && (
             <div className="checkout-quick">
@@ -223,7 +251,7 @@ export function CheckoutPanel(props: Props) {
             <dd style={textWidthStyle("--money-em", shownTotal)}>{shownTotal}</dd>
           </div>
         </dl>
-        {order.paymentMethod === "cash" && <BalanceLine total={total} received={order.cashReceived} />}
+        {order.paymentMethod === "cash" && <CashBalance total={total} orderNow={props.orderNow} subscribe={props.subscribe} />}
         <label className="checkout-print">
           <input type="checkbox" checked={props.printAfter} onChange={(event) => props.onPrintAfterChange(event.target.checked)} />
           In phiếu sau khi hoàn tất

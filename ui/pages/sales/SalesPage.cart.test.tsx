@@ -6,6 +6,7 @@ import { act } from "react";
 import { ShortcutProvider } from "../../shell/shortcuts/ShortcutProvider";
 import { byText, cleanup, press, render, settle, typeInto } from "../../test/render";
 import { installProgram, removeProgram } from "../../test/fakeProgram";
+import { formatMoney } from "./format";
 import { SEARCH_FIELD_ID } from "./ProductSearch";
 import { SalesPage } from "./SalesPage";
 import type { OpenOrder } from "./records";
@@ -182,6 +183,25 @@ describe("the order's own fields", () => {
     await settle();
     expect(field("sales-cash-received").value).toBe("2.000");
     await until(() => saves.some((s) => s.ok && s.order.customerName === "Chị Lan" && s.order.cashReceived === 2000), "the order saved as shown");
+  });
+
+  // A key in them draws the counter only once the keys pause: what follows
+  // them must still follow each key.
+  it("are followed at once by the balance line and the undo, and saved as typed", async () => {
+    await openCounter();
+    const balance = () => document.querySelector(".checkout-footer .sales-balance")?.textContent;
+    typeInto(field("sales-customer-name"), "L");
+    act(() => void press("z", { ctrlKey: true }, document.body));
+    expect(field("sales-customer-name").value).toBe("");
+
+    await scan("MA2");
+    typeInto(field("sales-cash-received"), "500");
+    expect(balance()).toBe(`Còn thiếu${formatMoney(1500)}`);
+    typeInto(field("sales-cash-received"), "5000");
+    expect(balance()).toBe(`Tiền thừa${formatMoney(3000)}`);
+    typeInto(field("sales-customer-phone"), "0901");
+    await until(() => saves.some((s) => s.ok && s.order.customerPhone === "0901" && s.order.cashReceived === 5000), "the typed texts saved");
+    expect(balance()).toBe(`Tiền thừa${formatMoney(3000)}`);
   });
 });
 

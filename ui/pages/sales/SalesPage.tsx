@@ -46,10 +46,12 @@
 // after the last change (RESULTS_PAUSE_MS), so a scanner's digits are never
 // searched one by one, while Enter always reads the field; the field is
 // emptied with its focus stepped out; cart rows, the cart and the tabs are
-// memoised; the order's own fields draw their text on each key and hand it to
-// the order in a transition (CheckoutPanel's OrderText and CashField), so the
-// counter is drawn after the key: what acts on those texts or the cash (the
-// review, the checkout) reads orders.activeNow(), not the last render's order.
+// memoised; the order's own fields (CheckoutPanel's OrderText and CashField)
+// hand each key's text to the order through orders.typeIntoActive, which
+// holds it at once and draws the counter with it only once the keys pause
+// (the balance line follows the cash through orders.subscribe): what acts on
+// those texts or the cash (the review, the checkout) reads
+// orders.activeNow(), not the last render's order.
 //
 // Layout: at 1024 × 768 the counter needs no scroll of its own: five tabs
 // with "Đơn mới" outside the tab strip, the checkout panel in one flow
@@ -268,6 +270,7 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   const askRemoveLine = useLatest((productId: number) => setDialog({ kind: "removeLine", productId }));
   const clearLines = useLatest(() => orders.updateActiveOrder({ items: [] }));
   const onOrderChange = useLatest(orders.updateActiveOrder);
+  const onOrderType = useLatest(orders.typeIntoActive);
   const orderNow = useLatest(orders.activeNow);
   const onSelectOrder = useLatest(orders.select);
   const onCloseOrder = useLatest(askClose);
@@ -534,7 +537,9 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
                 printAfter={printAfter}
                 onPrintAfterChange={setPrintAfter}
                 onChange={onOrderChange}
+                onType={onOrderType}
                 orderNow={orderNow}
+                subscribe={orders.subscribe}
                 onReview={openPaymentReview}
                 onCancelOrder={() => askClose(active.id)}
               />

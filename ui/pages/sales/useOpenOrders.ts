@@ -2,7 +2,7 @@
 // saving, the flush the shell awaits, and the two ways an order leaves the
 // database (close, checkout). Rules live in openOrders.ts and draftSaver.ts;
 // this hook only keeps their results in React state.
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { startTransition, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { registerOpenOrderFlush } from "../../shell/openOrderFlush";
 import { checkout as checkoutOrder, deleteOpenOrder, saveOpenOrder } from "./commands";
 import { AUTOSAVE_DELAY_MS, DraftSaver, type SaveReport } from "./draftSaver";
@@ -33,6 +33,14 @@ export interface OpenOrdersApi {
   loaded: boolean;
   setLoaded: (orders: OpenOrder[]) => void;
   updateActiveOrder: (changes: Partial<Omit<OpenOrder, "id">>) => void;
+  /**
+   * A key in one of the order's own texts (the name, the phone, the note, the
+   * cash): the order holds it at once (undo, saving, activeNow, subscribers),
+   * the counter is drawn with it once the keys pause (TEXT_PAUSE_MS).
+   */
+  typeIntoActive: (changes: Partial<Pick<OpenOrder, "customerName" | "customerPhone" | "note" | "cashReceived">>) => void;
+  /** Calls `listener` after every change of the orders, typed or not. */
+  subscribe: (listener: () => void) => () => void;
   select: (id: string) => void;
   cycle: (offset: 1 | -1) => void;
   openNew: () => string | null;
@@ -59,6 +67,13 @@ export interface SaveEvents {
   activeRefuses?: () => boolean;
 }
 
+/**
+ * How long the counter waits after a key in the order's texts before it is
+ * drawn with them: only the field (and the balance, through subscribe) is
+ * drawn per key, not the whole counter.
+ */
+export const TEXT_PAUSE_MS = 250;
+
 export function useOpenOrders(events: SaveEvents): OpenOrdersApi {
   const [state, setState] = useState<OrdersState>({ orders: [], activeId: null, undoStack: [] });
   const [loaded, setLoadedFlag] = useState(false);
@@ -66,6 +81,8 @@ export function useOpenOrders(events: SaveEvents): OpenOrdersApi {
   const loadedRef = useRef(false);
   const report = useRef(events);
   report.current = events;
+  const listeners = useRef(new Set<() => void>());
+  const typedDraw = useRef<ReturnType<typeof setTimeout> | null>(null);
 
   const saver = useMemo(() => {
     const toPage: SaveReport = {
@@ -78,12 +95,21 @@ export function useOpenOrders(events: SaveEvents): OpenOrdersApi {
   }, []);
 
   // Every change of the list goes through here, so the timer always sees it.
+  // `drawn` false: the state is drawn once the keys pause, or with any change drawn before then.
   const commit = useCallback(
-    (next: OrdersState) => {
+    (next: OrdersState, drawn = true) => {
       const listChanged = next.orders !== latest.current.orders;
       latest.current = next;
-      setState(next);
+      if (typedDraw.current !== null) clearTimeout(typedDraw.current);
+      typedDraw.current = null;
+      if (drawn) setState(next);
+      else
+        typedDraw.current = setTimeout(() => {
+          typedDraw.current = null;
+          startTransition(() => setState(latest.current));
+        }, TEXT_PAUSE_MS);
       if (listChanged && loadedRef.current && next.orders.length > 0) saver.schedule(next.orders);
+      for (const listener of listeners.current) listener();
     },
     [saver],
   );
@@ -95,8 +121,14 @@ export function useOpenOrders(events: SaveEvents): OpenOrdersApi {
     return () => {
       unregister();
       saver.cancel();
+      if (typedDraw.current !== null) clearTimeout(typedDraw.current);
     };
   }, [saver]);
+
+  const subscribe = useCallback((listener: () => void) => {
+    listeners.current.add(listener);
+    return () => void listeners.current.delete(listener);
+  }, []);
 
   const api: OpenOrdersApi = {
     orders: state.orders,
@@ -115,6 +147,16 @@ export function useOpenOrders(events: SaveEvents): OpenOrdersApi {
       if (s.orders.length === 0) return;
       commit({ ...s, orders: mergeIntoActive(s.orders, s.activeId, changes), undoStack: pushUndo(s.undoStack, s.orders) });
     },
+    typeIntoActive(changes) {
+      const s = latest.current;
+      if (s.orders.length === 0) return;
+      // The first step onto an empty undo stack is drawn at once, in a
+      // transition: it enables the undo shortcut.
+      const next = { ...s, orders: mergeIntoActive(s.orders, s.activeId, changes), undoStack: pushUndo(s.undoStack, s.orders) };
+      if (s.undoStack.length === 0) startTransition(() => commit(next));
+      else commit(next, false);
+    },
+    subscribe,
     select(id) {
       commit({ ...latest.current, activeId: id });
     },
