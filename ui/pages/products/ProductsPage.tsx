@@ -63,6 +63,7 @@ import { StockDialog } from "./StockDialog";
 import { StopSellingDialog } from "./StopSellingDialog";
 import { stockAdjustment } from "./stockAdjustment";
 import { typedText } from "./typedText";
+import { useAfterFrame } from "../../shell/useAfterFrame";
 import { useCatalogue } from "./useCatalogue";
 import "./products.css";
 import { Notices, useToast } from "../../shell/dialog/Notices";
@@ -333,28 +334,14 @@ function ProductsScreen() {
   // The cards follow a key only after the frame that draws it: a render of
   // them begun before that frame held the key's echo up. Only the last key's
   // text is applied; settling the filter or clearing it drops what waits.
-  const followWait = useRef({ frame: 0, timer: 0, guard: 0 });
-  const dropFollow = useCallback(() => {
-    cancelAnimationFrame(followWait.current.frame);
-    clearTimeout(followWait.current.timer);
-    clearTimeout(followWait.current.guard);
-  }, []);
-  useEffect(() => dropFollow, [dropFollow]);
-  const followKeyword = (text: string) => {
-    dropFollow();
-    const follow = () => {
-      dropFollow();
+  const follow = useAfterFrame();
+  const followKeyword = (text: string) =>
+    follow.schedule(() =>
       startTransition(() => {
         setFilterKeyword(text);
         resetPage();
-      });
-    };
-    followWait.current.frame = requestAnimationFrame(() => {
-      followWait.current.timer = window.setTimeout(follow);
-    });
-    // A view that draws no frames (hidden) still gets its cards.
-    followWait.current.guard = window.setTimeout(follow, 100);
-  };
+      }),
+    );
   const listReady = inList && !dialogOpen;
   const target = listReady ? keyTarget(products, shown, activeId, selection) : undefined;
   const fromGrid = (event: KeyboardEvent) =>
@@ -439,7 +426,7 @@ function ProductsScreen() {
             followKeyword(text);
           }}
           onKeywordSettle={() => {
-            dropFollow();
+            follow.cancel();
             const text = typed.get();
             // The page goes back to the first with the cards, else a key that acts on them meets the old page.
             flushSync(() => {
@@ -456,7 +443,7 @@ function ProductsScreen() {
             resetPage();
           }}
           onClearFilters={() => {
-            dropFollow();
+            follow.cancel();
             typed.set("");
             setFilterKeyword("");
             setStockFilter("all");

@@ -4,11 +4,12 @@
 // key's frame draws its text alone (the search and the hits' rows were half
 // of a key's time, docs/decisions/0007); keys that come before that task
 // (a scanner's digits) are searched once, at the last.
-import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { memo, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { flushSync } from "react-dom";
 import { PackagePlus, Plus, Search } from "lucide-react";
 import type { PurchaseProduct } from "../../shell/records";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
+import { useAfterFrame } from "../../shell/useAfterFrame";
 import { formatNumber } from "../../shell/inputs/amount";
 import { formatPurchaseMoney } from "./format";
 import { ProductPicture } from "./ProductPicture";
@@ -32,38 +33,25 @@ export const ProductPicker = memo(function ProductPicker(props: Props) {
   // its own task (a render of the picker was about 1 ms of a key's 4).
   const field = useRef<HTMLInputElement>(null);
   const [hitsText, setHitsText] = useState(props.initialText);
-  const pending = useRef({ frame: 0, task: 0 });
-  const cancelPending = () => {
-    cancelAnimationFrame(pending.current.frame);
-    window.clearTimeout(pending.current.task);
-  };
+  const hitsAfterFrame = useAfterFrame();
   const emptiedSeen = useRef(props.emptiedBy);
   useLayoutEffect(() => {
     if (emptiedSeen.current === props.emptiedBy) return;
     emptiedSeen.current = props.emptiedBy;
-    cancelPending();
+    hitsAfterFrame.cancel();
     if (field.current) field.current.value = "";
     setHitsText("");
-  }, [props.emptiedBy]);
-  useEffect(() => {
-    const held = pending.current;
-    return () => {
-      cancelAnimationFrame(held.frame);
-      window.clearTimeout(held.task);
-    };
-  }, []);
+  }, [props.emptiedBy, hitsAfterFrame]);
   function onTextChange(text: string) {
     onSearchChange(text);
-    cancelPending();
+    hitsAfterFrame.cancel();
     // An emptied field hides its hits at once.
     if (text === "") {
       setHitsText("");
       return;
     }
-    pending.current.frame = requestAnimationFrame(() => {
-      // Drawn in this very task, not one more later.
-      pending.current.task = window.setTimeout(() => flushSync(() => setHitsText(field.current?.value ?? text)), 0);
-    });
+    // Drawn in that very task, not one more later.
+    hitsAfterFrame.schedule(() => flushSync(() => setHitsText(field.current?.value ?? text)));
   }
   const hits = useMemo(() => (hitsText === "" ? null : findHits(hitsText).shown), [findHits, hitsText]);
   const { onAdd } = props;
