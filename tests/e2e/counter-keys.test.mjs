@@ -92,8 +92,10 @@ describe("the counter under a scanner", () => {
     for (let round = 1; round <= 3; round++) {
       const sales = query(dataHome, "SELECT COUNT(*) AS n FROM sales_orders")[0].n;
       const prints = printedFiles(dataHome).length;
+      // The first round presses F8 with no field focused; the next ones from the scan
+      // field, where the focus is after a sale, as a cashier does.
       if (round > 1) await waitForFocus(app, SEARCH);
-      await blur(app);
+      else await blur(app);
       xkey(app, "F8");
       await waitForFocus(app, "sales-review-cash");
       xkey(app, "F3");

@@ -205,6 +205,39 @@ describe("the order's own fields", () => {
   });
 });
 
+describe("the counter's function keys", () => {
+  const reviewTitle = () => document.querySelector("[role=dialog] h2")?.textContent ?? null;
+  const tabCount = () => document.querySelectorAll(".sales-tab-main").length;
+  // The scan field holds the focus after a scan; a key that types nothing acts from
+  // any field but a line's quantity or price, whose text is still being edited.
+  it.each([
+    ["F8 in the scan field opens the cash review", SEARCH_FIELD_ID, "F8", "Thanh toán tiền mặt"],
+    ["F10 in the scan field opens the credit review", SEARCH_FIELD_ID, "F10", "Thanh toán ghi nợ"],
+    ["F8 in the note opens the cash review", "sales-note", "F8", "Thanh toán tiền mặt"],
+    ["F10 in the cash received opens the credit review", "sales-cash-received", "F10", "Thanh toán ghi nợ"],
+    ["F8 in a line's quantity does nothing", "sale-quantity-1", "F8", null],
+    ["F10 in a line's price does nothing", "sale-price-1", "F10", null],
+  ])("%s", async (_, fieldId, key, title) => {
+    await openCounter();
+    await scan("MA1");
+    const field = document.getElementById(fieldId)!;
+    act(() => field.focus());
+    press(key);
+    await settle();
+    expect(reviewTitle()).toBe(title);
+  });
+
+  it("F6 holds the order from the scan field", async () => {
+    await openCounter();
+    await scan("MA1");
+    expect(document.activeElement?.id).toBe(SEARCH_FIELD_ID);
+    expect(tabCount()).toBe(1);
+    press("F6");
+    await settle();
+    expect(tabCount()).toBe(2);
+  });
+});
+
 describe("the error text while the order is saved", () => {
   it("a price left empty keeps its own message, and the order saves once the price is valid", async () => {
     await openCounter();

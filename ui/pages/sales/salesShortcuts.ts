@@ -47,6 +47,15 @@ export interface CounterActions {
   setCash: (amount: number) => void;
 }
 
+// A function key types nothing, and the counter keeps the focus in its scan
+// field: F3 to F10 act from a field too, except from a line's quantity or
+// price field, whose text is still being edited (F2 and Esc leave those).
+const LINE_FIELD = /^sale-(quantity|price)-/;
+const functionKey = {
+  allowInEditable: true,
+  when: (event: KeyboardEvent) => !(event.target instanceof Element && LINE_FIELD.test(event.target.id)),
+};
+
 export function salesShortcuts(s: CounterState, act: CounterActions): ShortcutDefinition[] {
   const inHistory = s.view === "history";
   const onCounter = s.view === "checkout";
@@ -65,22 +74,22 @@ export function salesShortcuts(s: CounterState, act: CounterActions): ShortcutDe
     { id: "sales-close-draft", keys: "Ctrl+W", label: "Đóng / hủy đơn đang chọn", section: "Bán hàng", enabled: counter, allowInEditable: true, handler: act.closeActive },
     { id: "sales-undo", keys: "Ctrl+Z", label: "Hoàn tác thay đổi đơn gần nhất", section: "Bán hàng", enabled: counter && s.canUndo, showInHelp: onCounter, showWhenDisabled: true, handler: act.undo },
     {
-      id: "sales-history", keys: "F3", label: inHistory ? "Chọn khoảng ngày" : "Mở lịch sử bán hàng", section: inHistory ? "Lịch sử bán hàng" : "Bán hàng",
+      ...functionKey, id: "sales-history", keys: "F3", label: inHistory ? "Chọn khoảng ngày" : "Mở lịch sử bán hàng", section: inHistory ? "Lịch sử bán hàng" : "Bán hàng",
       enabled: !overlayOpen, handler: () => (inHistory ? document.getElementById(HISTORY_PERIOD_ID)?.focus() : act.openHistory()),
     },
-    { id: "sales-hold", keys: "F6", label: "Tạm giữ đơn hiện tại", section: "Bán hàng", enabled: counter, showInHelp: onCounter, showWhenDisabled: true, handler: act.holdOrder },
-    { id: "sales-held-next", keys: "F7", label: "Mở đơn đang giữ tiếp theo", section: "Bán hàng", enabled: counter && s.orderCount > 1, showInHelp: onCounter, showWhenDisabled: true, handler: () => act.cycle(1) },
-    { id: "sales-cash", keys: "F8", label: "Mở thanh toán tiền mặt", section: "Thanh toán", enabled: counter, showInHelp: onCounter, showWhenDisabled: true, handler: () => act.openPaymentReview("cash") },
-    { id: "sales-transfer", keys: "F9", label: "Mở thanh toán chuyển khoản", section: "Thanh toán", enabled: counter, showInHelp: onCounter, showWhenDisabled: true, handler: () => act.openPaymentReview("transfer") },
-    { id: "sales-debt", keys: "F10", label: "Mở thanh toán ghi nợ", section: "Thanh toán", enabled: counter, showInHelp: onCounter, showWhenDisabled: true, handler: () => act.openPaymentReview("debt") },
+    { ...functionKey, id: "sales-hold", keys: "F6", label: "Tạm giữ đơn hiện tại", section: "Bán hàng", enabled: counter, showInHelp: onCounter, showWhenDisabled: true, handler: act.holdOrder },
+    { ...functionKey, id: "sales-held-next", keys: "F7", label: "Mở đơn đang giữ tiếp theo", section: "Bán hàng", enabled: counter && s.orderCount > 1, showInHelp: onCounter, showWhenDisabled: true, handler: () => act.cycle(1) },
+    { ...functionKey, id: "sales-cash", keys: "F8", label: "Mở thanh toán tiền mặt", section: "Thanh toán", enabled: counter, showInHelp: onCounter, showWhenDisabled: true, handler: () => act.openPaymentReview("cash") },
+    { ...functionKey, id: "sales-transfer", keys: "F9", label: "Mở thanh toán chuyển khoản", section: "Thanh toán", enabled: counter, showInHelp: onCounter, showWhenDisabled: true, handler: () => act.openPaymentReview("transfer") },
+    { ...functionKey, id: "sales-debt", keys: "F10", label: "Mở thanh toán ghi nợ", section: "Thanh toán", enabled: counter, showInHelp: onCounter, showWhenDisabled: true, handler: () => act.openPaymentReview("debt") },
     { id: "sales-line-next", keys: "ArrowDown", label: "Chọn dòng tiếp theo", section: "Dòng hàng bán", enabled: counter, handler: () => act.selectLine(moveSelection(lineIds, selectedId, "next")) },
     { id: "sales-line-previous", keys: "ArrowUp", label: "Chọn dòng trước", section: "Dòng hàng bán", enabled: counter, handler: () => act.selectLine(moveSelection(lineIds, selectedId, "previous")) },
     { id: "sales-line-first", keys: "Home", label: "Đến dòng đầu", section: "Dòng hàng bán", enabled: counter, handler: () => act.selectLine(moveSelection(lineIds, selectedId, "first")) },
     { id: "sales-line-last", keys: "End", label: "Đến dòng cuối", section: "Dòng hàng bán", enabled: counter, handler: () => act.selectLine(moveSelection(lineIds, selectedId, "last")) },
     { id: "sales-line-increase", keys: "+", label: "Tăng số lượng", section: "Dòng hàng bán", enabled: counter && !!selectedProduct, handler: () => selectedProduct && act.setLineQuantity(selectedProduct, s.selectedQuantity + 1) },
     { id: "sales-line-decrease", keys: "-", label: "Giảm số lượng", section: "Dòng hàng bán", enabled: counter && !!selectedProduct, handler: () => selectedProduct && act.setLineQuantity(selectedProduct, s.selectedQuantity - 1) },
-    { id: "sales-line-quantity", keys: "F4", label: "Nhập số lượng", section: "Dòng hàng bán", enabled: counter && !!selectedProduct, showInHelp: onCounter, showWhenDisabled: true, handler: () => selectedId !== null && document.getElementById(`sale-quantity-${selectedId}`)?.focus() },
-    { id: "sales-line-price", keys: "F5", label: "Sửa giá bán", section: "Dòng hàng bán", enabled: counter && !!selectedProduct, showInHelp: onCounter, showWhenDisabled: true, handler: () => selectedId !== null && document.getElementById(`sale-price-${selectedId}`)?.focus() },
+    { ...functionKey, id: "sales-line-quantity", keys: "F4", label: "Nhập số lượng", section: "Dòng hàng bán", enabled: counter && !!selectedProduct, showInHelp: onCounter, showWhenDisabled: true, handler: () => selectedId !== null && document.getElementById(`sale-quantity-${selectedId}`)?.focus() },
+    { ...functionKey, id: "sales-line-price", keys: "F5", label: "Sửa giá bán", section: "Dòng hàng bán", enabled: counter && !!selectedProduct, showInHelp: onCounter, showWhenDisabled: true, handler: () => selectedId !== null && document.getElementById(`sale-price-${selectedId}`)?.focus() },
     { id: "sales-line-delete", keys: "Delete", label: "Xóa dòng (có xác nhận)", section: "Dòng hàng bán", enabled: counter && !!selectedProduct, handler: () => selectedId !== null && act.askRemoveLine(selectedId) },
     {
       id: "sales-print", keys: "Ctrl+P", label: inHistory ? "In lại phiếu" : "In phiếu gần nhất", section: inHistory ? "Lịch sử bán hàng" : "Bán hàng",
@@ -89,7 +98,7 @@ export function salesShortcuts(s: CounterState, act: CounterActions): ShortcutDe
         if (s.printable) act.print(s.printable);
       },
     },
-    { id: "sales-return", keys: "F6", label: "Trả hàng", section: "Lịch sử bán hàng", enabled: inHistory && !!s.historySelected && !overlayOpen, handler: act.openReturnDialog },
+    { ...functionKey, id: "sales-return", keys: "F6", label: "Trả hàng", section: "Lịch sử bán hàng", enabled: inHistory && !!s.historySelected && !overlayOpen, handler: act.openReturnDialog },
     { id: "sales-history-open", keys: "Enter", label: "Mở đơn đang chọn", section: "Lịch sử bán hàng", enabled: inHistory && !!s.historySelected && !overlayOpen, handler: () => s.historySelected && act.openHistoryOrder(s.historySelected.id) },
     {
       id: "sales-close-overlay", keys: "Esc", label: "Quay lại / đóng hộp thoại", section: inHistory ? "Lịch sử bán hàng" : "Bán hàng",
