@@ -1,4 +1,4 @@
-import { memo, useDeferredValue, useEffect, useRef, useState, useSyncExternalStore } from "react";
+import { memo, useEffect, useReducer, useRef } from "react";
 import { Check, Landmark, QrCode } from "lucide-react";
 import { MoneyInput } from "../../shell/inputs/MoneyInput";
 import { formatNumber } from "../../shell/inputs/amount";
@@ -8,6 +8,7 @@ import { textWidthStyle } from "../textWidth";
 import { formatMoney } from "./format";
 import { METHOD_KEYS, METHOD_LABELS, ORDER_FIELDS, cashBalance, quickAmounts } from "./payment";
 import { useRefusedFields } from "../../shell/inputs/refusals";
+import { useAfterFrame } from "../../shell/useAfterFrame";
 import type { OpenOrder, PaymentMethod } from "./records";
 
 interface Props {
@@ -44,12 +45,14 @@ export function BalanceLine({ total, received }: { total: number; received: numb
 
 /**
  * The balance as of the cash typed now: a key in the cash draws this line,
- * not the counter, and a moment after the key (a deferred value), so the
- * key's own frame holds the field alone.
+ * not the counter, in the first task after the key's frame, so that frame
+ * holds the field alone.
  */
 function CashBalance({ total, orderNow, subscribe }: { total: number; orderNow: () => OpenOrder | undefined; subscribe: Props["subscribe"] }) {
-  const received = useDeferredValue(useSyncExternalStore(subscribe, () => orderNow()?.cashReceived ?? 0));
-  return <BalanceLine total={total} received={received} />;
+  const [, redraw] = useReducer((n: number) => n + 1, 0);
+  const later = useAfterFrame();
+  useEffect(() => subscribe(() => later.schedule(redraw)), [subscribe, later]);
+  return <BalanceLine total={total} received={orderNow()?.cashReceived ?? 0} />;
 }
 
 export function TransferAccount({ settings }: { settings: AppSettings }) {
@@ -103,26 +106,33 @@ const OrderText = memo(function OrderText({ id, field, value, placeholder, multi
 });
 
 interface CashFieldProps {
-  value: number;
   orderNow: () => OpenOrder | undefined;
+  subscribe: Props["subscribe"];
   onType: (changes: Partial<OpenOrder>) => void;
 }
 
 /**
- * The cash received, drawn on each key (the money field formats it) and
- * handed to the order as OrderText hands its text; the balance line follows
- * through its own subscription.
+ * The cash received, which the money field keeps and formats itself (a key
+ * draws nothing in React before its frame), handed to the order as OrderText
+ * hands its text; the balance line follows through its own subscription. A
+ * cash the order gets from elsewhere (an undo, another tab, a quick amount)
+ * draws the field at once.
  */
-const CashField = memo(function CashField({ value, orderNow, onType }: CashFieldProps) {
-  const [amount, setAmount] = useState(value);
-  if (value !== amount && value === orderNow()?.cashReceived) setAmount(value);
+const CashField = memo(function CashField({ orderNow, subscribe, onType }: CashFieldProps) {
+  const [, redraw] = useReducer((n: number) => n + 1, 0);
+  const cashNow = () => orderNow()?.cashReceived ?? 0;
+  const shown = useRef(cashNow());
+  shown.current = cashNow();
+  useEffect(() => subscribe(() => cashNow() !== shown.current && redraw()));
+  const valueNow = () => (cashNow() === 0 ? "" : cashNow());
   return (
     <MoneyInput
       id="sales-cash-received"
-      value={amount === 0 ? "" : amount}
+      value={valueNow()}
+      valueNow={valueNow}
       onValueChange={(typed) => {
         const next = typed === "" ? 0 : typed;
-        setAmount(next);
+        shown.current = next;
         onType({ cashReceived: next });
       }}
     />
@@ -203,7 +213,7 @@ export function CheckoutPanel(props: Props) {
         <div className="checkout-cash">
           <label className="checkout-field">
             <span>Tiền khách đưa</span>
-            <CashField value={order.cashReceived} orderNow={props.orderNow} onType={props.onType} />
+            <CashField orderNow={props.orderNow} subscribe={props.subscribe} onType={props.onType} />
           </label>
           {quick.length > 0 && (
             <div className="checkout-quick">

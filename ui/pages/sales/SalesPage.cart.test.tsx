@@ -186,8 +186,8 @@ describe("the order's own fields", () => {
   });
 
   // A key in them draws the counter only once the keys pause: what follows
-  // them must still follow each key.
-  it("are followed at once by the balance line and the undo, and saved as typed", async () => {
+  // them must still follow each key (the balance in the first task after its frame).
+  it("are followed key by key by the balance line and the undo, and saved as typed", async () => {
     await openCounter();
     const balance = () => document.querySelector(".checkout-footer .sales-balance")?.textContent;
     typeInto(field("sales-customer-name"), "L");
@@ -196,9 +196,9 @@ describe("the order's own fields", () => {
 
     await scan("MA2");
     typeInto(field("sales-cash-received"), "500");
-    expect(balance()).toBe(`Còn thiếu${formatMoney(1500)}`);
+    await until(() => balance() === `Còn thiếu${formatMoney(1500)}`, "the balance of 500");
     typeInto(field("sales-cash-received"), "5000");
-    expect(balance()).toBe(`Tiền thừa${formatMoney(3000)}`);
+    await until(() => balance() === `Tiền thừa${formatMoney(3000)}`, "the balance of 5000");
     typeInto(field("sales-customer-phone"), "0901");
     await until(() => saves.some((s) => s.ok && s.order.customerPhone === "0901" && s.order.cashReceived === 5000), "the typed texts saved");
     expect(balance()).toBe(`Tiền thừa${formatMoney(3000)}`);

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { act, useState } from "react";
+import { act, useReducer, useRef, useState } from "react";
 import { MoneyInput, type MoneyInputProps } from "./MoneyInput";
 import { QuantityInput } from "./QuantityInput";
 import { messages, type NumericValue } from "./amount";
@@ -12,8 +12,10 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
+type HolderProps = Partial<MoneyInputProps> & { start?: NumericValue; reports: NumericValue[] };
+
 /** A page holding the value, recording every report. */
-function Holder(props: Partial<MoneyInputProps> & { start?: NumericValue; reports: NumericValue[] }) {
+function StateHolder(props: HolderProps) {
   const { start = "", reports, ...rest } = props;
   const [value, setValue] = useState<NumericValue>(start);
   return (
@@ -29,10 +31,37 @@ function Holder(props: Partial<MoneyInputProps> & { start?: NumericValue; report
   );
 }
 
+/** A page that holds the value outside React and hands it as of now: the field keeps its own text. */
+function OwnTextHolder(props: HolderProps & { setFromPage?: (set: (value: NumericValue) => void) => void }) {
+  const { start = "", reports, setFromPage, ...rest } = props;
+  const held = useRef<NumericValue>(start);
+  const [, redraw] = useReducer((n: number) => n + 1, 0);
+  setFromPage?.((value) => {
+    held.current = value;
+    redraw();
+  });
+  return (
+    <MoneyInput
+      id="money"
+      value={held.current}
+      valueNow={() => held.current}
+      onValueChange={(next) => {
+        reports.push(next);
+        held.current = next;
+      }}
+      {...rest}
+    />
+  );
+}
+
 const field = () => document.getElementById("money") as HTMLInputElement;
 const errorText = () => document.querySelector(".numeric-input__error")?.textContent ?? null;
 
-describe("MoneyInput", () => {
+// `drawnAfter`: when a typed value is drawn in React (the own text: in the first task after the key's frame).
+describe.each([
+  { mode: "held by the page", Holder: StateHolder, drawnAfter: 0 },
+  { mode: "keeping its own text", Holder: OwnTextHolder, drawnAfter: 16 },
+] as const)("MoneyInput $mode", ({ Holder, drawnAfter }) => {
   it("formats what is typed and keeps the caret behind the typed digit", () => {
     const reports: NumericValue[] = [];
     render(<Holder reports={reports} start={1234} />);
@@ -264,10 +293,39 @@ describe("MoneyInput", () => {
     act(() => vi.advanceTimersByTime(500));
     expect(reading()).toBeNull();
     typeInto(field(), "1250000");
+    act(() => vi.advanceTimersByTime(drawnAfter));
     act(() => vi.advanceTimersByTime(399));
     expect(reading()).toBeNull();
     act(() => vi.advanceTimersByTime(1));
     expect(reading()).toBe("Một triệu hai trăm năm mươi nghìn đồng");
+  });
+});
+
+describe("MoneyInput keeping its own text, before a key's frame", () => {
+  // Nothing is drawn in React yet: K, the suggestion's keys and a value the
+  // page sets (an undo) must act on the text typed, not on the last render.
+  it("K, Tab and a value the page sets act on what was typed", async () => {
+    const reports: NumericValue[] = [];
+    let setFromPage: (value: NumericValue) => void = () => {};
+    render(<OwnTextHolder reports={reports} start={12} setFromPage={(set) => (setFromPage = set)} />);
+    field().focus();
+    typeInto(field(), "125");
+    press("k");
+    expect([field().value, reports]).toEqual(["125.000", [125, 125000]]);
+    typeInto(field(), "12");
+    act(() => setFromPage(12)); // the value of the last render, but not the field's
+    expect(field().value).toBe("12");
+    typeInto(field(), "1250", 4);
+    expect([field().value, field().selectionStart]).toEqual(["1.250", 5]);
+    act(() => setFromPage(12));
+    expect(field().value).toBe("12");
+    typeInto(field(), "150");
+    press("Tab");
+    expect([field().value, reports.at(-1)]).toEqual(["150.000", 150000]);
+    await settle();
+    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    expect(field().value).toBe("150.000");
+    expect(document.querySelector(".numeric-input__suggestion")).toBeNull();
   });
 });
 

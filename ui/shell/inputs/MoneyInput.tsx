@@ -3,19 +3,22 @@ import {
   useDeferredValue,
   useEffect,
   useId,
+  useRef,
   useState,
   type FocusEvent,
   type KeyboardEvent,
 } from "react";
 import { ShortcutKey } from "../shortcuts/ShortcutKey";
 import { formatMoneyIn } from "../format";
-import { MAX_SAFE_AMOUNT, formatNumber, readAmountInWords } from "./amount";
+import { MAX_SAFE_AMOUNT, formatNumber, readAmountInWords, type NumericValue } from "./amount";
 import { bindInput, joinIds, numericClasses, useNumericField, type NumericInputProps } from "./useNumericField";
 
 export interface MoneyInputProps extends NumericInputProps {
   showSuggestion?: boolean;
   showThousandsAction?: boolean;
   showReading?: boolean;
+  /** The value as of now: the field keeps its own text and a key draws it alone (see useNumericField). */
+  valueNow?: () => NumericValue;
   onBlur?: (event: FocusEvent<HTMLInputElement>) => void;
 }
 
@@ -26,8 +29,9 @@ const plainDigits = (text: string) => !/[.\p{White_Space}₫đĐ]/u.test(text);
 
 export const MoneyInput = forwardRef<HTMLInputElement, MoneyInputProps>(function MoneyInput(props, ref) {
   const {
-    value,
+    value: givenValue,
     onValueChange,
+    valueNow,
     min = 0,
     max = MAX_SAFE_AMOUNT,
     invalid = false,
@@ -47,17 +51,30 @@ export const MoneyInput = forwardRef<HTMLInputElement, MoneyInputProps>(function
     ...rest
   } = props;
 
-  const [suggestionBase, setSuggestionBase] = useState<number | null>(null);
+  const value = valueNow ? valueNow() : givenValue;
+  const [drawnOffer, setDrawnOffer] = useState<number | null>(null);
+  // With its own text the field's offer is as of now; a key draws it only
+  // when it comes or goes (the local keys change), else after the frame.
+  const offer = useRef<number | null>(null);
+  const suggestionBase = valueNow ? offer.current : drawnOffer;
+  const setSuggestionBase = (base: number | null, drawNow = true) => {
+    offer.current = base;
+    if (drawNow) setDrawnOffer(base);
+  };
   const [reading, setReading] = useState("");
 
   const field = useNumericField({
     value,
+    valueNow,
     onValueChange,
     min,
     max,
     onFocus,
     onPaste,
-    onAccepted: (next, offer) => setSuggestionBase(offer && next !== "" && next >= 1 && next <= 999 ? next : null),
+    onAccepted: (next, offered) => {
+      const base = offered && next !== "" && next >= 1 && next <= 999 ? next : null;
+      setSuggestionBase(base, !valueNow || (base === null) !== (offer.current === null));
+    },
     onRefused: () => setSuggestionBase(null),
   });
 
@@ -80,12 +97,14 @@ export const MoneyInput = forwardRef<HTMLInputElement, MoneyInputProps>(function
   // the keys (Tab, Esc) act on the suggestion as of now.
   const drawnBase = useDeferredValue(suggestionBase);
   const suggestionDrawn = suggestionShown ? drawnBase : null;
-  const canMultiply =
-    value !== "" && value !== 0 && !disabled && !invalid && field.rawText === null && shownError === null;
+  const multipliable = (amount: NumericValue) =>
+    amount !== "" && amount !== 0 && !disabled && !invalid && field.rawText === null && shownError === null;
+  const canMultiply = multipliable(value);
 
   function multiplyByThousand() {
-    if (!canMultiply || typeof value !== "number") return;
-    if (field.commit(value * 1000)) {
+    const amount = valueNow ? valueNow() : value;
+    if (!multipliable(amount) || typeof amount !== "number") return;
+    if (field.commit(amount * 1000)) {
       setSuggestionBase(null);
       field.focusNextFrame();
     }

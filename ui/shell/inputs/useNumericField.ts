@@ -27,6 +27,7 @@ import {
   type NumericValue,
 } from "./amount";
 import { reportRefusal } from "./refusals";
+import { useAfterFrame } from "../useAfterFrame";
 
 type PassedOn = Omit<
   InputHTMLAttributes<HTMLInputElement>,
@@ -62,10 +63,18 @@ export interface NumericFieldOptions {
   onAccepted?: (value: NumericValue, offer: boolean) => void;
   /** Called when a value or text was refused. */
   onRefused?: () => void;
+  /**
+   * The value as of now, which the field's renders may lag behind. Given, the
+   * field puts its text into the input itself and a typed value draws nothing
+   * in React until the first task after the key's frame; a value that differs
+   * from the field's own was set by the page and shows at the next render.
+   */
+  valueNow?: () => NumericValue;
 }
 
 export function useNumericField(options: NumericFieldOptions) {
-  const { value, min, max } = options;
+  const { min, max, valueNow } = options;
+  const value = valueNow ? valueNow() : options.value;
   const inputRef = useRef<HTMLInputElement | null>(null);
   const [rawText, setRawText] = useState<string | null>(null);
   const [ownError, setOwnError] = useState<string | null>(null);
@@ -78,6 +87,9 @@ export function useNumericField(options: NumericFieldOptions) {
   latest.current = options;
   // The value this field last reported or was given: one that differs was set by the page.
   const known = useRef<NumericValue>(value);
+  // Whether the last render showed the value formatted (no raw text, no error).
+  const plainShown = useRef(true);
+  const later = useAfterFrame();
 
   // A value set by the page always shows formatted, and ends a refusal.
   useEffect(() => {
@@ -98,6 +110,22 @@ export function useNumericField(options: NumericFieldOptions) {
   }, []);
 
   const shownText = rawText ?? (value === "" ? "" : formatNumber(value));
+
+  // A field that keeps its own text: the page's value, and what a render shows, go into the input here.
+  useLayoutEffect(() => {
+    const input = inputRef.current;
+    if (!valueNow || !input) return;
+    let text = shownText;
+    if (value !== known.current) {
+      known.current = value;
+      setRawText(null);
+      setOwnError(null);
+      reportRefusal(input, null);
+      text = value === "" ? "" : formatNumber(value);
+    }
+    plainShown.current = rawText === null && ownError === null;
+    if (input.value !== text) input.value = text;
+  }, [valueNow, value, shownText, rawText, ownError]);
 
   // Runs before paint: put the caret back behind the same digit.
   useLayoutEffect(() => {
@@ -130,6 +158,23 @@ export function useNumericField(options: NumericFieldOptions) {
       const mark = raw ? trailingCurrencyMark(raw.text) : "";
       const caret = raw ? (raw.caret ?? raw.text.length) : 0;
       const digits = raw ? digitsRightOf(raw.text, caret) : 0;
+      const input = inputRef.current;
+      if (latest.current.valueNow && input && mark === "" && plainShown.current) {
+        // The field's own text: formatted and the caret placed now, drawn in React after the frame.
+        const text = next === "" ? "" : formatNumber(next);
+        // A typed text that needs no regrouping keeps the caret where typing left it.
+        const regrouped = input.value !== text;
+        if (regrouped) input.value = text;
+        if ((regrouped || !raw) && document.activeElement === input) {
+          const at = digits > 0 ? caretForDigitsRight(text, digits) : text.length;
+          input.setSelectionRange(at, at);
+        }
+        known.current = next;
+        later.schedule(() => setRedraw((n) => n + 1));
+        onAccepted?.(next, offer);
+        onValueChange(next);
+        return true;
+      }
       pendingCaret.current = { digits, tail: raw && digits === 0 ? Math.min(mark.length, raw.text.length - caret) : 0 };
       setRedraw((n) => n + 1);
       setRawText(mark === "" ? null : (next === "" ? "" : formatNumber(next)) + mark);
@@ -140,7 +185,7 @@ export function useNumericField(options: NumericFieldOptions) {
       onValueChange(next);
       return true;
     },
-    [min, max, refuse],
+    [min, max, refuse, later],
   );
 
   const cancelPendingSelect = useCallback(() => {
@@ -164,7 +209,7 @@ export function useNumericField(options: NumericFieldOptions) {
   );
 
   const handleChange = useCallback(
-    (event: ChangeEvent<HTMLInputElement>, offerFor: (text: string) => boolean) => {
+    (event: Pick<ChangeEvent<HTMLInputElement>, "target">, offerFor: (text: string) => boolean) => {
       cancelPendingSelect();
       const text = event.target.value;
       const parsed = parseTypedAmount(text);
@@ -174,6 +219,21 @@ export function useNumericField(options: NumericFieldOptions) {
     },
     [commit, refuse, cancelPendingSelect],
   );
+
+  // A field that keeps its own text takes its typing here and no further:
+  // React's change handling rewrites an input's name and type on every change.
+  const textOffer = useRef<(text: string) => boolean>(() => false);
+  const ownText = valueNow !== undefined;
+  useEffect(() => {
+    const input = inputRef.current;
+    if (!ownText || !input) return;
+    const onInput = (event: Event) => {
+      event.stopPropagation();
+      handleChange({ target: input }, textOffer.current);
+    };
+    input.addEventListener("input", onInput);
+    return () => input.removeEventListener("input", onInput);
+  }, [ownText, handleChange]);
 
   const handlePaste = useCallback(
     (event: ClipboardEvent<HTMLInputElement>) => {
@@ -232,6 +292,8 @@ export function useNumericField(options: NumericFieldOptions) {
 
   return {
     inputRef,
+    ownText,
+    textOffer,
     rawText,
     ownError,
     shownText,
@@ -259,6 +321,7 @@ interface BoundInput {
 
 /** What the money and the quantity input both give their <input>: the field's text, its handlers and the refs. */
 export function bindInput(field: NumericField, { ref, offerFor, invalid, shownError }: BoundInput) {
+  field.textOffer.current = offerFor;
   return {
     ref: (node: HTMLInputElement | null) => {
       field.inputRef.current = node;
@@ -267,7 +330,7 @@ export function bindInput(field: NumericField, { ref, offerFor, invalid, shownEr
     type: "text",
     inputMode: "numeric" as const,
     autoComplete: "off",
-    value: field.shownText,
+    ...(field.ownText ? { defaultValue: field.shownText } : { value: field.shownText }),
     "aria-invalid": invalid || shownError !== null ? true : undefined,
     onChange: (event: ChangeEvent<HTMLInputElement>) => field.handleChange(event, offerFor),
     onPaste: field.handlePaste,
