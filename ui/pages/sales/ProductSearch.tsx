@@ -33,13 +33,15 @@ export const SEARCH_FIELD_ID = "sales-product-search";
 export const RESULTS_PAUSE_MS = 30;
 
 /**
- * How long after the page emptied the field (a scan added its line) the
- * pause of a key counts only from the first task after that key's frame:
- * the next scan's digits come at once, while the page draws the line, and
- * they reached it more than 30 ms apart, so the results of its first digit
- * (nearly every product) were drawn in the middle of the scan.
+ * For this long after the page emptied the field (a scan added its line),
+ * the results wait AFTER_CLEAR_PAUSE_MS, counted from the first task after
+ * the key's frame: the next scan's digits come at once, while the page
+ * draws the line, and they reached it more than 30 ms apart (up to 100 ms
+ * under load), so the results of its first digit (nearly every product)
+ * were drawn in the middle of the scan and held its keys back.
  */
 export const AFTER_CLEAR_MS = 300;
+export const AFTER_CLEAR_PAUSE_MS = 150;
 
 function SearchForm({ searchIndex, onAdd, onSubmit, onQuickAdd }: Props, ref: ForwardedRef<ProductSearchHandle>) {
   const form = useRef<HTMLFormElement>(null);
@@ -207,14 +209,14 @@ function SearchForm({ searchIndex, onAdd, onSubmit, onQuickAdd }: Props, ref: Fo
               if (pointed !== null) listbox.reset();
               if (open !== (text.trim() !== "")) setOpen(!open);
               cancelPause();
-              const startPause = () => {
+              const startPause = (ms: number) => {
                 pause.current = setTimeout(() => {
                   pause.current = null;
                   setSearched(text);
-                }, RESULTS_PAUSE_MS);
+                }, ms);
               };
-              if (performance.now() - clearedAt.current < AFTER_CLEAR_MS) pauseAfterFrame.schedule(startPause);
-              else startPause();
+              if (performance.now() - clearedAt.current < AFTER_CLEAR_MS) pauseAfterFrame.schedule(() => startPause(AFTER_CLEAR_PAUSE_MS));
+              else startPause(RESULTS_PAUSE_MS);
             }}
             onFocus={(event) => setOpen(event.target.value.trim() !== "")}
             aria-activedescendant={listbox.inputProps["aria-activedescendant"]}

@@ -51,7 +51,10 @@
 // holds it at once and draws the counter with it only once the keys pause
 // (the balance line follows the cash through orders.subscribe): what acts on
 // those texts or the cash (the review, the checkout) reads
-// orders.activeNow(), not the last render's order.
+// orders.activeNow(), not the last render's order. A scan's frame draws the
+// cart and the emptied field alone (useDrawnAfterScan): the tabs follow a
+// frame later, the panel once the keys pause; any other change of the
+// orders draws them at once.
 //
 // Layout: at 1024 × 768 the counter needs no scroll of its own: five tabs
 // with "Đơn mới" outside the tab strip, the checkout panel in one flow

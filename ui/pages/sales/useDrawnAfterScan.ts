@@ -12,7 +12,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { useAfterFrame } from "../../shell/useAfterFrame";
 
 /** How long no key must come before the panel is drawn with the scans. */
-export const PANEL_PAUSE_MS = 60;
+export const PANEL_PAUSE_MS = 100;
 
 /** What the tabs and the panel draw, each as of now or as it was before a scan. */
 export interface DrawnAfterScan<T> {
@@ -39,6 +39,8 @@ export function useDrawnAfterScan<T>(value: T): DrawnAfterScan<T> {
   const [held, setHeld] = useState<Held<T>>(NONE);
   const queue = useAfterFrame();
   const scanning = useRef(false);
+  // Whether a part keeps an older value: a key in the order's fields, with nothing kept, draws nothing here.
+  const holding = useRef(false);
   const scan = useCallback((drawn: T, change: () => void) => {
     scanning.current = true;
     try {
@@ -46,10 +48,13 @@ export function useDrawnAfterScan<T>(value: T): DrawnAfterScan<T> {
     } finally {
       scanning.current = false;
     }
+    holding.current = true;
     setHeld((h) => ({ tabs: h.tabs ?? { value: drawn }, panel: h.panel ?? { value: drawn } }));
   }, []);
   const release = useCallback(() => {
-    if (!scanning.current) setHeld((h) => (h.tabs || h.panel ? NONE : h));
+    if (scanning.current || !holding.current) return;
+    holding.current = false;
+    setHeld(NONE);
   }, []);
 
   useEffect(() => {
@@ -58,11 +63,15 @@ export function useDrawnAfterScan<T>(value: T): DrawnAfterScan<T> {
       return;
     }
     if (!held.panel) return;
-    let pause = setTimeout(() => queue.schedule(() => setHeld(NONE)), PANEL_PAUSE_MS);
+    const caughtUp = () => {
+      holding.current = false;
+      setHeld(NONE);
+    };
+    let pause = setTimeout(() => queue.schedule(caughtUp), PANEL_PAUSE_MS);
     const onKey = () => {
       queue.cancel();
       clearTimeout(pause);
-      pause = setTimeout(() => queue.schedule(() => setHeld(NONE)), PANEL_PAUSE_MS);
+      pause = setTimeout(() => queue.schedule(caughtUp), PANEL_PAUSE_MS);
     };
     window.addEventListener("keydown", onKey, true);
     return () => {
