@@ -5,7 +5,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { act, createRef } from "react";
 import { ShortcutProvider } from "../../shell/shortcuts/ShortcutProvider";
 import { cleanup, render, typeInto } from "../../test/render";
-import { ProductSearch, RESULTS_PAUSE_MS, SEARCH_FIELD_ID, type ProductSearchHandle } from "./ProductSearch";
+import { AFTER_CLEAR_MS, AFTER_CLEAR_PAUSE_MS, ProductSearch, RESULTS_PAUSE_MS, SEARCH_FIELD_ID, type ProductSearchHandle } from "./ProductSearch";
 import { buildSearchIndex } from "./search";
 import type { SaleProduct } from "./records";
 
@@ -71,5 +71,27 @@ describe("the search field", () => {
     expect(field.value).toBe("");
     expect(heading()).toBeNull();
     expect(document.activeElement).toBe(field);
+  });
+
+  // The next scan's digits come while the page still draws the line before,
+  // and reach it further apart than they were sent.
+  it("waits longer right after the page emptied it, counting from the first task after the key's frame", () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "requestAnimationFrame", "cancelAnimationFrame", "performance"] });
+    const { ref, field } = mount();
+    act(() => ref.current!.clear());
+    typeInto(field, "8");
+    pass(RESULTS_PAUSE_MS * 3);
+    expect(heading()).toBeNull();
+    typeInto(field, "Nước");
+    pass(AFTER_CLEAR_PAUSE_MS);
+    expect(heading()).toBeNull();
+    act(() => void vi.advanceTimersToNextFrame());
+    pass(1);
+    expect(heading()).toBe("30 sản phẩm");
+    // Later, the pause counts from the key again.
+    pass(AFTER_CLEAR_MS);
+    typeInto(field, "Nước 2");
+    pass(RESULTS_PAUSE_MS);
+    expect(heading()).toBe("11 sản phẩm");
   });
 });

@@ -2,6 +2,7 @@ import { forwardRef, memo, useEffect, useImperativeHandle, useMemo, useRef, useS
 import { flushSync } from "react-dom";
 import { PackagePlus, Plus, ScanLine } from "lucide-react";
 import { useListboxNavigation } from "../../shell/navigation/useListboxNavigation";
+import { useAfterFrame } from "../../shell/useAfterFrame";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
 import { formatMoney } from "./format";
 import { ProductPicture } from "./ProductPicture";
@@ -31,6 +32,17 @@ export const SEARCH_FIELD_ID = "sales-product-search";
  */
 export const RESULTS_PAUSE_MS = 30;
 
+/**
+ * For this long after the page emptied the field (a scan added its line),
+ * the results wait AFTER_CLEAR_PAUSE_MS, counted from the first task after
+ * the key's frame: the next scan's digits come at once, while the page
+ * draws the line, and they reached it more than 30 ms apart (up to 100 ms
+ * under load), so the results of its first digit (nearly every product)
+ * were drawn in the middle of the scan and held its keys back.
+ */
+export const AFTER_CLEAR_MS = 300;
+export const AFTER_CLEAR_PAUSE_MS = 150;
+
 function SearchForm({ searchIndex, onAdd, onSubmit, onQuickAdd }: Props, ref: ForwardedRef<ProductSearchHandle>) {
   const form = useRef<HTMLFormElement>(null);
   const field = useRef<HTMLInputElement>(null);
@@ -40,6 +52,8 @@ function SearchForm({ searchIndex, onAdd, onSubmit, onQuickAdd }: Props, ref: Fo
   // The text the results are for: the field's text as of the last pause.
   const [searched, setSearched] = useState("");
   const pause = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const pauseAfterFrame = useAfterFrame();
+  const clearedAt = useRef(-Infinity);
   const search = useMemo(() => createProductSearch(searchIndex), [searchIndex]);
   const result = useMemo(() => search(searched), [search, searched]);
   const shownOpen = open && searched.trim() !== "";
@@ -56,10 +70,17 @@ function SearchForm({ searchIndex, onAdd, onSubmit, onQuickAdd }: Props, ref: Fo
   });
 
   const cancelPause = () => {
+    pauseAfterFrame.cancel();
     if (pause.current !== null) clearTimeout(pause.current);
     pause.current = null;
   };
-  useEffect(() => cancelPause, []);
+  // The queue cancels itself when the field goes.
+  useEffect(
+    () => () => {
+      if (pause.current !== null) clearTimeout(pause.current);
+    },
+    [],
+  );
 
   useImperativeHandle(ref, () => ({
     clear() {
@@ -71,6 +92,7 @@ function SearchForm({ searchIndex, onAdd, onSubmit, onQuickAdd }: Props, ref: Fo
       const focused = input !== null && input === document.activeElement;
       if (focused) input.blur();
       if (input) input.value = "";
+      clearedAt.current = performance.now();
       flushSync(() => {
         setSearched("");
         setOpen(false);
@@ -187,10 +209,14 @@ function SearchForm({ searchIndex, onAdd, onSubmit, onQuickAdd }: Props, ref: Fo
               if (pointed !== null) listbox.reset();
               if (open !== (text.trim() !== "")) setOpen(!open);
               cancelPause();
-              pause.current = setTimeout(() => {
-                pause.current = null;
-                setSearched(text);
-              }, RESULTS_PAUSE_MS);
+              const startPause = (ms: number) => {
+                pause.current = setTimeout(() => {
+                  pause.current = null;
+                  setSearched(text);
+                }, ms);
+              };
+              if (performance.now() - clearedAt.current < AFTER_CLEAR_MS) pauseAfterFrame.schedule(() => startPause(AFTER_CLEAR_PAUSE_MS));
+              else startPause(RESULTS_PAUSE_MS);
             }}
             onFocus={(event) => setOpen(event.target.value.trim() !== "")}
             aria-activedescendant={listbox.inputProps["aria-activedescendant"]}

@@ -51,14 +51,17 @@
 // holds it at once and draws the counter with it only once the keys pause
 // (the balance line follows the cash through orders.subscribe): what acts on
 // those texts or the cash (the review, the checkout) reads
-// orders.activeNow(), not the last render's order.
+// orders.activeNow(), not the last render's order. A scan's frame draws the
+// cart and the emptied field alone (useDrawnAfterScan): the tabs follow a
+// frame later, the panel once the keys pause; any other change of the
+// orders draws them at once.
 //
 // Layout: at 1024 × 768 the counter needs no scroll of its own: five tabs
 // with "Đơn mới" outside the tab strip, the checkout panel in one flow
 // (fields on top, totals and buttons at the bottom), and the error and the
 // toast (the shell's Notices, placed by sales.css) floating over the left
 // column only (--sales-side-width).
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { catalogueChangeCount } from "../../shell/catalogueChanges";
 import { errorMessageOf } from "../../shell/invoke";
 import { printAfterRender } from "../../shell/print/printPage";
@@ -88,6 +91,7 @@ import { PictureProvider } from "../../shell/pictures/pictures";
 import { useSalesHistory } from "./useSalesHistory";
 import { useLatest } from "../../shell/useLatest";
 import { useScanFocus } from "./useScanFocus";
+import { useDrawnAfterScan } from "./useDrawnAfterScan";
 import "./sales.css";
 import { Notices, useToast } from "../../shell/dialog/Notices";
 
@@ -98,6 +102,9 @@ export interface SalesPageProps {
 
 const TOAST_MS = 2800;
 const NOT_FOUND = "Không tìm thấy hàng hóa. Bạn có thể thêm nhanh để bán ngay.";
+
+// Drawn again only when what it shows changed: a scan's first frame leaves it as it was.
+const ShownCheckoutPanel = memo(CheckoutPanel);
 
 const focusById = (id: string) => requestAnimationFrame(() => document.getElementById(id)?.focus());
 
@@ -187,6 +194,12 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   const counter = view === "checkout" && !overlayOpen;
   const reviewMethod = dialog?.kind === "review" ? dialog.method : null;
   useScanFocus(counter && !loading, active?.id);
+  // A scan draws its line first, then the tabs, then the panel (useDrawnAfterScan);
+  // any other change of the orders draws them at once.
+  const shownNow = useMemo(() => ({ orders: orders.orders, active, total, listedCount: lines.length }), [orders.orders, active, total, lines.length]);
+  const drawn = useDrawnAfterScan(shownNow);
+  const { subscribe } = orders;
+  useEffect(() => subscribe(drawn.release), [subscribe, drawn.release]);
 
   // ---- cart -------------------------------------------------------------
   /**
@@ -208,7 +221,7 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
       return;
     }
     // The selected line stays selected: the cashier may be working on it.
-    orders.updateActiveOrder({ items: change.items });
+    drawn.scan(shownNow, () => orders.updateActiveOrder({ items: change.items }));
     setError("");
     // Last: it draws everything above at once.
     searchBox.current?.clear();
@@ -276,6 +289,8 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   const onCloseOrder = useLatest(askClose);
   const onNewOrder = useLatest(newOrder);
   const onOpenHistory = useLatest(openHistory);
+  const onReview = useLatest(openPaymentReview);
+  const onCancelActive = useLatest(() => active && askClose(active.id));
 
   // ---- tabs -------------------------------------------------------------
   function newOrder() {
@@ -494,8 +509,8 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
       {view === "checkout" ? (
         <>
           <OrderTabs
-            orders={orders.orders}
-            activeId={active?.id}
+            orders={drawn.tabs.orders}
+            activeId={drawn.tabs.active?.id}
             onSelect={onSelectOrder}
             onClose={onCloseOrder}
             onNew={onNewOrder}
@@ -527,10 +542,10 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
                   onClear={clearLines}
                 />
               </div>
-              <CheckoutPanel
-                order={active}
-                total={total}
-                listedCount={lines.length}
+              <ShownCheckoutPanel
+                order={drawn.panel.active ?? active}
+                total={drawn.panel.total}
+                listedCount={drawn.panel.listedCount}
                 settings={catalogue.settings}
                 qrUrl={catalogue.qrUrl}
                 busy={busy}
@@ -540,8 +555,8 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
                 onType={onOrderType}
                 orderNow={orderNow}
                 subscribe={orders.subscribe}
-                onReview={openPaymentReview}
-                onCancelOrder={() => askClose(active.id)}
+                onReview={onReview}
+                onCancelOrder={onCancelActive}
               />
             </div>
           )}
