@@ -1,6 +1,5 @@
-// The account list across a reload: the rows stay drawn under the spinner,
-// an answer with the same accounts shows the very same rows again, and what
-// changed (an account, the selection) still reaches them.
+// The account list as its rows and selection change: a changed account, the
+// selection and the row that takes Tab reach the rows; no rows, no list.
 import { afterEach, describe, expect, it } from "vitest";
 import { act, useState } from "react";
 import type { DebtAccount } from "../../shell/records";
@@ -38,28 +37,11 @@ function Harness({ initial }: { initial: Shown }) {
 }
 
 const rowOf = (page: HTMLElement, id: number) => page.querySelector<HTMLElement>(`[data-account-id="${id}"]`);
-const listbox = (page: HTMLElement) => page.querySelector<HTMLElement>("[role=listbox]")!;
 
 afterEach(cleanup);
 
-describe("the account list across a reload", () => {
+describe("the account list as its rows change", () => {
   const rows = [account(1, 5000), account(2, 7000), account(3, 9000)];
-
-  it("keeps its rows under the spinner and shows the same rows for the same answer", () => {
-    const page = render(<Harness initial={{ rows, selectedId: 2, loading: false }} />);
-    const drawn = [1, 2, 3].map((id) => rowOf(page, id));
-    expect(page.querySelector("[role=status]")).toBeNull();
-
-    show({ loading: true });
-    expect(page.querySelector("[role=status]")?.textContent).toContain("Đang tải sổ nợ");
-    expect(listbox(page).hidden).toBe(true);
-
-    show({ loading: false });
-    expect(page.querySelector("[role=status]")).toBeNull();
-    expect(listbox(page).hidden).toBe(false);
-    expect([1, 2, 3].map((id) => rowOf(page, id))).toEqual(drawn);
-    expect(drawn.every((row) => row?.isConnected)).toBe(true);
-  });
 
   it("still draws a changed account, the selection and the row that takes Tab", () => {
     const page = render(<Harness initial={{ rows, selectedId: 2, loading: false }} />);

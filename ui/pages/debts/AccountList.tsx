@@ -1,6 +1,6 @@
 // The accounts of one book, with roving keyboard focus. Kept apart from the
 // search box so a key stroke in the box does not draw the rows again.
-import { forwardRef, memo, useImperativeHandle, useMemo } from "react";
+import { forwardRef, memo, useImperativeHandle } from "react";
 import { Loader2, Phone, Users } from "lucide-react";
 import type { DebtAccount } from "../../shell/records";
 import { useArrowNavigation } from "../../shell/navigation/useArrowNavigation";
@@ -57,84 +57,63 @@ export const AccountList = memo(
     const { requestFocusRestore } = navigation;
     useImperativeHandle(ref, () => ({ requestFocusRestore }), [requestFocusRestore]);
 
-    // The rows as drawn: a list answered again with the same accounts (a key
-    // that changes nothing of what matches) draws none of them anew. The
-    // rows' handlers read the navigation's latest state; what they show is
-    // the rows, the selection and the row that takes Tab.
-    const { getItemProps } = navigation;
-    const tabStop = rows.find((account) => getItemProps(account.id).tabIndex === 0)?.id;
-    const groups = useMemo(() => {
-      const row = (account: DebtAccount) => {
-        const settled = account.balance <= 0;
-        const item = getItemProps(account.id, {
-          className: account.id === selectedId ? "debt-account is-selected" : "debt-account",
-        });
-        return (
-          <li key={account.id} role="option" aria-selected={account.id === selectedId} data-account-id={account.id} {...item}>
-            <span className="debt-avatar" aria-hidden="true">
-              {initials(account.name)}
-            </span>
-            <span className="debt-account-text">
-              <strong>{account.name}</strong>
-              <small>
-                {account.phone !== "" ? (
-                  <>
-                    <Phone size={12} aria-hidden="true" /> {account.phone}
-                  </>
-                ) : account.note !== "" ? (
-                  account.note
-                ) : (
-                  "Không có số điện thoại"
-                )}
-              </small>
-            </span>
-            <span className="debt-account-balance">
-              <small>{settled ? "Đã trả hết" : "Còn nợ"}</small>
-              <strong className={settled ? "is-settled" : undefined}>{formatDebtMoney(account.balance)}</strong>
-              <small>Gần nhất {formatDebtDate(account.lastTransactionAt)}</small>
-            </span>
-          </li>
-        );
-      };
-      return groupsOf(rows).map((group) => (
-        <ul key={group[0].id} role="none" className={group.length === GROUP_SIZE ? "debt-account-group is-full" : "debt-account-group"}>
-          {group.map(row)}
-        </ul>
-      ));
-      // eslint-disable-next-line react-hooks/exhaustive-deps -- getItemProps is new on each render; see above
-    }, [rows, selectedId, tabStop]);
-
-    // While a list loads, its rows stay in the page, hidden under the
-    // spinner: an answer with the same accounts shows them again as they were
-    // instead of building thousands of rows anew.
-    const state = loading ? (
-      <div className="page-empty debt-list-state" role="status">
-        <Loader2 size={24} className="debt-spin" aria-hidden="true" />
-        <span>Đang tải sổ nợ...</span>
-      </div>
-    ) : rows.length === 0 ? (
-      <div className="page-empty debt-list-state">
-        <Users size={28} aria-hidden="true" />
-        <strong>{props.hasKeyword ? "Không tìm thấy kết quả" : "Chưa có khoản nợ nào"}</strong>
-        <span>
-          {props.settledShown ? `Hãy thêm ${props.partyWord} đầu tiên.` : "Bật “Hiện cả đã trả hết” để xem toàn bộ."}
-        </span>
-      </div>
-    ) : null;
-    if (rows.length === 0) return state;
-    return (
-      <>
-        {state}
-        <div
-          className="debt-accounts"
-          role="listbox"
-          aria-label={`Danh sách ${props.partyWord}`}
-          hidden={loading}
-          {...navigation.regionProps}
-        >
-          {groups}
+    if (loading)
+      return (
+        <div className="page-empty debt-list-state" role="status">
+          <Loader2 size={24} className="debt-spin" aria-hidden="true" />
+          <span>Đang tải sổ nợ...</span>
         </div>
-      </>
+      );
+    if (rows.length === 0)
+      return (
+        <div className="page-empty debt-list-state">
+          <Users size={28} aria-hidden="true" />
+          <strong>{props.hasKeyword ? "Không tìm thấy kết quả" : "Chưa có khoản nợ nào"}</strong>
+          <span>
+            {props.settledShown ? `Hãy thêm ${props.partyWord} đầu tiên.` : "Bật “Hiện cả đã trả hết” để xem toàn bộ."}
+          </span>
+        </div>
+      );
+    const row = (account: DebtAccount) => {
+      const settled = account.balance <= 0;
+      const item = navigation.getItemProps(account.id, {
+        className: account.id === selectedId ? "debt-account is-selected" : "debt-account",
+      });
+      return (
+        <li key={account.id} role="option" aria-selected={account.id === selectedId} data-account-id={account.id} {...item}>
+          <span className="debt-avatar" aria-hidden="true">
+            {initials(account.name)}
+          </span>
+          <span className="debt-account-text">
+            <strong>{account.name}</strong>
+            <small>
+              {account.phone !== "" ? (
+                <>
+                  <Phone size={12} aria-hidden="true" /> {account.phone}
+                </>
+              ) : account.note !== "" ? (
+                account.note
+              ) : (
+                "Không có số điện thoại"
+              )}
+            </small>
+          </span>
+          <span className="debt-account-balance">
+            <small>{settled ? "Đã trả hết" : "Còn nợ"}</small>
+            <strong className={settled ? "is-settled" : undefined}>{formatDebtMoney(account.balance)}</strong>
+            <small>Gần nhất {formatDebtDate(account.lastTransactionAt)}</small>
+          </span>
+        </li>
+      );
+    };
+    return (
+      <div className="debt-accounts" role="listbox" aria-label={`Danh sách ${props.partyWord}`} {...navigation.regionProps}>
+        {groupsOf(rows).map((group) => (
+          <ul key={group[0].id} role="none" className={group.length === GROUP_SIZE ? "debt-account-group is-full" : "debt-account-group"}>
+            {group.map(row)}
+          </ul>
+        ))}
+      </div>
     );
   }),
 );

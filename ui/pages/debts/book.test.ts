@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { DebtAccount } from "../../shell/records";
 import {
-  checkAdjustment, checkAmount, chooseSelection, createRequestCounter, debtFigures, keepSameAccounts, previewBalance, shownAccounts,
+  checkAdjustment, checkAmount, chooseSelection, createRequestCounter, debtFigures, previewBalance, shownAccounts,
 } from "./book";
 
 const account = (id: number, balance: number, lastTransactionAt = ""): DebtAccount => ({
@@ -29,24 +29,6 @@ describe("list answer", () => {
     expect(shownAccounts(answer, true)).toHaveLength(4);
     expect(debtFigures(answer)).toEqual({ total: 70000, owing: 2, lastUpdate: "2026-12-16 09:00:00" });
     expect(debtFigures([])).toEqual({ total: 0, owing: 0, lastUpdate: null });
-  });
-
-  it.each<[string, Partial<DebtAccount> | null, boolean]>([
-    ["the same accounts again", {}, true],
-    ["another balance", { balance: 1 }, false],
-    ["another name", { name: "Khách 9" }, false],
-    ["another phone", { phone: "0901" }, false],
-    ["another note", { note: "mới" }, false],
-    ["another latest entry", { lastTransactionAt: "2026-12-17 10:00:00" }, false],
-    ["another book", { partyKind: "supplier" }, false],
-    ["another account in its place", { id: 9 }, false],
-    ["one account fewer", null, false],
-  ])("an answer with %s keeps the shown list: %s", (_label, change, kept) => {
-    const shown = answer.map((a) => ({ ...a }));
-    const again = answer.map((a) => ({ ...a }));
-    if (change === null) again.pop();
-    else again[2] = { ...again[2], ...change };
-    expect(keepSameAccounts(shown, again)).toBe(kept ? shown : again);
   });
 
   it("only the newest request is applied", () => {

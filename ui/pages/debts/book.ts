@@ -25,21 +25,6 @@ export function chooseSelection(
   return (answer.find((account) => account.balance > 0) ?? answer[0])?.id ?? null;
 }
 
-/** The shown list when an answer holds the same accounts, in the same order, unchanged; else the answer. */
-export function keepSameAccounts(shown: DebtAccount[], answer: DebtAccount[]): DebtAccount[] {
-  if (shown.length !== answer.length) return answer;
-  for (let i = 0; i < answer.length; i++) {
-    const a = shown[i];
-    const b = answer[i];
-    if (
-      a.id !== b.id || a.partyKind !== b.partyKind || a.name !== b.name || a.phone !== b.phone ||
-      a.balance !== b.balance || a.note !== b.note || a.lastTransactionAt !== b.lastTransactionAt
-    )
-      return answer;
-  }
-  return shown;
-}
-
 export interface DebtFigures {
   total: number;
   owing: number;

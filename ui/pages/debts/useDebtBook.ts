@@ -6,7 +6,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { DebtAccount, DebtTransaction, PartyKind } from "../../shell/records";
 import { errorMessageOf } from "../../shell/invoke";
-import { chooseSelection, createRequestCounter, keepSameAccounts } from "./book";
+import { chooseSelection, createRequestCounter } from "./book";
 import { listDebtAccounts, listDebtHistory } from "./commands";
 
 export const LIST_DELAY_MS = 180;
@@ -54,8 +54,7 @@ export function useDebtBook(onError: (message: string) => void) {
       try {
         const answer = await listDebtAccounts({ partyKind, keyword: typed });
         if (!applies()) return;
-        // The same accounts again (a key that does not change what matches) draw nothing.
-        setAccounts((shown) => keepSameAccounts(shown, answer));
+        setAccounts(answer);
         select(chooseSelection(answer, preferred, current.current.selectedId));
       } catch (failure) {
         if (applies()) reportError.current(errorMessageOf(failure));
