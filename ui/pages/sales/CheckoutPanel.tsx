@@ -123,7 +123,10 @@ const CashField = memo(function CashField({ orderNow, subscribe, onType }: CashF
   const cashNow = () => orderNow()?.cashReceived ?? 0;
   const shown = useRef(cashNow());
   shown.current = cashNow();
-  useEffect(() => subscribe(() => cashNow() !== shown.current && redraw()));
+  useEffect(
+    () => subscribe(() => (orderNow()?.cashReceived ?? 0) !== shown.current && redraw()),
+    [subscribe, orderNow],
+  );
   const valueNow = () => (cashNow() === 0 ? "" : cashNow());
   return (
     <MoneyInput

@@ -72,6 +72,8 @@ export interface NumericFieldOptions {
   valueNow?: () => NumericValue;
 }
 
+const formatted = (value: NumericValue) => (value === "" ? "" : formatNumber(value));
+
 export function useNumericField(options: NumericFieldOptions) {
   const { min, max, valueNow } = options;
   const value = valueNow ? valueNow() : options.value;
@@ -92,13 +94,15 @@ export function useNumericField(options: NumericFieldOptions) {
   const later = useAfterFrame();
 
   // A value set by the page always shows formatted, and ends a refusal.
-  useEffect(() => {
-    if (value === known.current) return;
-    known.current = value;
+  const takePageValue = useCallback((next: NumericValue) => {
+    known.current = next;
     setRawText(null);
     setOwnError(null);
     if (inputRef.current) reportRefusal(inputRef.current, null);
-  }, [value]);
+  }, []);
+  useEffect(() => {
+    if (value !== known.current) takePageValue(value);
+  }, [value, takePageValue]);
 
   // A field that leaves the page refuses nothing any more.
   useEffect(() => {
@@ -109,7 +113,7 @@ export function useNumericField(options: NumericFieldOptions) {
     };
   }, []);
 
-  const shownText = rawText ?? (value === "" ? "" : formatNumber(value));
+  const shownText = rawText ?? formatted(value);
 
   // A field that keeps its own text: the page's value, and what a render shows, go into the input here.
   useLayoutEffect(() => {
@@ -117,15 +121,12 @@ export function useNumericField(options: NumericFieldOptions) {
     if (!valueNow || !input) return;
     let text = shownText;
     if (value !== known.current) {
-      known.current = value;
-      setRawText(null);
-      setOwnError(null);
-      reportRefusal(input, null);
-      text = value === "" ? "" : formatNumber(value);
+      takePageValue(value);
+      text = formatted(value);
     }
     plainShown.current = rawText === null && ownError === null;
     if (input.value !== text) input.value = text;
-  }, [valueNow, value, shownText, rawText, ownError]);
+  }, [valueNow, value, shownText, rawText, ownError, takePageValue]);
 
   // Runs before paint: put the caret back behind the same digit.
   useLayoutEffect(() => {
@@ -161,7 +162,7 @@ export function useNumericField(options: NumericFieldOptions) {
       const input = inputRef.current;
       if (latest.current.valueNow && input && mark === "" && plainShown.current) {
         // The field's own text: formatted and the caret placed now, drawn in React after the frame.
-        const text = next === "" ? "" : formatNumber(next);
+        const text = formatted(next);
         // A typed text that needs no regrouping keeps the caret where typing left it.
         const regrouped = input.value !== text;
         if (regrouped) input.value = text;
@@ -177,7 +178,7 @@ export function useNumericField(options: NumericFieldOptions) {
       }
       pendingCaret.current = { digits, tail: raw && digits === 0 ? Math.min(mark.length, raw.text.length - caret) : 0 };
       setRedraw((n) => n + 1);
-      setRawText(mark === "" ? null : (next === "" ? "" : formatNumber(next)) + mark);
+      setRawText(mark === "" ? null : formatted(next) + mark);
       setOwnError(null);
       if (inputRef.current) reportRefusal(inputRef.current, null);
       known.current = next;
