@@ -243,13 +243,17 @@ describe.each([
   });
 
   it("typing 150 offers 150.000 ₫ and Tab applies it", () => {
+    vi.useFakeTimers();
     const reports: NumericValue[] = [];
     render(<Holder reports={reports} />);
     field().focus();
     typeInto(field(), "150");
+    // The page's shortcuts leave Tab and Esc to the field at once; the box may follow the key's frame.
+    expect(document.querySelector(".numeric-input")?.getAttribute("data-local-shortcuts")).toBe("k escape tab");
+    // The first task after the frame's callbacks.
+    if (drawnAfter > 0) act(() => vi.advanceTimersByTime(drawnAfter + 1));
     const suggestion = document.querySelector(".numeric-input__suggestion");
     expect(suggestion?.textContent).toContain("150 → 150.000 ₫");
-    expect(document.querySelector(".numeric-input")?.getAttribute("data-local-shortcuts")).toBe("k escape tab");
     press("Tab");
     expect(reports).toEqual([150, 150000]);
     expect(document.querySelector(".numeric-input__suggestion")).toBeNull();
@@ -326,6 +330,41 @@ describe("MoneyInput keeping its own text, before a key's frame", () => {
     await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
     expect(field().value).toBe("150.000");
     expect(document.querySelector(".numeric-input__suggestion")).toBeNull();
+  });
+});
+
+describe("MoneyInput keeping its own text, the suggestion before a key's frame", () => {
+  const localKeys = () => document.querySelector(".numeric-input")?.getAttribute("data-local-shortcuts");
+  const box = () => document.querySelector(".numeric-input__suggestion");
+
+  it("its keys follow the text typed: Esc takes it away, a fourth digit too, and Tab then leaves the field", () => {
+    const reports: NumericValue[] = [];
+    render(<OwnTextHolder reports={reports} />);
+    field().focus();
+    typeInto(field(), "15");
+    expect([localKeys(), press("Escape").defaultPrevented]).toEqual(["k escape tab", true]);
+    expect([localKeys(), box(), press("Escape").defaultPrevented]).toEqual(["k", null, false]);
+    typeInto(field(), "150");
+    expect(localKeys()).toBe("k escape tab");
+    typeInto(field(), "1500");
+    expect([localKeys(), box(), press("Tab").defaultPrevented]).toEqual(["k", null, false]);
+    expect([field().value, reports]).toEqual(["1.500", [15, 150, 1500]]);
+  });
+
+  it("a shown suggestion that a key takes away is hidden at once", async () => {
+    const reports: NumericValue[] = [];
+    render(<OwnTextHolder reports={reports} />);
+    field().focus();
+    typeInto(field(), "12");
+    await act(() => new Promise((resolve) => setTimeout(resolve, 120)));
+    expect(box()?.textContent).toContain("12 → 12.000 ₫");
+    typeInto(field(), "12a");
+    expect(box()).toBeNull();
+    typeInto(field(), "12");
+    await act(() => new Promise((resolve) => setTimeout(resolve, 120)));
+    expect(box()?.textContent).toContain("12 → 12.000 ₫");
+    typeInto(field(), "1200");
+    expect([box(), localKeys()]).toEqual([null, "k"]);
   });
 });
 

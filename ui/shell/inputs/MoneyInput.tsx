@@ -3,6 +3,8 @@ import {
   useDeferredValue,
   useEffect,
   useId,
+  useLayoutEffect,
+  useReducer,
   useRef,
   useState,
   type FocusEvent,
@@ -53,13 +55,25 @@ export const MoneyInput = forwardRef<HTMLInputElement, MoneyInputProps>(function
 
   const value = valueNow ? valueNow() : givenValue;
   const [drawnOffer, setDrawnOffer] = useState<number | null>(null);
-  // With its own text the field's offer is as of now; a key draws it only
-  // when it comes or goes (the local keys change), else after the frame.
+  const [, redraw] = useReducer((n: number) => n + 1, 0);
+  // With its own text the field's offer is as of now: a key that brings or
+  // changes it draws it after the frame (its local keys, Tab and Esc, are set
+  // on the box at once); one that takes a shown offer away hides it at once.
   const offer = useRef<number | null>(null);
+  const offerShown = useRef(false);
+  const box = useRef<HTMLDivElement>(null);
   const suggestionBase = valueNow ? offer.current : drawnOffer;
-  const setSuggestionBase = (base: number | null, drawNow = true) => {
+  const setLocalKeys = (offered: boolean) => {
+    const keys = offered ? "k escape tab" : "k";
+    if (box.current && box.current.getAttribute("data-local-shortcuts") !== keys) box.current.setAttribute("data-local-shortcuts", keys);
+  };
+  const setSuggestionBase = (base: number | null, drawNow = true, amount = valueNow?.()) => {
+    const changed = base !== offer.current;
     offer.current = base;
-    if (drawNow) setDrawnOffer(base);
+    if (amount !== undefined) setLocalKeys(offers(base, amount));
+    if (!drawNow) return;
+    if (!valueNow) setDrawnOffer(base);
+    else if (changed || offerShown.current) redraw();
   };
   const [reading, setReading] = useState("");
 
@@ -73,7 +87,8 @@ export const MoneyInput = forwardRef<HTMLInputElement, MoneyInputProps>(function
     onPaste,
     onAccepted: (next, offered) => {
       const base = offered && next !== "" && next >= 1 && next <= 999 ? next : null;
-      setSuggestionBase(base, !valueNow || (base === null) !== (offer.current === null));
+      // The page takes the value after this: the offer is for `next`.
+      setSuggestionBase(base, !valueNow || (offerShown.current && !offers(base, next)), valueNow && next);
     },
     onRefused: () => setSuggestionBase(null),
   });
@@ -84,14 +99,14 @@ export const MoneyInput = forwardRef<HTMLInputElement, MoneyInputProps>(function
   const readingId = `${ids}-reading`;
 
   const shownError = field.ownError ?? error ?? null;
-  const suggestionShown =
-    showSuggestion &&
-    suggestionBase !== null &&
-    suggestionBase === value &&
-    suggestionBase >= 1 &&
-    suggestionBase <= 999 &&
-    !invalid &&
-    field.ownError === null;
+  const offers = (base: number | null, amount: NumericValue) =>
+    showSuggestion && base !== null && base === amount && base >= 1 && base <= 999 && !invalid && field.ownError === null;
+  const suggestionShown = offers(suggestionBase, value);
+  offerShown.current = suggestionShown;
+  // Set on the box, not as React's attribute: a key sets it between renders.
+  useLayoutEffect(() => setLocalKeys(suggestionShown));
+  /** The suggestion as of now, for the keys that act on it. */
+  const offeredNow = () => (valueNow ? offers(offer.current, valueNow()) : suggestionShown);
   // Drawn a moment after the key (a transition): a key draws the field, and
   // the suggestion's box and its shadow repaint after. Hiding it is at once;
   // the keys (Tab, Esc) act on the suggestion as of now.
@@ -128,10 +143,10 @@ export const MoneyInput = forwardRef<HTMLInputElement, MoneyInputProps>(function
         event.preventDefault();
         event.stopPropagation();
         if (!event.repeat) multiplyByThousand();
-      } else if (suggestionShown && event.key === "Tab" && !event.shiftKey) {
+      } else if (event.key === "Tab" && !event.shiftKey && offeredNow()) {
         event.preventDefault();
         multiplyByThousand();
-      } else if (suggestionShown && event.key === "Escape") {
+      } else if (event.key === "Escape" && offeredNow()) {
         event.preventDefault();
         setSuggestionBase(null);
       }
@@ -142,7 +157,7 @@ export const MoneyInput = forwardRef<HTMLInputElement, MoneyInputProps>(function
   const classes = numericClasses("money", variant, { invalid: invalid || Boolean(shownError), disabled }, className);
 
   return (
-    <div className={classes} data-local-shortcuts={suggestionShown ? "k escape tab" : "k"}>
+    <div ref={box} className={classes}>
       <div className="numeric-input__control">
         <input
           {...rest}
