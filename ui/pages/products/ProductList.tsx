@@ -1,12 +1,12 @@
 // The list view: header, filters, summary, bulk bar, the card grid and paging.
-import type { ReactNode } from "react";
+import { useLayoutEffect, useRef, type ReactNode } from "react";
 import { PackageSearch, Plus, Search } from "lucide-react";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
 import type { Product } from "../../shell/records";
 import type { useArrowNavigation } from "../../shell/navigation/useArrowNavigation";
 import type { CatalogueSummary, SaleFilter, StockFilter } from "./catalogue";
 import { ProductCard } from "./ProductCard";
-import { useTypedText, type TypedText } from "./typedText";
+import type { TypedText } from "./typedText";
 
 type Navigation = ReturnType<typeof useArrowNavigation<number>>;
 
@@ -192,31 +192,68 @@ export function ProductList(props: Props) {
 
 type FieldProps = Pick<Props, "typed" | "filterKeyword" | "onKeywordChange" | "onKeywordSettle">;
 
+// The field holds its text itself: a key renders nothing (a drawn value also
+// writes the field's value attribute). A text set elsewhere ("Xóa lọc")
+// reaches it through the store.
+//
+// Its key and input events stop at the window's capture phase. The shortcuts
+// listen there too (every listener of one target runs); React's root
+// listeners, which would dispatch each of them through the whole page's tree
+// in both phases, never see them, and nothing else below the window listens.
+const FIELD_EVENTS = ["keydown", "keypress", "textInput", "beforeinput", "input", "keyup"];
+
 function KeywordField({ typed, filterKeyword, onKeywordChange, onKeywordSettle }: FieldProps) {
-  const text = useTypedText(typed);
-  const filtering = text !== filterKeyword;
+  const field = useRef<HTMLInputElement>(null);
+  useLayoutEffect(() => {
+    const sync = () => {
+      const input = field.current;
+      if (input && input.value !== typed.get()) input.value = typed.get();
+    };
+    sync();
+    return typed.subscribe(sync);
+  }, [typed]);
+  const filtering = () => typed.get() !== filterKeyword;
+  const latest = useRef({ onKeywordChange, onKeywordSettle, filtering });
+  latest.current = { onKeywordChange, onKeywordSettle, filtering };
+  useLayoutEffect(() => {
+    const input = field.current!;
+    const own = (event: Event) => {
+      if (event.target !== input) return;
+      event.stopPropagation();
+      if (event.type === "input") latest.current.onKeywordChange(input.value);
+      else if (event.type === "keydown") {
+        const { key, ctrlKey, altKey, metaKey } = event as KeyboardEvent;
+        if (latest.current.filtering() && !EDITING_KEYS.has(key) && (key.length !== 1 || ctrlKey || altKey || metaKey)) latest.current.onKeywordSettle();
+      }
+    };
+    FIELD_EVENTS.forEach((type) => window.addEventListener(type, own, true));
+    return () => FIELD_EVENTS.forEach((type) => window.removeEventListener(type, own, true));
+  }, []);
   return (
     <input
+      ref={field}
       id="product-keyword"
       type="search"
       autoComplete="off"
-      value={text}
+      defaultValue={typed.get()}
       placeholder="Ví dụ: Nước suối chai 500ml hoặc NSC500M-1"
-      onChange={(event) => onKeywordChange(event.target.value)}
-      onKeyDown={(event) => {
-        if (filtering && !EDITING_KEYS.has(event.key) && (event.key.length !== 1 || event.ctrlKey || event.altKey || event.metaKey)) onKeywordSettle();
-      }}
-      onBlur={() => filtering && onKeywordSettle()}
+      onBlur={() => filtering() && onKeywordSettle()}
     />
   );
 }
 
-// The list's panel, busy while the cards are not yet those of the typed text;
-// a key draws its mark alone (its content is the same element).
+// The list's panel, busy while the cards are not yet those of the typed text.
+// A key sets the mark on the element itself, with no render; React never owns
+// the attribute, so a render cannot leave a mark it did not know was changed.
 function ListSection({ typed, filterKeyword, children }: Pick<Props, "typed" | "filterKeyword"> & { children: ReactNode }) {
-  const busy = useTypedText(typed) !== filterKeyword;
+  const section = useRef<HTMLElement>(null);
+  useLayoutEffect(() => {
+    const mark = () => section.current?.setAttribute("aria-busy", String(typed.get() !== filterKeyword));
+    mark();
+    return typed.subscribe(mark);
+  }, [typed, filterKeyword]);
   return (
-    <section className="products-panel products-list" aria-labelledby="products-list-title" aria-busy={busy}>
+    <section ref={section} className="products-panel products-list" aria-labelledby="products-list-title">
       {children}
     </section>
   );

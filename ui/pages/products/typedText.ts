@@ -1,8 +1,6 @@
-// The filter field's text as typed, outside the page's state: a key draws
-// the field and the list's busy mark, not the whole page (the cards follow
-// in a later render, see ProductsPage).
-import { useSyncExternalStore } from "react";
-
+// The filter field's text as typed, outside the page's state: a key renders
+// nothing; the field holds its text and the list's busy mark is set on the
+// element (the cards follow in a later render, see ProductsPage).
 export interface TypedText {
   get(): string;
   set(text: string): void;
@@ -24,8 +22,4 @@ export function typedText(initial = ""): TypedText {
       return () => listeners.delete(listener);
     },
   };
-}
-
-export function useTypedText(store: TypedText): string {
-  return useSyncExternalStore(store.subscribe, store.get);
 }
