@@ -196,10 +196,10 @@ type FieldProps = Pick<Props, "typed" | "filterKeyword" | "onKeywordChange" | "o
 // writes the field's value attribute). A text set elsewhere ("Xóa lọc")
 // reaches it through the store.
 //
-// Its key and input events stop at the window's capture phase. The shortcuts
-// listen there too (every listener of one target runs); React's root
-// listeners, which would dispatch each of them through the whole page's tree
-// in both phases, never see them, and nothing else below the window listens.
+// Its key and input events stop at the window's capture phase, where the
+// shortcuts listen (registered before any page): React's root listeners would
+// dispatch each of them through the whole page's tree, in both phases, and
+// nothing below the window listens for them.
 const FIELD_EVENTS = ["keydown", "keypress", "textInput", "beforeinput", "input", "keyup"];
 
 function KeywordField({ typed, filterKeyword, onKeywordChange, onKeywordSettle }: FieldProps) {
