@@ -195,13 +195,6 @@ type FieldProps = Pick<Props, "typed" | "filterKeyword" | "onKeywordChange" | "o
 // The field holds its text itself: a key renders nothing (a drawn value also
 // writes the field's value attribute). A text set elsewhere ("Xóa lọc")
 // reaches it through the store.
-//
-// Its key and input events stop at the window's capture phase, where the
-// shortcuts listen (registered before any page): React's root listeners would
-// dispatch each of them through the whole page's tree, in both phases, and
-// nothing below the window listens for them.
-const FIELD_EVENTS = ["keydown", "keypress", "textInput", "beforeinput", "input", "keyup"];
-
 function KeywordField({ typed, filterKeyword, onKeywordChange, onKeywordSettle }: FieldProps) {
   const field = useRef<HTMLInputElement>(null);
   useLayoutEffect(() => {
@@ -213,22 +206,6 @@ function KeywordField({ typed, filterKeyword, onKeywordChange, onKeywordSettle }
     return typed.subscribe(sync);
   }, [typed]);
   const filtering = () => typed.get() !== filterKeyword;
-  const latest = useRef({ onKeywordChange, onKeywordSettle, filtering });
-  latest.current = { onKeywordChange, onKeywordSettle, filtering };
-  useLayoutEffect(() => {
-    const input = field.current!;
-    const own = (event: Event) => {
-      if (event.target !== input) return;
-      event.stopPropagation();
-      if (event.type === "input") latest.current.onKeywordChange(input.value);
-      else if (event.type === "keydown") {
-        const { key, ctrlKey, altKey, metaKey } = event as KeyboardEvent;
-        if (latest.current.filtering() && !EDITING_KEYS.has(key) && (key.length !== 1 || ctrlKey || altKey || metaKey)) latest.current.onKeywordSettle();
-      }
-    };
-    FIELD_EVENTS.forEach((type) => window.addEventListener(type, own, true));
-    return () => FIELD_EVENTS.forEach((type) => window.removeEventListener(type, own, true));
-  }, []);
   return (
     <input
       ref={field}
@@ -237,6 +214,10 @@ function KeywordField({ typed, filterKeyword, onKeywordChange, onKeywordSettle }
       autoComplete="off"
       defaultValue={typed.get()}
       placeholder="Ví dụ: Nước suối chai 500ml hoặc NSC500M-1"
+      onChange={(event) => onKeywordChange(event.target.value)}
+      onKeyDown={(event) => {
+        if (filtering() && !EDITING_KEYS.has(event.key) && (event.key.length !== 1 || event.ctrlKey || event.altKey || event.metaKey)) onKeywordSettle();
+      }}
       onBlur={() => filtering() && onKeywordSettle()}
     />
   );
