@@ -1,6 +1,6 @@
 // The accounts of one book, with roving keyboard focus. Kept apart from the
 // search box so a key stroke in the box does not draw the rows again.
-import { forwardRef, memo, useImperativeHandle } from "react";
+import { forwardRef, memo, useCallback, useEffect, useImperativeHandle, useRef, useState } from "react";
 import { Loader2, Phone, Users } from "lucide-react";
 import type { DebtAccount } from "../../shell/records";
 import { useArrowNavigation } from "../../shell/navigation/useArrowNavigation";
@@ -31,14 +31,63 @@ const initials = (name: string) =>
     .join("")
     .toLocaleUpperCase("vi");
 
-// Rows in groups of this many, each group skipped whole while out of sight
-// (debts.css gives a full group's height).
-const GROUP_SIZE = 50;
+// Rows in groups of this many. Only the groups near the list's visible part
+// hold their rows; the others are empty boxes of a full group's height
+// (debts.css), so a list loaded again after a key builds a few dozen rows,
+// not thousands.
+export const GROUP_SIZE = 20;
+// How far beyond the visible part a group still holds its rows: about one
+// group, so a scroll shows rows already built.
+const NEAR_MARGIN = "1500px 0px";
 
 function groupsOf(rows: readonly DebtAccount[]): DebtAccount[][] {
   const groups: DebtAccount[][] = [];
   for (let i = 0; i < rows.length; i += GROUP_SIZE) groups.push(rows.slice(i, i + GROUP_SIZE));
   return groups;
+}
+
+/**
+ * Which groups (by index) are near the list's visible part, as the web view
+ * reports them; before its first report, the first two. Without an observer
+ * (tests) every group counts as near.
+ */
+function useNearGroups() {
+  const [near, setNear] = useState<ReadonlySet<number>>(() => new Set([0, 1]));
+  const observer = useRef<IntersectionObserver | null>(null);
+  const region = useRef<HTMLElement | null>(null);
+  const observeRegion = useCallback((node: HTMLElement | null) => {
+    region.current = node;
+    observer.current?.disconnect();
+    observer.current = null;
+    if (!node || typeof IntersectionObserver === "undefined") return;
+    observer.current = new IntersectionObserver(
+      (entries) =>
+        setNear((current) => {
+          let next: Set<number> | null = null;
+          for (const entry of entries) {
+            // A group gone from the page says nothing of the one now at its place.
+            if (!entry.target.isConnected) {
+              observer.current?.unobserve(entry.target);
+              continue;
+            }
+            const index = Number((entry.target as HTMLElement).dataset.group);
+            if (entry.isIntersecting === current.has(index)) continue;
+            next ??= new Set(current);
+            if (entry.isIntersecting) next.add(index);
+            else next.delete(index);
+          }
+          return next ?? current;
+        }),
+      { root: node, rootMargin: NEAR_MARGIN },
+    );
+    for (const group of node.children) observer.current.observe(group);
+  }, []);
+  useEffect(() => () => observer.current?.disconnect(), []);
+  const observeGroup = useCallback((node: HTMLElement | null) => {
+    if (node) observer.current?.observe(node);
+  }, []);
+  const isNear = (index: number) => typeof IntersectionObserver === "undefined" || near.has(index);
+  return { observeRegion, observeGroup, isNear };
 }
 
 export const AccountList = memo(
@@ -56,6 +105,17 @@ export const AccountList = memo(
     });
     const { requestFocusRestore } = navigation;
     useImperativeHandle(ref, () => ({ requestFocusRestore }), [requestFocusRestore]);
+    const near = useNearGroups();
+    const { observeRegion } = near;
+    const navigationRegion = useRef(navigation.regionProps.ref);
+    navigationRegion.current = navigation.regionProps.ref;
+    const attachRegion = useCallback(
+      (node: HTMLElement | null) => {
+        navigationRegion.current(node);
+        observeRegion(node);
+      },
+      [observeRegion],
+    );
 
     if (loading)
       return (
@@ -74,13 +134,21 @@ export const AccountList = memo(
           </span>
         </div>
       );
-    const row = (account: DebtAccount) => {
+    const row = (account: DebtAccount, position: number) => {
       const settled = account.balance <= 0;
       const item = navigation.getItemProps(account.id, {
         className: account.id === selectedId ? "debt-account is-selected" : "debt-account",
       });
       return (
-        <li key={account.id} role="option" aria-selected={account.id === selectedId} data-account-id={account.id} {...item}>
+        <li
+          key={account.id}
+          role="option"
+          aria-selected={account.id === selectedId}
+          aria-posinset={position + 1}
+          aria-setsize={rows.length}
+          data-account-id={account.id}
+          {...item}
+        >
           <span className="debt-avatar" aria-hidden="true">
             {initials(account.name)}
           </span>
@@ -106,13 +174,32 @@ export const AccountList = memo(
         </li>
       );
     };
+    const groups = groupsOf(rows);
+    // The first and last groups (Home, End), the selected row's and its
+    // neighbours (the arrows) always hold their rows, so the keys find them.
+    const selectedIndex = rows.findIndex((account) => account.id === selectedId);
+    const selectedGroup = selectedIndex < 0 ? 0 : Math.floor(selectedIndex / GROUP_SIZE);
+    const built = (index: number) =>
+      index === 0 || index === groups.length - 1 || Math.abs(index - selectedGroup) <= 1 || near.isNear(index);
     return (
-      <div className="debt-accounts" role="listbox" aria-label={`Danh sách ${props.partyWord}`} {...navigation.regionProps}>
-        {groupsOf(rows).map((group) => (
-          <ul key={group[0].id} role="none" className={group.length === GROUP_SIZE ? "debt-account-group is-full" : "debt-account-group"}>
-            {group.map(row)}
-          </ul>
-        ))}
+      <div
+        className="debt-accounts own-scrollbar"
+        role="listbox"
+        aria-label={`Danh sách ${props.partyWord}`}
+        {...navigation.regionProps}
+        ref={attachRegion}
+      >
+        {groups.map((group, index) => {
+          const full = group.length === GROUP_SIZE;
+          const rowsBuilt = built(index);
+          const className = !full ? "debt-account-group" : rowsBuilt ? "debt-account-group is-full" : "debt-account-group is-full is-unbuilt";
+          return (
+            // Keyed by place: a group's box and what the observer knows of it stay when its rows change.
+            <ul key={index} role="none" className={className} data-group={index} ref={near.observeGroup}>
+              {rowsBuilt && group.map((account, i) => row(account, index * GROUP_SIZE + i))}
+            </ul>
+          );
+        })}
       </div>
     );
   }),

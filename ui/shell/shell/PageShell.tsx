@@ -237,7 +237,7 @@ export function PageShell() {
             onScheduleUpdate={() => void scheduleUpdateOnClose()}
           />
         )}
-        <main className={current === "workspace" ? "workspace" : "workspace product-workspace"}>
+        <main className={current === "workspace" ? "workspace own-scrollbar" : "workspace product-workspace own-scrollbar"}>
           {page.render(pageServices)}
         </main>
       </div>
