@@ -200,12 +200,16 @@ const KEY_ROUNDS = Number(process.env.VELM_KEY_ROUNDS ?? 16);
  * Keystrokes in the field `id` and, in turn, the same keys in the plain
  * input: from each key's handling until the first task after the next frame.
  * `keys` (a character and Backspace) is pressed `rounds` times at the end of
- * the field's text, which must not be empty, so that no key empties it. Answers
- * the per-key times of both.
+ * the field's text, which must not be empty, so that no key empties it; the
+ * plain input holds the same text. Answers the per-key times of both.
  */
 export async function keystrokes(app, { id, via, keys, rounds = KEY_ROUNDS, gap = 120 }) {
   const field = [];
   const plain = [];
+  // The plain input holds the field's text: the edit of a longer text, and
+  // of Vietnamese letters (from the font's second face), costs more in any page.
+  await app.driver.executeScript(
+    "document.getElementById('bench-plain-input').value = document.getElementById(arguments[0]).value", id);
   for (let round = 0; round < rounds; round++) {
     for (const key of keys) {
       for (const [target, into] of [[id, field], ["bench-plain-input", plain]]) {
