@@ -35,7 +35,7 @@ const initials = (name: string) =>
 // hold their rows; the others are empty boxes of a full group's height
 // (debts.css), so a list loaded again after a key builds a few dozen rows,
 // not thousands.
-export const GROUP_SIZE = 20;
+const GROUP_SIZE = 20;
 // How far beyond the visible part a group still holds its rows: about one
 // group, so a scroll shows rows already built.
 const NEAR_MARGIN = "1500px 0px";
@@ -54,9 +54,7 @@ function groupsOf(rows: readonly DebtAccount[]): DebtAccount[][] {
 function useNearGroups() {
   const [near, setNear] = useState<ReadonlySet<number>>(() => new Set([0, 1]));
   const observer = useRef<IntersectionObserver | null>(null);
-  const region = useRef<HTMLElement | null>(null);
   const observeRegion = useCallback((node: HTMLElement | null) => {
-    region.current = node;
     observer.current?.disconnect();
     observer.current = null;
     if (!node || typeof IntersectionObserver === "undefined") return;
