@@ -36,6 +36,29 @@ bool inside_letter(double x, double y)
     return inside;
 }
 
+// How far the point lies from the tile's outline (negative inside).
+double tile_distance(double x, double y)
+{
+    double const half = canvas / 2 - corner_radius;
+    double const qx = std::abs(x - canvas / 2) - half, qy = std::abs(y - canvas / 2) - half;
+    double const ox = std::max(qx, 0.0), oy = std::max(qy, 0.0);
+    return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0) - corner_radius;
+}
+
+// The square of how far the point lies from the letter's outline, either side.
+double letter_distance_squared(double x, double y)
+{
+    double nearest = canvas * canvas;
+    for (size_t i = 0, j = letter.size() - 1; i < letter.size(); j = i++) {
+        Point const a = letter[j], b = letter[i];
+        double const dx = b.x - a.x, dy = b.y - a.y;
+        double const t = std::clamp(((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        double const ex = x - a.x - t * dx, ey = y - a.y - t * dy;
+        nearest = std::min(nearest, ex * ex + ey * ey);
+    }
+    return nearest;
+}
+
 std::string number(double value)
 {
     // Whole units only: no locale's decimal mark can enter the document.
@@ -56,28 +79,41 @@ std::string colour(std::array<unsigned char, 3> rgb)
 std::vector<unsigned char> draw_app_icon(int size)
 {
     std::vector<unsigned char> pixels(size_t(size) * size_t(size) * 4);
+    double const pixel = canvas / size;
     // Samples per pixel along each axis: about the same work at every size.
     int const grid = std::clamp(512 / size, 4, 16);
-    double const unit = canvas / size / grid;
+    int const samples = grid * grid;
+    // A pixel whose centre lies farther from an outline than half the
+    // pixel's diagonal lies wholly on one side of it: only the pixels along
+    // the outlines are sampled.
+    double const reach = pixel * std::sqrt(0.5);
     for (int py = 0; py < size; ++py) {
         for (int px = 0; px < size; ++px) {
-            int tile = 0, white = 0;
-            for (int sy = 0; sy < grid; ++sy) {
-                double const y = (py * grid + sy + 0.5) * unit;
-                for (int sx = 0; sx < grid; ++sx) {
-                    double const x = (px * grid + sx + 0.5) * unit;
-                    if (!inside_tile(x, y))
-                        continue;
-                    ++tile;
-                    white += inside_letter(x, y);
+            double const cx = (px + 0.5) * pixel, cy = (py + 0.5) * pixel;
+            double const from_tile = tile_distance(cx, cy);
+            if (from_tile > reach)
+                continue;  // transparent black
+            int tile = 0, white = 0;  // samples inside the tile, and inside the letter too
+            if (from_tile < -reach && letter_distance_squared(cx, cy) > reach * reach) {
+                tile = samples;
+                white = inside_letter(cx, cy) ? samples : 0;
+            } else {
+                for (int sy = 0; sy < grid; ++sy) {
+                    for (int sx = 0; sx < grid; ++sx) {
+                        double const x = (px + (sx + 0.5) / grid) * pixel, y = (py + (sy + 0.5) / grid) * pixel;
+                        if (inside_tile(x, y)) {
+                            ++tile;
+                            white += inside_letter(x, y);
+                        }
+                    }
                 }
+                if (tile == 0)
+                    continue;
             }
             unsigned char* p = &pixels[(size_t(py) * size + px) * 4];
-            if (tile == 0)
-                continue;  // transparent black
             for (int c = 0; c < 3; ++c)
                 p[c] = static_cast<unsigned char>((tile_rgb[c] * (tile - white) + 255 * white + tile / 2) / tile);
-            p[3] = static_cast<unsigned char>((255 * tile + grid * grid / 2) / (grid * grid));
+            p[3] = static_cast<unsigned char>((255 * tile + samples / 2) / samples);
         }
     }
     return pixels;
