@@ -17,6 +17,7 @@ inline constexpr char const* setup_finish_update_failed = "Không thể hoàn t�
 inline constexpr char const* setup_failure_line = "Failed to setup app: error encountered during setup hook: ";
 // A second start on a data folder the program has open (app/instance_lock.h).
 inline constexpr char const* already_open = "VELM Compact đã được mở. Vui lòng dùng cửa sổ đang mở.";
-// Before the debug form when the lock cannot be taken; the start goes on.
-inline constexpr char const* instance_lock_failed = "Không thể khóa thư mục dữ liệu: ";
+// The start of the text when the lock cannot be had for any reason: the
+// start stops (app/instance_lock.h says why and what to do).
+inline constexpr char const* instance_lock_failed = "Không thể mở VELM Compact: ";
 }

@@ -26,6 +26,8 @@
 
 // The exit code of a start that found the program already open on its folder.
 inline constexpr int already_open_exit_code = 3;
+// The exit code of a start that could not have the lock: a start-up failure.
+inline constexpr int instance_lock_failed_exit_code = 101;
 
 struct InstanceLock {
     FileDescriptor lock;
@@ -38,7 +40,13 @@ std::filesystem::path instance_lock_path(std::filesystem::path const& data_dir);
 std::filesystem::path instance_wake_path(std::filesystem::path const& data_dir);
 
 // Makes the data folder when missing (synced into its parent) and takes the
-// lock: the lock, or none when another process holds it.
+// lock: the lock, or none when another process holds it. When the lock
+// cannot be had for any other reason (something that is not a regular file
+// in its place, no permission, a file system without locks) the error's
+// message is the whole text for the user, in Vietnamese: what stands in the
+// way and what to do, then the system's detail. The start stops with it:
+// without the lock nothing keeps a second window off the same data.
+// Nothing is made or changed in the lock file's place.
 Result<std::optional<InstanceLock>> take_instance_lock(std::filesystem::path const& data_dir);
 
 // Asks the program that holds the lock to bring its window to the front:

@@ -1,8 +1,10 @@
 #include "config/app_description.h"
 
+#include "config/app_icon.h"
 #include "config/package_version.h"
 #include "contract/json_writer.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -38,22 +40,12 @@ SemanticVersion parse_version(std::string_view text)
     return v;
 }
 
-// A 16 × 16 teal tile with a white "V".
+// The program's icon at 16 × 16 (config/app_icon.h).
 std::array<unsigned char, window_icon_size * window_icon_size * 4> make_icon()
 {
+    std::vector<unsigned char> drawn = draw_app_icon(window_icon_size);
     std::array<unsigned char, window_icon_size * window_icon_size * 4> pixels{};
-    for (int y = 0; y < window_icon_size; ++y) {
-        for (int x = 0; x < window_icon_size; ++x) {
-            unsigned char* p = &pixels[(y * window_icon_size + x) * 4];
-            bool corner = (x == 0 || x == 15) && (y == 0 || y == 15);
-            int left = 3 + y * 5 / 11, right = 12 - y * 5 / 11;
-            bool stroke = y >= 3 && y <= 12 && (x == left || x == left + 1 || x == right || x == right - 1);
-            p[0] = stroke ? 255 : 0x0F;
-            p[1] = stroke ? 255 : 0x76;
-            p[2] = stroke ? 255 : 0x6E;
-            p[3] = corner ? 0 : 255;
-        }
-    }
+    std::copy(drawn.begin(), drawn.end(), pixels.begin());
     return pixels;
 }
 

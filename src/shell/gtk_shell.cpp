@@ -4,6 +4,7 @@
 #include "app/instance_lock.h"
 #include "lib/paths.h"
 #include "app/startup.h"
+#include "config/app_icon.h"
 #include "shell/asset_scheme.h"
 #include "shell/channel.h"
 #include "shell/framed_calls.h"
@@ -31,11 +32,20 @@
 
 namespace {
 
-// The window's icon, from the pixels compiled into the description (which outlive it).
-GOwned<GdkPixbuf> window_icon(AppDescription const& description)
+// The window's icons: the 16 × 16 default compiled into the description
+// (whose pixels outlive the window) and the bundle sizes drawn beside it, so
+// that a task bar, a switcher or a dock scales none of them up.
+void set_window_icons(GtkWindow* window, AppDescription const& description)
 {
-    return GOwned<GdkPixbuf>(gdk_pixbuf_new_from_data(description.window_icon.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+    GList* icons = g_list_append(nullptr, gdk_pixbuf_new_from_data(description.window_icon.data(), GDK_COLORSPACE_RGB, TRUE, 8,
         window_icon_size, window_icon_size, window_icon_size * 4, nullptr, nullptr));
+    for (int size : bundle_icon_sizes) {
+        auto* pixels = new std::vector<unsigned char>(draw_app_icon(size));
+        icons = g_list_append(icons, gdk_pixbuf_new_from_data(pixels->data(), GDK_COLORSPACE_RGB, TRUE, 8, size, size, size * 4,
+            [](guchar*, gpointer data) { delete static_cast<std::vector<unsigned char>*>(data); }, pixels));
+    }
+    gtk_window_set_icon_list(window, icons);
+    g_list_free_full(icons, g_object_unref);
 }
 
 class GtkShell final : public ShellPlatform, public CallReceiver {
@@ -208,7 +218,7 @@ private:
         hints.min_width = w.min_width;
         hints.min_height = w.min_height;
         gtk_window_set_geometry_hints(GTK_WINDOW(m_window), nullptr, &hints, GDK_HINT_MIN_SIZE);
-        gtk_window_set_icon(GTK_WINDOW(m_window), window_icon(m_description).get());
+        set_window_icons(GTK_WINDOW(m_window), m_description);
         g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete_event), this);
         if (m_options.automation) {
             // WebDriver cannot press the window's close button; under
@@ -366,17 +376,18 @@ int run_gtk_shell(AppDescription const& description, ShellOptions const& options
     return shell.run();
 }
 
-void show_already_open_dialog(AppDescription const& description, ShellOptions options, char const* text)
+void show_start_message(AppDescription const& description, ShellOptions options, char const* text, StartMessage kind)
 {
     if (!gtk_init_check(&options.argc, &options.argv))
         return;  // no display: the line on standard error is all
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_NONE, "%s", text);
+    GtkMessageType const type = kind == StartMessage::Error ? GTK_MESSAGE_ERROR : GTK_MESSAGE_INFO;
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s", text);
     // GTK's own button texts follow the system's language, not the program's.
     gtk_dialog_add_button(GTK_DIALOG(dialog), "Đóng", GTK_RESPONSE_CLOSE);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
     gtk_window_set_title(GTK_WINDOW(dialog), description.product_name.c_str());
     gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
-    gtk_window_set_icon(GTK_WINDOW(dialog), window_icon(description).get());
+    set_window_icons(GTK_WINDOW(dialog), description);
     gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
 }

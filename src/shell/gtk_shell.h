@@ -19,7 +19,9 @@ struct ShellOptions {
 // Returns the process's exit code once the event loop has ended.
 int run_gtk_shell(AppDescription const& description, ShellOptions const& options);
 
-// A start that found the program already open and could not reach it: the
-// text in a message box with one button, when a display can be opened.
-// Returns once the user has closed it (at once without a display).
-void show_already_open_dialog(AppDescription const& description, ShellOptions options, char const* text);
+// A start that ends before the window: the program already open and out
+// of reach (Information), or the data folder's lock that cannot be had
+// (Error). The text in a message box with one button, when a display can
+// be opened. Returns once the user has closed it (at once without a display).
+enum class StartMessage { Information, Error };
+void show_start_message(AppDescription const& description, ShellOptions options, char const* text, StartMessage kind);

@@ -4,6 +4,7 @@
 #include "app/instance_lock.h"
 #include "app/startup.h"
 #include "lib/paths.h"
+#include "shell/command_line.h"
 #include "shell/gtk_shell.h"
 
 #include <pthread.h>
@@ -58,8 +59,18 @@ void* context_thread_main(void* arg)
     auto woken = wake_running_instance(data_dir, startup_id ? startup_id : "");
     write_stderr(std::string(startup_messages::already_open) + "\n");
     if (woken.is_error() || !woken.value())
-        show_already_open_dialog(description, options, startup_messages::already_open);
+        show_start_message(description, options, startup_messages::already_open, StartMessage::Information);
     std::exit(already_open_exit_code);
+}
+
+// The lock cannot be had: without it nothing keeps a second window off the
+// same data, so the start stops before the window and the database. The
+// text says why, on standard error and in a message box.
+[[noreturn]] void end_refused_start(std::string const& text, AppDescription const& description, ShellOptions const& options)
+{
+    write_stderr(text + "\n");
+    show_start_message(description, options, text.c_str(), StartMessage::Error);
+    std::exit(instance_lock_failed_exit_code);
 }
 
 }  // namespace
@@ -70,15 +81,6 @@ void run(int argc, char** argv)
     ShellOptions options;
     options.argc = argc;
     options.argv = argv;
-    for (int i = 1; i < argc; ++i)
-        if (std::string_view(argv[i]) == "--automation")
-            options.automation = true;
-    // These make any WebKit program open a remote-control port on the
-    // machine; only a WebDriver session may have one.
-    if (!options.automation) {
-        unsetenv("WEBKIT_INSPECTOR_SERVER");
-        unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
-    }
 
     DescriptionThread thread;
     pthread_attr_t attributes;
@@ -100,14 +102,36 @@ void run(int argc, char** argv)
 
     static AppDescription const description = std::move(*thread.description);
 
+    // Answered before the lock and the data folder, and without a display.
+    char const* const argv0 = argc > 0 ? argv[0] : nullptr;
+    CommandLine const command_line = read_command_line(argc, argv, description.identifier.c_str());
+    if (command_line.action == CommandLine::Action::Refused) {
+        write_stderr(std::string(argv0 ? argv0 : "velm") + ": " + command_line.refusal + "\n" + usage_line(argv0) + "\n");
+        std::exit(command_line_refused_exit_code);
+    }
+    if (command_line.action == CommandLine::Action::Version || command_line.action == CommandLine::Action::Help) {
+        std::string const text = command_line.action == CommandLine::Action::Version
+            ? description.product_name + " " + description.version + "\n"
+            : help_text(argv0, description.identifier.c_str());
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::exit(std::fflush(stdout) == 0 ? 0 : 1);
+    }
+    options.automation = command_line.automation;
+    // These make any WebKit program open a remote-control port on the
+    // machine; only a WebDriver session may have one.
+    if (!options.automation) {
+        unsetenv("WEBKIT_INSPECTOR_SERVER");
+        unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
+    }
+
     // One window per data folder, held until the process ends. Without a
     // data folder the setup hook stops the start ("unknown path"); a lock
-    // that cannot be taken for another reason does not stop it.
+    // that cannot be had for any other reason stops it here.
     static std::optional<InstanceLock> instance;
     if (auto data_dir = resolve_data_dir()) {
         auto taken = take_instance_lock(*data_dir);
         if (taken.is_error())
-            write_stderr(std::string(startup_messages::instance_lock_failed) + debug_form(taken.error()) + "\n");
+            end_refused_start(taken.error().message, description, options);
         else if (!taken.value())
             end_second_start(*data_dir, description, options);
         else

@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -90,6 +93,136 @@ TEST(InstanceLock, SecondStartsReachTheHolder)
     std::vector<std::string> const expected = {"launcher-1234-host-velm-0_TIME56789", "", "", "", ""};
     EXPECT_EQ(read_wake_requests(fd), expected) << "an id that is not printable ASCII without blanks is not passed on";
     EXPECT_TRUE(read_wake_requests(fd).empty());
+}
+
+// Whatever stands in the lock file's place, when the lock cannot be had the
+// start is refused with a text that says why and what to do, and nothing in
+// the folder is made or changed: a start that went on would open a second
+// window on the same data (two windows sell the same open orders twice).
+struct LockRefused {
+    std::string message;
+    bool wake_made = false;
+};
+
+LockRefused refused_start(fs::path const& data_dir)
+{
+    auto taken = take_instance_lock(data_dir);
+    EXPECT_TRUE(taken.is_error()) << "the lock was taken";
+    if (!taken.is_error())
+        return {};
+    return {taken.error().message, fs::exists(fs::symlink_status(instance_wake_path(data_dir)))};
+}
+
+std::string read_all(fs::path const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(InstanceLock, ASymlinkInTheLockFilesPlaceStopsTheStart)
+{
+    TempDataFolder home;
+    fs::path data = home.path() / "com.orvan.velm";
+    fs::create_directories(data);
+    fs::path outside = home.path() / "outside.txt";
+    std::ofstream(outside) << "not the program's";
+    fs::create_symlink(outside, instance_lock_path(data));
+
+    LockRefused refused = refused_start(data);
+    EXPECT_NE(refused.message.find("liên kết tượng trưng"), std::string::npos) << refused.message;
+    EXPECT_NE(refused.message.find(instance_lock_path(data).string()), std::string::npos) << "names the file: " << refused.message;
+    EXPECT_NE(refused.message.find("Hãy xóa"), std::string::npos) << "says what to do: " << refused.message;
+    EXPECT_FALSE(refused.wake_made) << "nothing is made beside it";
+    EXPECT_TRUE(fs::is_symlink(instance_lock_path(data)));
+    EXPECT_EQ(read_all(outside), "not the program's");
+
+    // A link to nowhere: its target is not made either.
+    fs::remove(instance_lock_path(data));
+    fs::create_symlink(home.path() / "nowhere", instance_lock_path(data));
+    refused = refused_start(data);
+    EXPECT_NE(refused.message.find("liên kết tượng trưng"), std::string::npos) << refused.message;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(home.path() / "nowhere")));
+}
+
+TEST(InstanceLock, AFolderInTheLockFilesPlaceStopsTheStart)
+{
+    TempDataFolder home;
+    fs::create_directories(instance_lock_path(home.path()) / "inside");
+
+    LockRefused refused = refused_start(home.path());
+    EXPECT_NE(refused.message.find("là một thư mục"), std::string::npos) << refused.message;
+    EXPECT_NE(refused.message.find(instance_lock_path(home.path()).string()), std::string::npos) << refused.message;
+    EXPECT_NE(refused.message.find("Hãy xóa"), std::string::npos) << refused.message;
+    EXPECT_FALSE(refused.wake_made);
+    EXPECT_TRUE(fs::is_directory(instance_lock_path(home.path()) / "inside"));
+}
+
+// A named pipe (or any file that is not a regular one) is not the program's lock.
+TEST(InstanceLock, APipeInTheLockFilesPlaceStopsTheStart)
+{
+    TempDataFolder home;
+    ASSERT_EQ(::mkfifo(instance_lock_path(home.path()).c_str(), 0600), 0);
+    LockRefused refused = refused_start(home.path());
+    EXPECT_NE(refused.message.find("không phải là một tệp thường"), std::string::npos) << refused.message;
+    EXPECT_FALSE(refused.wake_made);
+}
+
+// In a child process that is not root (root reads every file): the lock's
+// refusal text, or "taken" when it was taken.
+std::string refusal_as_another_user(fs::path const& data_dir)
+{
+    int out[2];
+    if (::pipe(out) != 0)
+        return "pipe failed";
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        auto taken = take_instance_lock(data_dir);
+        std::string text = taken.is_error() ? taken.error().message : "taken";
+        (void)!::write(out[1], text.data(), text.size());
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, size_t(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the child could not run as another user";
+    return text;
+}
+
+TEST(InstanceLock, ALockFileThatCannotBeOpenedStopsTheStart)
+{
+    TempDataFolder home;
+    fs::path data = home.path() / "com.orvan.velm";
+    fs::create_directories(data);
+    // The folders open to anyone, the lock file to no one but its owner.
+    fs::permissions(home.path(), fs::perms::all, fs::perm_options::replace);
+    fs::permissions(data, fs::perms::all, fs::perm_options::replace);
+    std::ofstream(instance_lock_path(data)) << "";
+    fs::permissions(instance_lock_path(data), fs::perms::none, fs::perm_options::replace);
+    ASSERT_EQ(refusal_as_another_user(home.path() / "free"), "taken") << "another user can take a lock of its own here";
+
+    std::string message = refusal_as_another_user(data);
+    EXPECT_NE(message.find("không có quyền"), std::string::npos) << message;
+    EXPECT_NE(message.find(instance_lock_path(data).string()), std::string::npos) << message;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(instance_wake_path(data)))) << "nothing is made beside it";
+}
+
+// The lock file a killed program leaves behind, whatever it holds, is only a
+// file: the next start takes the lock on it.
+TEST(InstanceLock, ALeftLockFileNeverBlocks)
+{
+    TempDataFolder home;
+    std::ofstream(instance_lock_path(home.path())) << "12345\n";
+    auto lock = take(home.path());
+    EXPECT_TRUE(lock.has_value());
 }
 
 // The beside-the-window driver never takes the lock.

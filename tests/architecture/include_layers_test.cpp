@@ -213,7 +213,8 @@ TEST(IncludeLayers, ToolkitAndSqliteHeadersStayInTheirFiles)
         std::vector<std::string> where;  // files, or folders ending in '/'
     };
     std::vector<std::string> const window = {"src/shell/gtk_shell.cpp", "src/shell/print_service.cpp", "src/shell/script_bridge.cpp",
-        "src/shell/framed_calls.cpp", "src/shell/asset_scheme.cpp", "src/shell/reveal.cpp", "src/shell/glib_owned.h"};
+        "src/shell/framed_calls.cpp", "src/shell/asset_scheme.cpp", "src/shell/reveal.cpp", "src/shell/glib_owned.h",
+        "src/shell/command_line.cpp"};
     std::vector<Confined> const confined = {
         {"gtk/", window},
         {"gdk/", window},

@@ -1,8 +1,9 @@
 // One window per data folder. The first two tests form one chained scenario
 // on one data folder: a second start while the window runs brings that
 // window to the front and ends; then the window is killed and the next start
-// opens normally. The third is independent: a second start that cannot
-// reach the running program tells the user in a message box.
+// opens normally. The others are independent: a second start that cannot
+// reach the running program tells the user in a message box; with something
+// else than a lock file at velm.lock, no start opens a window.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
@@ -149,3 +150,57 @@ test("a second start that cannot reach the running program says so in a message 
     removeFolder(home);
   }
 });
+
+// The lock cannot be had at all: something that is not the program's lock
+// file stands in its place. Each start stops before any window or data,
+// says why on standard error and in a message box, and ends with 101; none
+// goes on without the lock (two windows would sell the same orders twice).
+const LOCK_REFUSED_EXIT = 101;
+const planted = [
+  ["a symbolic link", (lock, home) => fs.symlinkSync(path.join(home, "elsewhere"), lock), "liên kết tượng trưng"],
+  ["a folder", (lock) => fs.mkdirSync(lock), "là một thư mục"],
+];
+for (const [kind, plant, reason] of planted) {
+  test(`with ${kind} as velm.lock two starts open no window and say why`, { timeout: 60000 }, async () => {
+    const home = fs.mkdtempSync(path.join(os.tmpdir(), "velm-e2e-single-"));
+    const xvfb = await startXvfb();
+    const data = dataDir(home);
+    fs.mkdirSync(data, { recursive: true });
+    const lock = path.join(data, "velm.lock");
+    plant(lock, home);
+    const env = { DISPLAY: xvfb.display, XDG_DATA_HOME: path.join(home, "data"), XDG_CACHE_HOME: path.join(home, "cache") };
+    const starts = [];
+    try {
+      starts.push(startBare(env));
+      await waitFor(() => windowsNamed(xvfb.display, "VELM Compact").length === 1, 15000, "the first start's window");
+      starts.push(startBare(env));
+      await waitFor(() => windowsNamed(xvfb.display, "VELM Compact").length === 2, 15000, "the second start's window");
+      const boxes = windowsNamed(xvfb.display, "VELM Compact");
+      for (const box of boxes) {
+        const geometry = execFileSync("xdotool", ["getwindowgeometry", box], { env: xenv(xvfb.display), encoding: "utf8" });
+        const [width] = geometry.match(/Geometry: (\d+)x(\d+)/).slice(1).map(Number);
+        assert.ok(width < 1024, `a message box, not the program's window: ${geometry}`);
+      }
+      rootScreenshot(xvfb.display, `single-window-lock-${kind.replace(/ /g, "-")}`);
+      for (const start of starts) assert.equal(start.child.exitCode, null, "each waits for the user");
+      for (const box of boxes) execFileSync("xdotool", ["windowfocus", "--sync", box, "key", "Return"], { env: xenv(xvfb.display) });
+      for (const start of starts) {
+        const ended = await endedWithin(start, 10000);
+        assert.ok(ended, "closing its box ends it");
+        assert.equal(ended.code, LOCK_REFUSED_EXIT, ended.stderr);
+        assert.match(ended.stderr, /^Không thể mở VELM Compact: /m);
+        assert.ok(ended.stderr.includes(reason) && ended.stderr.includes(lock), ended.stderr);
+      }
+      assert.ok(!fs.existsSync(path.join(data, "velm.sqlite3")), "nothing opened the database");
+      assert.deepEqual(fs.readdirSync(data), ["velm.lock"], "nothing made beside the lock");
+      assert.ok(!fs.existsSync(path.join(home, "elsewhere")), "a link's target is not made");
+    } finally {
+      for (const start of starts) {
+        try { process.kill(-start.child.pid, "SIGKILL"); } catch { /* gone */ }
+        await groupEnded(start.child.pid);
+      }
+      await xvfb.stop();
+      removeFolder(home);
+    }
+  });
+}
