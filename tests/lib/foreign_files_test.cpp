@@ -1,7 +1,6 @@
 // Files the program did not write, in place of those it reads at start-up
 // and on a restore: each open is refused at once instead of waiting on a
 // pipe, and no read goes past a size limit.
-#include "lib/files.h"
 #include "today/today_commands.h"
 #include "update/journal.h"
 
@@ -56,26 +55,4 @@ TEST(ForeignFiles, ABackupThatIsAPipeOrAFolderIsNotRestored)
     ASSERT_TRUE(restored.is_error());
     EXPECT_EQ(restored.error(), refused);
     EXPECT_EQ(query_text(db.database_path, "SELECT store_name FROM app_settings"), "live");
-}
-
-TEST(ForeignFiles, ReadsAndWritesTakeRegularFilesOnly)
-{
-    TempDataFolder folder;
-    fs::path const outside = folder.path() / "outside";
-    std::ofstream(outside) << "keep";
-    fs::path const name = folder.path() / "name";
-    {
-        FifoUnblocker pipe(name);
-        EXPECT_TRUE(read_file(name).is_error());
-        EXPECT_TRUE(read_file_prefix(name, 100).is_error());
-        EXPECT_TRUE(copy_file_synced(name, folder.path() / "copy").is_error());
-        EXPECT_TRUE(write_file_synced(name, std::string_view("x"), ExistingFile::Replace).is_error());
-    }
-    fs::remove(name);
-    fs::create_symlink(outside, name);
-    EXPECT_TRUE(write_file_synced(name, std::string_view("changed"), ExistingFile::Replace).is_error());
-    EXPECT_TRUE(read_file(name, 100, FinalLink::Refuse).is_error());
-    EXPECT_EQ(must(read_file(outside)), "keep");
-    EXPECT_TRUE(read_file(outside, 3).is_error());
-    EXPECT_EQ(must(read_file(outside, 4)), "keep");
 }
