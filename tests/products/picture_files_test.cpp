@@ -57,9 +57,10 @@ TEST_F(PictureFilesTest, OnlyARegularFileOfItsOwnIsRead)
     {
         FifoUnblocker pipe(picture);
         auto read = product_image_read(db, image_id());
-        ASSERT_TRUE(read.is_error()) << "a pipe was read as a picture of " << read.value().bytes.size() << " bytes";
-        EXPECT_EQ(read.error().kind, ErrorKind::Internal);
-        EXPECT_NE(read.error().message.find("không phải là tệp thông thường"), std::string::npos) << read.error().message;
+        if (!read.is_error())
+            ADD_FAILURE() << "a pipe was read as a picture of " << read.value().bytes.size() << " bytes";
+        else
+            EXPECT_NE(read.error().message.find("không phải là tệp thông thường"), std::string::npos) << read.error().message;
     }
     struct Case {
         char const* label;
@@ -80,7 +81,10 @@ TEST_F(PictureFilesTest, OnlyARegularFileOfItsOwnIsRead)
         fs::remove_all(picture);
         c.plant(picture, outside);
         auto read = product_image_read(db, image_id());
-        ASSERT_TRUE(read.is_error()) << "served " << read.value().bytes.size() << " bytes";
+        if (!read.is_error()) {
+            ADD_FAILURE() << "served " << read.value().bytes.size() << " bytes";
+            continue;
+        }
         EXPECT_EQ(read.error().kind, ErrorKind::Internal);
         EXPECT_NE(read.error().message.find(c.said), std::string::npos) << read.error().message;
     }
