@@ -209,6 +209,7 @@ describe("product form", () => {
     await app.driver.findElement(app.By.id("product-images-input")).sendKeys(file);
     await waitForText(app, ".product-form__submit .product-form-error", refusal);
     assert.deepEqual(await texts(app, ".product-form__pictures img"), []);
+    await atBothSizes(app, "products-form-too-many-pixels", { check: productsProblems, scrolled: true });
     await press(app, Key.ESCAPE);
     await waitForText(app, ".products-header h2", "Quản lý hàng hóa");
 

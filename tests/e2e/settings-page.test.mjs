@@ -162,6 +162,7 @@ describe("Settings page", { concurrency: false }, () => {
     await handFile(huge, "image/png", "lon.png");
     await waitForText(app, "[data-testid=settings-error]", tooLarge);
     assert.equal(await count(app, "[data-testid=settings-qr-empty]"), 1);
+    await atBothSizes(app, "settings-qr-too-many-pixels");
     const sent = await app.call("settings_qr_update", { input: { bankName: "", accountNumber: "", accountHolder: "",
       qrImageMimeType: "image/png", qrImageBytes: huge, removeImage: false } });
     assert.deepEqual(sent, { ok: false, error: { code: "VALIDATION_ERROR", message: tooLarge } });
