@@ -162,6 +162,17 @@ if "framed" in qr:
 else:
     missing("settings_qr_update with a 5 MiB picture, from the page", "settings", "≤ 100 ms")
 
+# The web process with the largest accepted picture (at the pixel limit)
+# against the same pages without pictures.
+pictures = log("picture_memory")
+for step, what in (("as cover, list", "on the Products list"), ("as cover, form", "in the product form"), ("as the QR", "as the transfer QR")):
+    m = re.search(rf"^web process, the largest accepted picture {step}, above none: ([+-]\d+) MB RSS \(PSS ([+-]\d+) MB\)", pictures, re.M)
+    measure = f"web process with the largest accepted picture {what}, above none"
+    if m:
+        rows.append((measure, f"{m[1]} MB RSS (PSS {m[2]} MB)", "", "", "≤ +50 MB", met(int(m[1]) <= 50)))
+    else:
+        missing(measure, "picture_memory", "≤ +50 MB")
+
 # Instructions per warm call: the figures that do not move with the load.
 for label in LISTS:
     side_by_side(counted, label, "M", 1.15, "warm_call_instructions", f"instructions: {label}")

@@ -82,14 +82,54 @@ Result<void> copy_contents(int in, int out)
     }
 }
 
+AppError refusal(std::filesystem::path const& path, std::string_view why)
+{
+    return internal(path.string() + ": " + std::string(why));
+}
+
+// The open's own errno, a link refused by O_NOFOLLOW named as such.
+AppError open_error(std::filesystem::path const& path)
+{
+    if (errno == ELOOP)
+        return refusal(path, file_messages::link_refused);
+    return os_error();
+}
+
+// fstat of a file just opened with O_NONBLOCK: regular, else refused; then
+// blocking again, as every reader of it expects.
+Result<uint64_t> regular_size(FileDescriptor const& file, std::filesystem::path const& path)
+{
+    struct stat st;
+    if (::fstat(file.get(), &st) != 0)
+        return os_error();
+    if (!S_ISREG(st.st_mode))
+        return refusal(path, file_messages::not_regular);
+    int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return os_error();
+    return static_cast<uint64_t>(st.st_size);
+}
+
+AppError too_large(std::filesystem::path const& path) { return refusal(path, file_messages::too_large); }
+
+}
+
+Result<RegularFile> open_regular_file(std::filesystem::path const& path, FinalLink link, uint64_t max_bytes)
+{
+    int const flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (link == FinalLink::Refuse ? O_NOFOLLOW : 0);
+    FileDescriptor file(::open(path.c_str(), flags));
+    if (file.get() < 0)
+        return open_error(path);
+    uint64_t size = TRY(regular_size(file, path));
+    if (size > max_bytes)
+        return too_large(path);
+    return RegularFile{std::move(file), size};
 }
 
 Result<FileDescriptor> open_for_reading(std::filesystem::path const& path, FinalLink link)
 {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | (link == FinalLink::Refuse ? O_NOFOLLOW : 0)));
-    if (file.get() < 0)
-        return os_error();
-    return file;
+    RegularFile opened = TRY(open_regular_file(path, link));
+    return std::move(opened.file);
 }
 
 Result<FileDescriptor> create_new_file(std::filesystem::path const& path, mode_t permissions)
@@ -100,13 +140,15 @@ Result<FileDescriptor> create_new_file(std::filesystem::path const& path, mode_t
     return file;
 }
 
-Result<std::string> read_file(std::filesystem::path const& path)
+Result<std::string> read_file(std::filesystem::path const& path) { return read_file(path, no_size_limit); }
+
+Result<std::string> read_file(std::filesystem::path const& path, uint64_t max_bytes, FinalLink link)
 {
-    FileDescriptor file = TRY(open_for_reading(path));
+    RegularFile opened = TRY(open_regular_file(path, link, max_bytes));
     std::string bytes;
     char buffer[1 << 16];
     for (;;) {
-        ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+        ssize_t n = ::read(opened.file.get(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -114,6 +156,8 @@ Result<std::string> read_file(std::filesystem::path const& path)
         }
         if (n == 0)
             return bytes;
+        if (static_cast<uint64_t>(n) > max_bytes - bytes.size())  // grown since the open
+            return too_large(path);
         bytes.append(buffer, static_cast<size_t>(n));
     }
 }
@@ -150,11 +194,17 @@ Result<bool> file_exists(std::filesystem::path const& path)
 
 Result<void> write_file_synced(std::filesystem::path const& path, std::string_view bytes, ExistingFile existing)
 {
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (existing == ExistingFile::Refuse ? O_EXCL : O_TRUNC);
+    // O_NONBLOCK: a named pipe without a reader fails the open at once
+    // (ENXIO) instead of waiting; O_TRUNC does not apply to one.
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (existing == ExistingFile::Refuse ? O_EXCL : O_TRUNC);
     FileDescriptor file(::open(path.c_str(), flags, 0644));
     if (file.get() < 0)
-        return os_error();
-    auto written = write_all_and_sync(file, bytes.data(), bytes.size());
+        return open_error(path);
+    Result<void> written;
+    if (auto regular = regular_size(file, path); regular.is_error())
+        written = regular.release_error();
+    else
+        written = write_all_and_sync(file, bytes.data(), bytes.size());
     if (written.is_error() && existing == ExistingFile::Refuse)
         ::unlink(path.c_str());  // ours alone: O_EXCL created it
     return written;
@@ -184,9 +234,7 @@ Result<void> remove_file_durably(std::filesystem::path const& path)
 
 Result<void> copy_file_synced(std::filesystem::path const& from, std::filesystem::path const& to, CopiedFile kind)
 {
-    FileDescriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0)
-        return os_error();
+    FileDescriptor in = TRY(open_for_reading(from));
     mode_t const mode = kind == CopiedFile::Program ? 0755 : 0644;
     FileDescriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (out.get() < 0)

@@ -22,6 +22,13 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+// What follows the path when a file is refused for its kind or its size.
+namespace file_messages {
+inline constexpr std::string_view not_regular = "không phải là tệp thông thường (một thư mục, đường ống hay thiết bị nằm ở chỗ của tệp)";
+inline constexpr std::string_view link_refused = "là một liên kết tới nơi khác, không phải tệp thông thường";
+inline constexpr std::string_view too_large = "tệp lớn hơn giới hạn cho phép";
+}
+
 // An open file descriptor, closed on scope exit; a write path closes it
 // explicitly (release()) to see the error.
 class FileDescriptor {
@@ -46,19 +53,34 @@ enum class ExistingFile { Replace, Refuse };  // Refuse: O_EXCL, a name taken is
 
 enum class FinalLink { Follow, Refuse };  // Refuse: O_NOFOLLOW, a symbolic link is an error
 
-// open(2) for reading, close-on-exec.
+// Every read of a file beside the database opens a regular file only: the
+// open is non-blocking (a named pipe in its place would otherwise wait for
+// a writer for ever, and with it the window), then fstat must say regular
+// and, where a limit is given, no larger than it. Anything else is refused
+// with a Vietnamese text naming the path. A link as the final component is
+// refused with FinalLink::Refuse.
+inline constexpr uint64_t no_size_limit = UINT64_MAX;
+struct RegularFile {
+    FileDescriptor file;  // blocking again once it is known to be regular
+    uint64_t size = 0;    // as fstat said at the open
+};
+Result<RegularFile> open_regular_file(std::filesystem::path const& path, FinalLink link, uint64_t max_bytes = no_size_limit);
+// open_regular_file without a size limit, close-on-exec.
 Result<FileDescriptor> open_for_reading(std::filesystem::path const& path, FinalLink link = FinalLink::Follow);
 // A new file (O_EXCL: a name taken is an error) open for writing, close-on-exec,
 // with `permissions` less the umask.
 Result<FileDescriptor> create_new_file(std::filesystem::path const& path, mode_t permissions);
-// The whole file.
+// The whole file (a regular one, at most `max_bytes`: a file that grows
+// past the limit while it is read is refused too).
 Result<std::string> read_file(std::filesystem::path const& path);
+Result<std::string> read_file(std::filesystem::path const& path, uint64_t max_bytes, FinalLink link = FinalLink::Follow);
 // Its first `size` bytes, or all of a shorter file.
 Result<std::string> read_file_prefix(std::filesystem::path const& path, size_t size);
 // Whether the name exists (a dangling link counts); errors other than "not there" fail.
 Result<bool> file_exists(std::filesystem::path const& path);
 // Creates the file (or replaces it), writes every byte, fsyncs it and closes it.
-// On failure a file this call created is removed again.
+// On failure a file this call created is removed again. The name must be a
+// regular file or nothing: a link, a pipe or a folder there is refused.
 Result<void> write_file_synced(std::filesystem::path const& path, std::span<uint8_t const> bytes, ExistingFile existing);
 Result<void> write_file_synced(std::filesystem::path const& path, std::string_view bytes, ExistingFile existing);
 // fsync of the folder, so the names in it are durable.
@@ -69,7 +91,7 @@ Result<void> remove_file_durably(std::filesystem::path const& path);
 // Data: 0644 less the umask, like every file beside the database.
 // Program: exactly 0755, whatever the umask, for a new executable.
 enum class CopiedFile { Data, Program };
-// Copies `from` into the new file `to` (which must not exist) and fsyncs it;
+// Copies `from` (a regular file) into the new file `to` (which must not exist) and fsyncs it;
 // a partial copy is removed on failure. Durable once its folder is synced.
 Result<void> copy_file_synced(std::filesystem::path const& from, std::filesystem::path const& to, CopiedFile kind = CopiedFile::Data);
 // fsync of one existing file.

@@ -33,6 +33,9 @@ inline constexpr char const* images_total_too_large = "Tổng dung lượng ản
 inline constexpr char const* image_size_invalid = "Mỗi ảnh phải có dung lượng từ 1 byte đến 5 MB.";
 inline constexpr char const* image_type_unsupported = "Chỉ hỗ trợ ảnh JPEG, PNG hoặc WebP hợp lệ.";
 inline constexpr char const* image_type_mismatch = "Định dạng khai báo của ảnh không khớp nội dung tệp.";
+// The picture's width × height, then the limit in millions of pixels.
+inline constexpr char const* image_pixels_too_many_template = "Ảnh quá lớn ({} điểm ảnh). Chỉ nhận ảnh tối đa {} triệu điểm ảnh, như ảnh chụp bằng điện thoại.";
+inline constexpr char const* image_pixels_too_many_stored = "Ảnh đã lưu có quá nhiều điểm ảnh để hiển thị";
 inline constexpr char const* image_write_failed = "Không ghi được ảnh sản phẩm";
 inline constexpr char const* image_id_invalid = "Mã ảnh không hợp lệ.";
 inline constexpr char const* image_not_found = "Không tìm thấy ảnh sản phẩm.";

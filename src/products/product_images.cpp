@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "db/rows.h"
 #include "lib/files.h"
+#include "lib/picture_size.h"
 #include "lib/test_seam.h"
 #include "lib/text.h"
 #include "lib/uuid.h"
@@ -11,8 +12,6 @@
 
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -140,6 +139,9 @@ Result<std::vector<ImageKind>> check_image_uploads(std::vector<ImageUpload> cons
             return validation(catalogue_messages::image_type_unsupported);
         if (upload.mime_type != kind->mime_type)
             return validation(catalogue_messages::image_type_mismatch);
+        if (auto size = picture_pixel_size(upload.bytes); size && size->pixels() > limits::picture_max_pixels)
+            return validation(fill_template(catalogue_messages::image_pixels_too_many_template,
+                {pixel_size_text(*size), std::to_string(limits::picture_max_megapixels)}));
         kinds.push_back(*kind);
     }
     return kinds;
@@ -232,19 +234,18 @@ Result<std::vector<uint8_t>> read_image_file(std::filesystem::path const& folder
         return internal(catalogue_messages::image_storage_name_invalid);
     std::filesystem::path path = folder / storage_name;
 
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return io_error_with_prefix(catalogue_messages::image_metadata_unreadable, last_os_error());
-    if (info.st_size < 0 || static_cast<uint64_t>(info.st_size) > limits::image_file_max_bytes)
-        return internal(catalogue_messages::image_file_too_large);
-
-    auto opened = open_for_reading(path);
+    // Regular files only, the name itself never a link: a pipe there would
+    // block the open for ever, a link would serve a file from elsewhere.
+    auto opened = open_regular_file(path, FinalLink::Refuse);
     if (opened.is_error())
-        return internal(std::string(catalogue_messages::image_unreadable) + ": " + opened.error().message);
-    FileDescriptor const file = opened.release_value();
-    // The file may have grown since stat(): read one byte past the limit at
+        return internal(std::string(catalogue_messages::image_metadata_unreadable) + ": " + opened.error().message);
+    if (opened.value().size > limits::image_file_max_bytes)
+        return internal(catalogue_messages::image_file_too_large);
+    FileDescriptor const file = std::move(opened.value().file);
+    test_seam("product_images.opened");  // the size is known, the bytes not read yet
+    // The file may have grown since fstat(): read one byte past the limit at
     // most, so a grown file is refused instead of filling memory.
-    std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size) + 1);
+    std::vector<uint8_t> bytes(static_cast<size_t>(opened.value().size) + 1);
     size_t filled = 0;
     for (;;) {
         if (filled == bytes.size()) {
@@ -263,6 +264,9 @@ Result<std::vector<uint8_t>> read_image_file(std::filesystem::path const& folder
         filled += static_cast<size_t>(n);
     }
     bytes.resize(filled);
+    // Stored before the pixel limit: the page shows the product's emoji.
+    if (auto size = picture_pixel_size(bytes); size && size->pixels() > limits::picture_max_pixels)
+        return internal(std::string(catalogue_messages::image_pixels_too_many_stored) + ": " + pixel_size_text(*size));
     return bytes;
 }
 

@@ -20,4 +20,6 @@ inline constexpr char const* paper_size_invalid = "Khổ giấy chỉ có thể 
 inline constexpr char const* bank_fields_incomplete = "Vui lòng nhập đủ ngân hàng, số tài khoản và tên chủ tài khoản.";
 inline constexpr char const* qr_image_too_large = "Ảnh QR không được lớn hơn 5 MB.";
 inline constexpr char const* qr_image_invalid = "Ảnh QR phải là tệp PNG, JPEG hoặc WebP hợp lệ.";
+// The picture's width × height, then the limit in millions of pixels.
+inline constexpr char const* qr_image_pixels_too_many_template = "Ảnh QR quá lớn ({} điểm ảnh). Chỉ nhận ảnh tối đa {} triệu điểm ảnh.";
 }

@@ -1,3 +1,5 @@
+#include "lib/message_template.h"
+#include "lib/picture_size.h"
 #include "lib/text.h"
 #include "settings/settings_commands.h"
 #include "settings/settings_messages.h"
@@ -56,6 +58,9 @@ Result<AppSettings> settings_qr_update(Database const& db, QrSettingsInput const
         return validation(settings_messages::qr_image_too_large);
     else if (!picture_matches_type(input.qr_image_bytes, input.qr_image_mime_type))
         return validation(settings_messages::qr_image_invalid);
+    else if (auto size = picture_pixel_size(input.qr_image_bytes); size && size->pixels() > limits::picture_max_pixels)
+        return validation(fill_template(settings_messages::qr_image_pixels_too_many_template,
+            {pixel_size_text(*size), std::to_string(limits::picture_max_megapixels)}));
 
     return update_settings_row(db, [&](Connection const& conn) -> Result<void> {
         if (action == PictureAction::Keep) {

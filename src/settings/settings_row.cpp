@@ -1,13 +1,21 @@
 #include "settings/settings_row.h"
 
 #include "contract/record_rows.h"
+#include "lib/picture_size.h"
 
 Result<AppSettings> query_settings_row(Connection const& conn)
 {
     Statement query = TRY(Statement::prepare(conn.get(), settings_select));
     if (!TRY(query.step()))
         return internal("Query returned no rows");
-    return record_from_row<AppSettings>(query);
+    AppSettings settings = TRY(record_from_row<AppSettings>(query));
+    // A picture stored before the pixel limit is answered as none, so that
+    // no page decodes it; the row keeps it until it is replaced or removed.
+    if (picture_too_large(settings.qr_image_bytes)) {
+        settings.qr_image_mime_type.clear();
+        settings.qr_image_bytes.clear();
+    }
+    return settings;
 }
 
 Result<AppSettings> update_settings_row(Database const& db, std::function<Result<void>(Connection const&)> const& write)

@@ -121,6 +121,10 @@ Result<fs::path> locate_backup_file(Database const& db, std::string const& file_
     fs::path parent = file.parent_path();
     if (!std::equal(parent.begin(), parent.end(), folder.begin(), folder.end()))
         return validation(today_messages::restore_file_outside);
+    // SQLite's open of a named pipe waits for a writer for ever: only a
+    // regular file is looked into.
+    if (open_for_reading(file).is_error())
+        return validation(today_messages::restore_file_not_regular);
     return file;
 }
 

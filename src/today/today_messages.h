@@ -20,6 +20,7 @@ inline constexpr char const* restore_backup_not_found = "Không tìm thấy bả
 inline constexpr char const* restore_folder_missing = "Không tìm thấy thư mục sao lưu.";
 inline constexpr char const* restore_file_missing = "Tệp sao lưu không còn tồn tại.";
 inline constexpr char const* restore_file_outside = "Tệp phục hồi không nằm trong thư mục sao lưu an toàn.";
+inline constexpr char const* restore_file_not_regular = "Bản sao lưu đã chọn không phải là một tệp thông thường.";
 // {} is the reason of the file-system failure (io_error_reason, src/lib/error.h).
 inline constexpr char const* restore_prepare_template = "Không thể chuẩn bị dữ liệu phục hồi: {}.";
 inline constexpr char const* restore_pause_template = "Không thể tạm dừng dữ liệu hiện tại để phục hồi: {}.";

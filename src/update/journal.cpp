@@ -25,6 +25,9 @@ namespace {
 constexpr char const* journal_name = "update-journal.json";
 constexpr char const* backup_name = "update-journal.json.bak";
 constexpr char const* temp_name = "update-journal.json.tmp";
+// A journal is a few hundred bytes (its texts are cut to 1000 characters);
+// anything much larger in its place is not one, and is not read into memory.
+constexpr uint64_t journal_max_bytes = 1 << 20;
 
 // The file's form: one member per line, indented by two blanks.
 Result<std::string> journal_file_text(UpdateJournal const& journal)
@@ -184,7 +187,7 @@ Result<void> write_update_journal(fs::path const& data_dir, UpdateJournal const&
     TRY(write_file_synced(temp_path, text, ExistingFile::Replace));
 
     if (TRY(file_exists(path))) {
-        auto old = read_file(path);
+        auto old = read_file(path, journal_max_bytes);
         if (!old.is_error() && parse_update_journal(old.value()))
             TRY(write_file_synced(backup_path, old.value(), ExistingFile::Replace));
         TRY(remove_file_durably(path));
@@ -206,7 +209,7 @@ Result<std::optional<UpdateJournal>> read_update_journal(fs::path const& data_di
     for (auto const& [candidate, exists] : {std::pair{path, journal_exists}, std::pair{backup_path, backup_exists}}) {
         if (!exists)
             continue;
-        std::string bytes = TRY(read_file(candidate));
+        std::string bytes = TRY(read_file(candidate, journal_max_bytes));
         if (auto journal = parse_update_journal(bytes))
             return std::optional<UpdateJournal>{std::move(*journal)};
     }

@@ -50,3 +50,34 @@ export function pngPicture(width, height, { red = 40, noise = 0, seed = 1 } = {}
     chunk("IEND", Buffer.alloc(0)),
   ]);
 }
+
+/**
+ * A valid grey PNG of width × height, all black: a few hundred KB that
+ * decode to width × height pixels (20000 × 20000: 388 KB, 400 million
+ * pixels). Compressed row by row, so the rows are never held at once.
+ */
+export async function greyPngPicture(width, height) {
+  const deflate = zlib.createDeflate({ level: 9 });
+  const parts = [];
+  deflate.on("data", (d) => parts.push(d));
+  const done = new Promise((resolve, reject) => deflate.on("end", resolve).on("error", reject));
+  const row = Buffer.alloc(width + 1); // filter byte 0, then the grey samples
+  const rows = Buffer.alloc(row.length * Math.min(height, 64));
+  for (let y = 0; y < height; y += 64) {
+    const n = Math.min(64, height - y);
+    if (!deflate.write(n === 64 ? rows : rows.subarray(0, n * row.length))) await new Promise((r) => deflate.once("drain", r));
+  }
+  deflate.end();
+  await done;
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8; // bit depth
+  header[9] = 0; // grey
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk("IHDR", header),
+    chunk("IDAT", Buffer.concat(parts)),
+    chunk("IEND", Buffer.alloc(0)),
+  ]);
+}

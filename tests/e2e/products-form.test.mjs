@@ -1,9 +1,10 @@
 // The product form in the real window: a product with two pictures, a
 // cover and two conversion units, then edited; the rows and the files in the
-// data folder are checked after each save. Then the keyboard-only create and
-// a picture that cannot be read. One chained scenario: the edit and the
-// unreadable picture work on the product the first test made, and the
-// page count of the last one counts the products the earlier ones added.
+// data folder are checked after each save. Then the keyboard-only create, a
+// picture that cannot be read and one of too many pixels. One chained
+// scenario: the edit and the unreadable pictures work on the product the
+// first test made, and the page count counts the products the earlier ones
+// added.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
@@ -11,7 +12,7 @@ import os from "node:os";
 import path from "node:path";
 import { Key } from "selenium-webdriver";
 import { startProgram, waitForToast } from "./harness.mjs";
-import { pngPicture } from "./pictures.mjs";
+import { greyPngPicture, pngPicture } from "./pictures.mjs";
 import {
   activeId, atBothSizes, choose, chord, clickInView, gone, imagesDir, openProducts, press, productsProblems, queryText, removeFolder, text, texts,
   waitForFocus, waitForText,
@@ -195,5 +196,38 @@ describe("product form", () => {
     assert.equal(await text(app, `${card} img`), null);
     assert.equal(await text(app, ".products-banner"), null);
     assert.equal(await text(app, ".products-page-label"), "Trang 1 / 2");
+  });
+
+  test("a picture of 20000 × 20000 pixels is refused when chosen and by the program; one already stored shows the placeholder", async () => {
+    const huge = await greyPngPicture(20000, 20000);
+    assert.equal(huge.length, 388871);
+    const file = path.join(folder, "lon.png");
+    fs.writeFileSync(file, huge);
+    const refusal = "Ảnh quá lớn (20000 × 20000 điểm ảnh). Chỉ nhận ảnh tối đa 52 triệu điểm ảnh, như ảnh chụp bằng điện thoại.";
+    await chord(app, [Key.CONTROL], "n");
+    await waitForText(app, ".product-form h2", "Thêm hàng hóa");
+    await app.driver.findElement(app.By.id("product-images-input")).sendKeys(file);
+    await waitForText(app, ".product-form__submit .product-form-error", refusal);
+    assert.deepEqual(await texts(app, ".product-form__pictures img"), []);
+    await atBothSizes(app, "products-form-too-many-pixels", { check: productsProblems, scrolled: true });
+    await press(app, Key.ESCAPE);
+    await waitForText(app, ".products-header h2", "Quản lý hàng hóa");
+
+    const sent = await app.call("product_create", { input: {
+      product: { name: "Ảnh lớn", barcode: "", salePrice: 1000, latestCost: 0, stock: 0, unit: "Đơn vị", lowStock: 0, status: "active",
+        conversionUnits: [] },
+      images: [{ originalName: "lon.png", mimeType: "image/png", bytes: [...huge] }], coverImageIndex: 0 } });
+    assert.deepEqual(sent, { ok: false, error: { code: "VALIDATION_ERROR", message: refusal } });
+
+    // Stored before the limit, in place of a product's picture: not decoded, the emoji shown.
+    const id = Number(queryText(app.dataHome, "SELECT id FROM products WHERE name = 'Trà xanh 350ml'"));
+    const kept = queryText(app.dataHome, `SELECT storage_name FROM product_images WHERE product_id = ${id}`);
+    fs.writeFileSync(path.join(imagesDir(app.dataHome), kept), huge);
+    await openProducts(app);
+    const card = `.product-card[data-product-id="${id}"]`;
+    await app.driver.wait(() => app.driver.executeScript(`return !!document.querySelector('${card} .product-picture__placeholder')`), 5000);
+    const read = await app.call("product_image_read", { imageId: Number(queryText(app.dataHome, `SELECT id FROM product_images WHERE product_id = ${id}`)) });
+    assert.equal(read.ok, false, "the program does not serve it");
+    assert.equal(await text(app, `${card} img`), null);
   });
 });

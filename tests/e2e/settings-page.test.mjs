@@ -8,7 +8,7 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { Key } from "selenium-webdriver";
 import { startProgram, waitForToast } from "./harness.mjs";
-import { pngPicture } from "./pictures.mjs";
+import { greyPngPicture, pngPicture } from "./pictures.mjs";
 import {
   atBothSizes, chord, count, execute, freshDataHome, must, nextPrint, pdfPages, pdfText, printedFiles, removeFolder, renderPdf, text, waitFor,
   waitForText,
@@ -156,6 +156,16 @@ describe("Settings page", { concurrency: false }, () => {
     await handFile([71, 73, 70, 56, 57, 97], "image/gif", "qr.gif");
     await waitForText(app, "[data-testid=settings-error]", "Ảnh QR phải là PNG, JPEG hoặc WebP.");
     assert.equal(await count(app, "[data-testid=settings-qr-empty]"), 1);
+    // 388 KB that decode to 400 million pixels: refused before any preview, and by the program.
+    const huge = [...(await greyPngPicture(20000, 20000))];
+    const tooLarge = "Ảnh QR quá lớn (20000 × 20000 điểm ảnh). Chỉ nhận ảnh tối đa 52 triệu điểm ảnh.";
+    await handFile(huge, "image/png", "lon.png");
+    await waitForText(app, "[data-testid=settings-error]", tooLarge);
+    assert.equal(await count(app, "[data-testid=settings-qr-empty]"), 1);
+    await atBothSizes(app, "settings-qr-too-many-pixels");
+    const sent = await app.call("settings_qr_update", { input: { bankName: "", accountNumber: "", accountHolder: "",
+      qrImageMimeType: "image/png", qrImageBytes: huge, removeImage: false } });
+    assert.deepEqual(sent, { ok: false, error: { code: "VALIDATION_ERROR", message: tooLarge } });
 
     await handFile(PNG, "image/png", "qr.png");
     await app.driver.wait(async () => (await count(app, "[data-testid=settings-qr-preview]")) === 1, 3000);

@@ -2,11 +2,13 @@
 // when they put a whole file beside the database or the program.
 #include "lib/files.h"
 
+#include "support/fifo_unblocker.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -112,4 +114,28 @@ TEST(FileNames, LinkAndRenameAnswerTheSystemsReason)
     EXPECT_EQ(gone.error().os_error, ENOENT);
     must(sync_file(file));
     must(sync_folder(folder.path()));
+}
+
+// A pipe, a link and a size limit: each read and write of a name beside the
+// database takes a regular file only, and never waits on a pipe.
+TEST(Files, ReadsAndWritesTakeRegularFilesOnly)
+{
+    TempDataFolder folder;
+    fs::path const outside = folder.path() / "outside";
+    std::ofstream(outside) << "keep";
+    fs::path const name = folder.path() / "name";
+    {
+        FifoUnblocker pipe(name);
+        EXPECT_TRUE(read_file(name).is_error());
+        EXPECT_TRUE(read_file_prefix(name, 100).is_error());
+        EXPECT_TRUE(copy_file_synced(name, folder.path() / "copy").is_error());
+        EXPECT_TRUE(write_file_synced(name, std::string_view("x"), ExistingFile::Replace).is_error());
+    }
+    fs::remove(name);
+    fs::create_symlink(outside, name);
+    EXPECT_TRUE(write_file_synced(name, std::string_view("changed"), ExistingFile::Replace).is_error());
+    EXPECT_TRUE(read_file(name, 100, FinalLink::Refuse).is_error());
+    EXPECT_EQ(must(read_file(outside)), "keep");
+    EXPECT_TRUE(read_file(outside, 3).is_error());
+    EXPECT_EQ(must(read_file(outside, 4)), "keep");
 }

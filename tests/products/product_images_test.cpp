@@ -1,5 +1,6 @@
 #include "products/catalogue_messages.h"
 #include "products/product_images.h"
+#include "lib/test_seam.h"
 #include "support/catalogue_fixture.h"
 #include "support/temp_folder.h"
 
@@ -264,22 +265,20 @@ TEST(ImageFiles, ReadRefusesUnsafeNamesAndFilesAboveTheLimit)
 
 TEST(ImageFiles, ReadStopsAtTheLimitWhenTheFileGrowsAfterItsSizeWasRead)
 {
-    // A pipe reports size 0 and then delivers more than the limit: the
-    // read must stop one byte past the limit and refuse, not fill memory.
+    // The file is small when it is opened and grows far past the limit
+    // before it is read: the read must stop one byte past the limit and
+    // refuse, not fill memory.
     TempDataFolder folder;
     std::string const name = "0f8e2c4a-9b1d-4e3f-a5c6-7d8e9f0a1b2c.png";
     std::filesystem::path path = folder.path() / name;
-    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    auto old_handler = std::signal(SIGPIPE, SIG_IGN);
-    std::thread writer([&] {
-        std::ofstream out(path, std::ios::binary);
+    std::ofstream(path, std::ios::binary) << "small";
+    test_seams::ScopedSeam grow("product_images.opened", [&] {
+        std::ofstream out(path, std::ios::binary | std::ios::app);
         std::string chunk(64 * 1024, 'x');
-        for (size_t sent = 0; sent < 8 * limits::image_file_max_bytes && out; sent += chunk.size())
+        for (size_t sent = 0; sent < 2 * limits::image_file_max_bytes; sent += chunk.size())
             out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
     });
     auto result = read_image_file(folder.path(), name);
-    writer.join();
-    std::signal(SIGPIPE, old_handler);
     ASSERT_TRUE(result.is_error());
     EXPECT_EQ(result.error(), internal(catalogue_messages::image_file_too_large));
 }

@@ -42,6 +42,7 @@ import {
 } from "./catalogue";
 import { adjustStock, createProduct, createUnit, listUnits, setProductsStatus, updateProduct } from "./commands";
 import { PictureProvider } from "../../shell/pictures/pictures";
+import { hasTooManyPixels, shownPicture, tooManyPixelsMessage } from "../../shell/pictures/pictureSize";
 import { printPage } from "../../shell/print/printPage";
 import { ProductForm, type UnitDialogState } from "./ProductForm";
 import { ProductList } from "./ProductList";
@@ -51,6 +52,7 @@ import {
   createInput,
   emptyForm,
   formFromProduct,
+  formMessages,
   imageUpload,
   newFiles,
   newPictureUrls,
@@ -256,13 +258,28 @@ function ProductsScreen() {
     }
   }
 
-  function addFiles(files: File[]) {
+  async function addFiles(files: File[]) {
     const refusal = refuseChosenFiles(form.images.length, files);
     if (refusal) {
       setError(refusal);
       return;
     }
-    setForm({ ...form, images: [...form.images, ...files.map((file) => ({ kind: "new" as const, file, url: URL.createObjectURL(file) }))] });
+    // Each file's header is read before any preview: a picture above the
+    // pixel limit is refused and never decoded; a large one is previewed
+    // drawn smaller.
+    const chosen: { kind: "new"; file: File; url: string }[] = [];
+    for (const file of files) {
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      const tooLarge = hasTooManyPixels(bytes);
+      const shown = tooLarge ? null : await shownPicture(bytes, file.type);
+      if (tooLarge || !shown) {
+        for (const made of chosen) URL.revokeObjectURL(made.url);
+        setError(tooLarge ? tooManyPixelsMessage(tooLarge, false) : formMessages.pictureRefused);
+        return;
+      }
+      chosen.push({ kind: "new", file, url: URL.createObjectURL(shown) });
+    }
+    setForm((current) => ({ ...current, images: [...current.images, ...chosen] }));
     setError("");
   }
 
@@ -470,7 +487,7 @@ function ProductsScreen() {
           onBack={leaveForm}
           onSave={saveForm}
           onChange={setForm}
-          onAddFiles={addFiles}
+          onAddFiles={(files) => void addFiles(files)}
           onRemovePicture={dropPicture}
           onOpenUnitDialog={() => setUnitDialog({ open: true, text: "" })}
           onUnitDialogText={(text) => setUnitDialog({ open: true, text })}

@@ -10,6 +10,7 @@ import { readSettings } from "./commands";
 import type { ShownProduct } from "./records";
 import { makeCatalogue, type Catalogue, type SoldLine } from "./saleCatalogue";
 import { SaleCatalogueCache } from "./useSaleCatalogueCache";
+import { shownPicture } from "../../shell/pictures/pictureSize";
 
 const kept = new SaleCatalogueCache(catalogueSource());
 /** How long the counter must have had no key before the list is read again after a sale. */
@@ -71,8 +72,11 @@ export function useSaleCatalogue() {
         if (!mounted.current) return;
         setSettings(loaded);
         if (loaded.qrImageBytes?.length && loaded.qrImageMimeType) {
-          made = URL.createObjectURL(new Blob([loaded.qrImageBytes as BlobPart], { type: loaded.qrImageMimeType }));
-          setQrUrl(made);
+          void shownPicture(loaded.qrImageBytes, loaded.qrImageMimeType).then((shown) => {
+            if (!mounted.current || !shown) return;
+            made = URL.createObjectURL(shown);
+            setQrUrl(made);
+          });
         }
       },
       () => undefined, // no settings: the page works without them

@@ -1,10 +1,11 @@
 // The three settings forms and their shared heading and footer. They only
 // draw and report; the page holds the state and saves.
-import { useEffect, useMemo, useRef, type ReactNode, type RefObject } from "react";
+import { useEffect, useRef, useState, type ReactNode, type RefObject } from "react";
 import { Info, Printer, QrCode, Store, type LucideIcon } from "lucide-react";
 import type { AppSettings, PaperSize } from "../../shell/records";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
 import { QR_ACCEPT, formatSettingsTime, qrPreviewSource, type SettingsFields } from "./settingsForm";
+import { shownPicture } from "../../shell/pictures/pictureSize";
 
 interface FormProps {
   fields: SettingsFields;
@@ -173,16 +174,27 @@ export function PrinterGroup(props: FormProps & { onTestPrint: () => void }) {
   );
 }
 
-/** A local address for the preview's bytes, released when they change or the preview goes. */
+/**
+ * A local address for the preview's bytes (drawn smaller when the picture
+ * is larger than shown), released when they change or the preview goes.
+ */
 function usePictureAddress(bytes: Uint8Array | null, type: string): string | null {
-  const address = useMemo(() => {
-    if (!bytes || bytes.length === 0 || type === "") return null;
-    return URL.createObjectURL(new Blob([bytes as BlobPart], { type }));
+  const [shown, setShown] = useState<{ bytes: Uint8Array; address: string } | null>(null);
+  useEffect(() => {
+    if (!bytes || bytes.length === 0 || type === "") return;
+    let address: string | null = null;
+    let live = true;
+    void shownPicture(bytes, type).then((picture) => {
+      if (!live || !picture) return;
+      address = URL.createObjectURL(picture);
+      setShown({ bytes, address });
+    });
+    return () => {
+      live = false;
+      if (address) URL.revokeObjectURL(address);
+    };
   }, [bytes, type]);
-  useEffect(() => () => {
-    if (address) URL.revokeObjectURL(address);
-  }, [address]);
-  return address;
+  return shown && shown.bytes === bytes && bytes && bytes.length > 0 && type !== "" ? shown.address : null;
 }
 
 export function QrGroup(props: FormProps & { onChooseFile: (file: File | undefined) => void; onRemovePicture: () => void }) {

@@ -24,6 +24,7 @@
 // package. docs/updates.md describes the flow.
 // End to end: settings-page, settings-update and settings-update-auto
 // (tests/e2e/).
+import { hasTooManyPixels, tooManyPixelsMessage } from "../../shell/pictures/pictureSize";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { CloudOff, DatabaseBackup, Loader2, Printer, QrCode, RefreshCw, Store, type LucideIcon } from "lucide-react";
 import { errorMessageOf } from "../../shell/invoke";
@@ -150,6 +151,12 @@ export function SettingsPage({ onStoreNameChange }: SettingsPageProps) {
       return;
     }
     const bytes = new Uint8Array(await file.arrayBuffer());
+    // Refused before any preview: a picture above the limit is never decoded.
+    const tooLarge = hasTooManyPixels(bytes);
+    if (tooLarge) {
+      setError(tooManyPixelsMessage(tooLarge, true));
+      return;
+    }
     setError("");
     change({ qrBytes: bytes, qrType: file.type as SettingsFields["qrType"], removeQr: false });
   }

@@ -23,7 +23,8 @@ export interface PictureBytes {
 }
 
 export interface PictureCacheOptions {
-  load: (id: number) => Promise<PictureBytes>;
+  /** The picture's bytes, or the picture as it is to be shown. */
+  load: (id: number) => Promise<PictureBytes | Blob>;
   createUrl?: (blob: Blob) => string;
   revokeUrl?: (url: string) => void;
   /** Addresses kept, watched ones included; more only while more are watched. */
@@ -140,7 +141,7 @@ export class PictureCache {
     try {
       const picture = await this.load(id);
       if (this.disposed || !this.entries.has(id)) return;
-      const blob = new Blob([picture.bytes as BlobPart], { type: picture.mimeType });
+      const blob = picture instanceof Blob ? picture : new Blob([picture.bytes as BlobPart], { type: picture.mimeType });
       state = { status: "ready", url: this.createUrl(blob) };
     } catch {
       state = { status: "failed" };

@@ -4,10 +4,18 @@
 import { createContext, useContext, useEffect, useState, type ReactNode } from "react";
 import { invokeCommand } from "../invoke";
 import { PictureCache, type PictureState } from "./pictureCache";
+import { shownPicture } from "./pictureSize";
 
 const PictureContext = createContext<PictureCache | null>(null);
 
-const readProductImage = (imageId: number) => invokeCommand("product_image_read", { imageId });
+// A picture larger than it is shown is drawn smaller once; one the page
+// must not decode ends as the placeholder, the product's emoji.
+async function readProductImage(imageId: number): Promise<Blob> {
+  const picture = await invokeCommand("product_image_read", { imageId });
+  const shown = await shownPicture(picture.bytes, picture.mimeType);
+  if (!shown) throw new Error("picture not shown");
+  return shown;
+}
 
 export function PictureProvider({ children }: { children: ReactNode }) {
   const [cache, setCache] = useState<PictureCache | null>(null);
