@@ -110,6 +110,11 @@ export function useNumericField(options: NumericFieldOptions) {
   // then types its whole text again at the next key. The value is taken as
   // typed meanwhile, and the text written once the composition ends.
   const composing = useRef(false);
+  // How many values the field has reported; a render that came before the
+  // latest report holds a value the field has already left behind, which
+  // its effects must not take for one the page set.
+  const reported = useRef(0);
+  const reportedBeforeRender = reported.current;
   const later = useAfterFrame();
 
   // A value set by the page always shows formatted, and ends a refusal.
@@ -122,8 +127,8 @@ export function useNumericField(options: NumericFieldOptions) {
     if (inputRef.current) reportRefusal(inputRef.current, null);
   }, []);
   useEffect(() => {
-    if (value !== known.current) takePageValue(value);
-  }, [value, takePageValue]);
+    if (value !== known.current && reported.current === reportedBeforeRender) takePageValue(value);
+  }, [value, takePageValue, reportedBeforeRender]);
 
   // A field that leaves the page refuses nothing any more.
   useEffect(() => {
@@ -141,13 +146,13 @@ export function useNumericField(options: NumericFieldOptions) {
     const input = inputRef.current;
     if (!valueNow || !input) return;
     let text = shownText;
-    if (value !== known.current) {
+    if (value !== known.current && reported.current === reportedBeforeRender) {
       takePageValue(value);
       text = formatted(value);
     }
     plainShown.current = rawText === null && ownError === null;
     if (input.value !== text && !composing.current) input.value = text;
-  }, [valueNow, value, shownText, rawText, ownError, takePageValue]);
+  }, [valueNow, value, shownText, rawText, ownError, takePageValue, reportedBeforeRender]);
 
   // Runs before paint: put the caret back behind the same digit.
   useLayoutEffect(() => {
@@ -170,6 +175,7 @@ export function useNumericField(options: NumericFieldOptions) {
     const start = typingStart.current;
     if (known.current !== start) {
       known.current = start;
+      reported.current++;
       latest.current.onValueChange(start);
     }
   }, []);
@@ -190,6 +196,7 @@ export function useNumericField(options: NumericFieldOptions) {
         known.current = next;
         refusing.current = false;
         onAccepted?.(next, false);
+        reported.current++;
         onValueChange(next);
         return true;
       }
@@ -214,6 +221,7 @@ export function useNumericField(options: NumericFieldOptions) {
         if (document.activeElement !== input) typingStart.current = next;
         later.schedule(() => setRedraw((n) => n + 1));
         onAccepted?.(next, offer);
+        reported.current++;
         onValueChange(next);
         return true;
       }
@@ -226,6 +234,7 @@ export function useNumericField(options: NumericFieldOptions) {
       refusing.current = false;
       if (document.activeElement !== inputRef.current) typingStart.current = next;
       onAccepted?.(next, offer);
+      reported.current++;
       onValueChange(next);
       return true;
     },
@@ -267,9 +276,10 @@ export function useNumericField(options: NumericFieldOptions) {
     [commit, refuse, cancelPendingSelect],
   );
 
-  // The end of a composition: its text is read as typed, and written now.
   // Whether a typed text may earn the thousands suggestion (bindInput sets it).
   const textOffer = useRef<(text: string) => boolean>(() => false);
+
+  // The end of a composition: its text is read as typed, and written now.
   useEffect(() => {
     const input = inputRef.current;
     if (!input) return;
@@ -362,6 +372,7 @@ export function useNumericField(options: NumericFieldOptions) {
     }
     if (known.current !== start) {
       known.current = start;
+      reported.current++;
       latest.current.onValueChange(start);
     }
   }, []);
