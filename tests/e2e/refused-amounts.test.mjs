@@ -7,7 +7,7 @@
 import { after, afterEach, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import {
-  activeId, activeText, atBothSizes, blur, count, freshDataHome, mainWider, productInput, query, removeFolder, startOnPage, startSales,
+  activeId, activeText, atBothSizes, blur, count, freshDataHome, gone, mainWider, productInput, query, removeFolder, startOnPage, startSales,
   text, velmCmd, waitFor, waitForFocus, waitForText,
 } from "./support.mjs";
 import { xkey, xscan, xtype } from "./xkeys.mjs";
@@ -86,8 +86,11 @@ describe("refused amounts at the counter", () => {
   const quantityId = () => `sale-quantity-${candyId}`;
   const priceId = () => `sale-price-${candyId}`;
 
-  test("17 nines and Enter in “Tiền khách đưa” complete nothing; the field's message is shown and the focus stays in it", async () => {
+  const draft = () => query(dataHome, "SELECT customer_name AS name, cash_received AS cash FROM sale_drafts")[0];
+
+  test("17 nines and Enter in “Tiền khách đưa” complete nothing; after Esc the order keeps the cash from before, and F8 shows it", async () => {
     await candyLine();
+    const before = draft().cash;
     await blur(app);
     xkey(app, "F8");
     await waitForFocus(app, "sales-review-cash");
@@ -101,14 +104,63 @@ describe("refused amounts at the counter", () => {
     assert.equal(await text(app, "#sales-payment-review .sales-balance strong"), "—", "no change due from the hidden amount");
     await atBothSizes(app, "refused-cash", { check: mainWider });
     await pause(AFTER_AUTOSAVE_MS);
-    const draft = query(dataHome, "SELECT cash_received AS cash FROM sale_drafts")[0];
-    assert.ok(draft.cash < 1e12, `the open order holds no part of the refused amount: ${draft.cash}`);
-    // Leaving the review for the cart: the cash field gives up its text.
+    assert.equal(draft().cash, before, "the open order holds the cash from before the refused typing, no prefix of it");
+    // Esc closes the review: the order keeps the cash from before, in the panel and in the row.
     xkey(app, "Escape");
     await waitFor(async () => (await count(app, "#sales-payment-review")) === 0, 3000, "the review closed");
+    assert.equal(await text(app, ".checkout-panel .sales-balance span"), "Còn thiếu");
+    await pause(AFTER_AUTOSAVE_MS);
+    assert.equal(draft().cash, before);
+    // F8 again: the field shows the order's cash and no message, and Enter sells nothing.
+    await blur(app);
+    xkey(app, "F8");
+    await waitForFocus(app, "sales-review-cash");
+    assert.deepEqual([await fieldValue(app, "sales-review-cash"), await fieldError(app, "sales-review-cash")], [before === 0 ? "" : String(before), null]);
+    xkey(app, "Return");
+    await waitForText(app, "#sales-payment-review .payment-error", "Tiền khách đưa chưa đủ để hoàn tất đơn.");
+    assert.deepEqual(sales(), [], "no sale recorded");
+    xkey(app, "Escape");
+    await waitFor(async () => (await count(app, "#sales-payment-review")) === 0, 3000, "the review closed");
+    // The counter gives the search field the focus once the review has gone.
+    await waitForFocus(app, "sales-product-search");
   });
 
-  test("a quantity over the stock reaches neither the open order's rows nor the payment", async () => {
+  test("while “Tiền khách đưa” refuses its text, the customer's name typed just before is stored", async () => {
+    await candyLine();
+    await app.driver.executeScript("document.getElementById('sales-customer-name').focus()");
+    await waitForFocus(app, "sales-customer-name");
+    xtype(app, "Chi Lan", 20);
+    // Into the cash field before the automatic save of the name has run.
+    await app.driver.executeScript("document.getElementById('sales-cash-received').focus()");
+    await waitForFocus(app, "sales-cash-received");
+    xtype(app, "12a", 20);
+    await waitFor(async () => (await fieldError(app, "sales-cash-received")) === NOT_A_NUMBER, 3000, "the cash refused").catch(async (e) => {
+      throw new Error(`${e.message}: focus ${await activeId(app)}, cash ${await fieldValue(app, "sales-cash-received")}, name ${await fieldValue(app, "sales-customer-name")}, search ${await fieldValue(app, "sales-product-search")}`);
+    });
+    await waitFor(async () => draft().name === "Chi Lan", 5000, "the name stored while the cash is refused");
+    assert.equal(await fieldError(app, "sales-cash-received"), NOT_A_NUMBER, "the cash field still refuses");
+    assert.equal(draft().cash, 0, "with the cash from before");
+    await blur(app);
+    await waitFor(async () => (await fieldValue(app, "sales-cash-received")) === "", 3000, "leaving shows the cash from before");
+  });
+
+  test("F3 in the cash review writes the total over a slip, and Enter sells at it", async () => {
+    await candyLine();
+    await blur(app);
+    xkey(app, "F8");
+    await waitForFocus(app, "sales-review-cash");
+    const total = Number((await text(app, "#sales-payment-review .payment-total dd")).replace(/\D/g, ""));
+    xtype(app, `${total.toLocaleString("vi-VN")}a`, 30);
+    await waitFor(async () => (await fieldError(app, "sales-review-cash")) === NOT_A_NUMBER, 3000, "the slip refused");
+    xkey(app, "F3");
+    await waitFor(async () => (await fieldValue(app, "sales-review-cash")) === total.toLocaleString("vi-VN"), 3000, "the total shown");
+    assert.equal(await fieldError(app, "sales-review-cash"), null);
+    xkey(app, "Return");
+    await waitFor(async () => sales().length === 1, 5000, "the sale recorded");
+    assert.equal(sales()[0].cash, total);
+  });
+
+  test("a quantity over the stock reaches neither the open order's rows nor the payment; leaving the field gives back the quantity", async () => {
     await lineField("F4", quantityId());
     xtype(app, "999");
     // 49 in stock, less any sold by a test before.
@@ -118,12 +170,19 @@ describe("refused amounts at the counter", () => {
     await pause(AFTER_AUTOSAVE_MS);
     assert.equal(draftLine().quantity, 1, "the order as stored before the refused text");
     assert.equal(await text(app, ".sales-cart-amount"), "—", "no line amount from the hidden quantity");
-    await blur(app);
-    xkey(app, "F8");
-    await waitForText(app, ".notice--error", aboveStock);
-    assert.equal(await count(app, "#sales-payment-review"), 0, "the review does not open");
-    assert.equal(await activeId(app), quantityId());
     await atBothSizes(app, "refused-quantity", { check: mainWider });
+    // Enter keeps the focus in the refused field; leaving it shows the quantity from before, as stored.
+    xkey(app, "Return");
+    await pause(300);
+    assert.equal(await activeId(app), quantityId());
+    await blur(app);
+    await waitFor(async () => (await fieldValue(app, quantityId())) === "1", 3000, "the quantity from before shown");
+    assert.equal(await fieldError(app, quantityId()), null);
+    xkey(app, "F8");
+    await waitForFocus(app, "sales-review-cash");
+    assert.equal(await text(app, "#sales-payment-review .payment-total dd"), "22.000 đ", "the review of one piece");
+    xkey(app, "Escape");
+    await waitFor(async () => (await count(app, "#sales-payment-review")) === 0, 3000, "the review closed");
     // Corrected, the order is saved again.
     await lineField("F4", quantityId());
     xtype(app, "2");
@@ -148,6 +207,38 @@ describe("refused amounts at the counter", () => {
       xtype(app, "22000");
       await waitFor(async () => (await fieldValue(app, priceId())) === "22.000", 3000).catch(() => undefined);
     }
+  });
+
+  test("a price above 10^12 is refused in the field; leaving it keeps the price, asks nothing, and the order goes on saving", async () => {
+    await lineField("F5", priceId());
+    xtype(app, "50000000000000", 30);
+    await waitFor(async () => (await fieldError(app, priceId())) === "Giá trị không được vượt quá 1.000.000.000.000.", 3000, "the field's message");
+    xkey(app, "Tab");
+    await pause(400);
+    assert.equal(await count(app, DIALOG), 0, "no price confirmation");
+    assert.deepEqual([await fieldValue(app, priceId()), await fieldError(app, priceId())], ["22.000", null]);
+    await app.driver.executeScript("document.getElementById('sales-note').focus()");
+    xtype(app, "giao sau", 20);
+    await waitFor(async () => query(dataHome, "SELECT note FROM sale_drafts")[0]?.note === "giao sau", 5000, "the note stored");
+    assert.equal(draftLine().price, 22000);
+    assert.equal(await count(app, ".notice--save"), 0, "no refused save");
+  });
+
+  test("a refused automatic save names its line, and says so until the order saves again", async () => {
+    await lineField("F4", quantityId());
+    xkey(app, "BackSpace");
+    const saying = "Chưa lưu được Đơn 01: Dòng “Kẹo gừng” chưa có số lượng.";
+    await waitForText(app, ".notice--save", saying);
+    // Another change of the order, and another message of the page, leave it said.
+    await app.driver.executeScript("document.getElementById('sales-note').focus()");
+    xtype(app, " gio", 20);
+    await pause(AFTER_AUTOSAVE_MS);
+    assert.equal(await text(app, ".notice--save"), saying);
+    await lineField("F4", quantityId());
+    xtype(app, "3");
+    await waitFor(async () => draftLine()?.quantity === 3, 5000, "the quantity stored");
+    await gone(app, ".notice--save");
+    assert.equal(query(dataHome, "SELECT note FROM sale_drafts")[0].note, "giao sau gio");
   });
 
   test("typed at once while the focus's selection is late, 22000 replaces the price 22.000 whole", async () => {
@@ -195,7 +286,7 @@ describe("refused amounts in the back office", () => {
     await pause(100);
     xtype(app, "1,5");
     await waitFor(async () => (await fieldError(app, "product-sale-price")) === NOT_A_NUMBER, 3000, "the field's message");
-    await app.driver.executeScript("document.getElementById('product-name-input').focus()");
+    // From the field itself: leaving it would give back the price from before the typing.
     xkey(app, "ctrl+s");
     await pause(800);
     assert.deepEqual(query(dataHome, "SELECT sale_price FROM products WHERE name = 'Banh quy bo'"), [], "nothing saved");

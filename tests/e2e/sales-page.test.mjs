@@ -644,6 +644,8 @@ describe("the cart's messages against the real database", () => {
     removeFolder(dataHome);
   });
   const storedItems = async () => (await storedDrafts(app))[0]?.items ?? [];
+  /** The page's own error text, apart from the notice of a refused save. */
+  const PAGE_ERROR = ".sales-page .notice--error:not(.notice--save) span";
 
   test("a price left empty keeps its message until it is valid, then the order is stored; a corrected phone's refusal goes", { timeout: 60000 }, async () => {
     await focusSearch(app);
@@ -654,10 +656,10 @@ describe("the cart's messages against the real database", () => {
     await price.sendKeys(Key.chord(Key.CONTROL, "a"));
     await price.sendKeys(Key.BACK_SPACE);
     await blur(app);
-    await waitForText(app, ".sales-page .notice--error span", "Vui lòng nhập giá bán hợp lệ cho Nước suối chai 500ml.");
-    // Past the autosave, which the database refuses: the message stays.
-    await new Promise((r) => setTimeout(r, 1200));
-    assert.equal(await text(app, ".sales-page .notice--error span"), "Vui lòng nhập giá bán hợp lệ cho Nước suối chai 500ml.");
+    await waitForText(app, PAGE_ERROR, "Vui lòng nhập giá bán hợp lệ cho Nước suối chai 500ml.");
+    // The autosave, which the database refuses, says so and names the line; the page's message stays.
+    await waitForText(app, ".notice--save", /: Dòng “Nước suối chai 500ml” chưa có giá bán\.$/);
+    assert.equal(await text(app, PAGE_ERROR), "Vui lòng nhập giá bán hợp lệ cho Nước suối chai 500ml.");
     await price.sendKeys("7000");
     await waitFor(async () => (await storedItems())[0]?.unitPrice === 7000, 3000, "the new price stored");
     assert.equal(await count(app, ".sales-page .notice--error"), 0);
@@ -668,7 +670,7 @@ describe("the cart's messages against the real database", () => {
 
     const phone = await app.driver.findElement(app.By.id("sales-customer-phone"));
     await phone.sendKeys("09a");
-    await waitForText(app, ".sales-page .notice--error span", "Số điện thoại chứa ký tự không hợp lệ.", 3000);
+    await waitForText(app, ".notice--save", /: Số điện thoại chứa ký tự không hợp lệ\.$/, 3000);
     await phone.sendKeys(Key.BACK_SPACE, "1");
     await waitFor(async () => (await storedDrafts(app))[0]?.customerPhone === "091", 3000, "the phone stored");
     await waitFor(async () => (await count(app, ".sales-page .notice--error")) === 0, 3000, "the refusal to go");

@@ -3,6 +3,7 @@ import { ShoppingBasket, Trash2, TriangleAlert } from "lucide-react";
 import { MoneyInput } from "../../shell/inputs/MoneyInput";
 import { QuantityInput } from "../../shell/inputs/QuantityInput";
 import { useRefusedFields } from "../../shell/inputs/refusals";
+import { priceMax, quantityMax } from "./cart";
 import { formatMoney } from "./format";
 import { ProductPicture } from "./ProductPicture";
 import type { SaleLine, ShownProduct } from "./records";
@@ -126,7 +127,7 @@ const CartRow = memo(function CartRow(props: RowProps) {
           variant="compact"
           showStepper
           min={1}
-          max={Math.max(1, product.stock)}
+          max={quantityMax(product.stock, line.unitPrice)}
           invalid={line.quantity <= 0}
           value={line.quantity <= 0 ? "" : line.quantity}
           onValueChange={(value) => onQuantity(product, value)}
@@ -141,6 +142,7 @@ const CartRow = memo(function CartRow(props: RowProps) {
           variant="compact"
           showThousandsAction={false}
           min={1}
+          max={priceMax(line.quantity)}
           invalid={line.unitPrice <= 0}
           value={line.unitPrice <= 0 ? "" : line.unitPrice}
           onValueChange={(value) => onPrice(product, value)}

@@ -7,6 +7,7 @@ import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
 import { textWidthStyle } from "../textWidth";
 import { formatMoney } from "./format";
 import { METHOD_KEYS, METHOD_LABELS, ORDER_FIELDS, cashBalance, quickAmounts } from "./payment";
+import { SALE_LIMITS } from "./cart";
 import { useRefusedFields } from "../../shell/inputs/refusals";
 import { useAfterFrame } from "../../shell/useAfterFrame";
 import type { OpenOrder, PaymentMethod } from "./records";
@@ -131,6 +132,7 @@ const CashField = memo(function CashField({ orderNow, subscribe, onType }: CashF
   return (
     <MoneyInput
       id="sales-cash-received"
+      max={SALE_LIMITS.cash}
       value={valueNow()}
       valueNow={valueNow}
       onValueChange={(typed) => {

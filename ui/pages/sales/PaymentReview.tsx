@@ -1,4 +1,6 @@
 import { MoneyInput } from "../../shell/inputs/MoneyInput";
+import { numericFieldOf } from "../../shell/inputs/numericFields";
+import { SALE_LIMITS } from "./cart";
 import type { AppSettings } from "../../shell/records";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
 import { BalanceLine, TransferAccount } from "./CheckoutPanel";
@@ -21,6 +23,16 @@ interface Props {
 }
 
 export const REVIEW_CASH_ID = "sales-review-cash";
+
+/**
+ * "Đúng tiền" and "Tiền tròn": written through the review's cash field, so
+ * that it shows the amount whatever it held (a refused slip included).
+ */
+export function fillReviewCash(amount: number, onCash: (amount: number) => void) {
+  const field = numericFieldOf(document.getElementById(REVIEW_CASH_ID));
+  if (field) field.write(amount);
+  else onCash(amount);
+}
 
 export function PaymentReview({ method, order, total, listedCount, settings, error, busy, onCash, onClose, onComplete }: Props) {
   return (
@@ -62,14 +74,15 @@ export function PaymentReview({ method, order, total, listedCount, settings, err
           <MoneyInput
             id={REVIEW_CASH_ID}
             variant="prominent"
+            max={SALE_LIMITS.cash}
             value={order.cashReceived === 0 ? "" : order.cashReceived}
             onValueChange={(value) => onCash(value === "" ? 0 : value)}
           />
           <div className="payment-cash-actions">
-            <button type="button" onClick={() => onCash(total)}>
+            <button type="button" onClick={() => fillReviewCash(total, onCash)}>
               Đúng tiền <ShortcutKey shortcut="F3" />
             </button>
-            <button type="button" onClick={() => onCash(roundedAmount(total))}>
+            <button type="button" onClick={() => fillReviewCash(roundedAmount(total), onCash)}>
               Tiền tròn <ShortcutKey shortcut="F4" />
             </button>
             <span className="payment-hint">

@@ -1,5 +1,6 @@
 import { useState } from "react";
 import { MoneyInput } from "../../shell/inputs/MoneyInput";
+import { SALE_LIMITS } from "./cart";
 import { Dialog } from "../../shell/dialog/Dialog";
 
 export interface QuickAddFields {
@@ -58,6 +59,7 @@ export function QuickAddDialog({ open, units, busy, onClose, onAdd }: Props) {
           <MoneyInput
             id="sales-quick-price"
             min={1}
+            max={SALE_LIMITS.unitPrice}
             value={fields.salePrice === 0 ? "" : fields.salePrice}
             onValueChange={(value) => onChange({ salePrice: value === "" ? 0 : value })}
           />

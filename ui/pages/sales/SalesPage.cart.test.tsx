@@ -97,7 +97,9 @@ async function openCounter() {
 }
 
 const searchField = () => document.getElementById(SEARCH_FIELD_ID) as HTMLInputElement;
-const errorText = () => document.querySelector(".sales-page .notice--error span")?.textContent ?? "";
+const errorText = () => document.querySelector(".sales-page .notice--error:not(.notice--save) span")?.textContent ?? "";
+/** The notice of a refused automatic save, which no other message replaces. */
+const saveText = () => document.querySelector(".sales-page .notice--save")?.textContent ?? "";
 const selectedName = () => document.querySelector(".sales-cart-table tr.is-selected strong")?.textContent;
 const listedNames = () => [...document.querySelectorAll(".sales-cart-table tbody strong")].map((e) => e.textContent);
 
@@ -239,7 +241,7 @@ describe("the counter's function keys", () => {
 });
 
 describe("the error text while the order is saved", () => {
-  it("a price left empty keeps its own message, and the order saves once the price is valid", async () => {
+  it("a price left empty keeps its own message beside the refused save, and both go once the price is valid", async () => {
     await openCounter();
     await scan("MA2");
     await until(() => saves.some((s) => s.ok && s.order.items.length === 1), "the line saved");
@@ -250,26 +252,32 @@ describe("the error text while the order is saved", () => {
     await until(() => saves.some((s) => !s.ok), "the refused save");
     await settle();
     expect(errorText()).toBe("Vui lòng nhập giá bán hợp lệ cho Hàng 2.");
+    expect(saveText()).toBe("Chưa lưu được Đơn 01: Dòng “Hàng 2” chưa có giá bán.");
 
     typeInto(price, "2500");
     await until(() => saves.some((s) => s.ok && s.order.items[0]?.unitPrice === 2500), "the valid price saved");
-    expect(errorText()).toBe("");
+    expect([errorText(), saveText()]).toEqual(["", ""]);
   });
 
-  it("a refused phone's message goes when the corrected phone is saved", async () => {
+  it("a refused phone is said until the corrected phone is saved, whatever the page says meanwhile", async () => {
     await openCounter();
     const phone = document.getElementById("sales-customer-phone") as HTMLInputElement;
     typeInto(phone, "09a");
-    await until(() => errorText() === PHONE_REFUSED, "the phone refused");
+    await until(() => saveText() === `Chưa lưu được Đơn 01: ${PHONE_REFUSED}`, "the phone refused");
+    // A scan clears the page's error text; the refused save is still said.
+    await scan("MA1");
+    await until(() => saves.filter((s) => !s.ok).length >= 2, "the next refused save");
+    expect(saveText()).toBe(`Chưa lưu được Đơn 01: ${PHONE_REFUSED}`);
+    expect(document.querySelector(".notice--save button")).toBeNull();
     typeInto(phone, "09");
     await until(() => saves.some((s) => s.ok && s.order.customerPhone === "09"), "the phone saved");
-    expect(errorText()).toBe("");
+    expect(saveText()).toBe("");
   });
 
-  it("a refused save with nothing else shown says so", async () => {
+  it("a refused save with nothing else shown names the line", async () => {
     await openCounter();
     await scan("MA1");
     typeInto(document.getElementById("sale-quantity-1") as HTMLInputElement, "");
-    await until(() => errorText() === LINES_REFUSED, "the lines refused");
+    await until(() => saveText() === "Chưa lưu được Đơn 01: Dòng “Hàng 1” chưa có số lượng.", "the lines refused");
   });
 });

@@ -18,11 +18,11 @@
 //   restores the order, schedules its save and rejects. The page then clears
 //   the dialog and the search, counts the sold quantities out of the stock
 //   shown, shows the toast and prints the receipt when asked.
-// - DraftSaver reports each save with its order; notice keeps the page's one
-//   error text with the order whose save it speaks for, so a refusal's text
-//   goes once that order saves and never replaces the page's own text about
-//   the same line. While a field of the active order shows a refused text,
-//   the saver leaves that order out.
+// - DraftSaver reports each save with its order. A refused save is said in
+//   a notice of its own that names the line at fault (notice.saveProblemText)
+//   and stays until that order saves again; the page's own text about a line
+//   goes once its order saves. A field that shows a refused text leaves its
+//   order the value from before that typing, so every order is saved whole.
 // - The catalogue (saleCatalogue.ts: the list, its index, by id and by place)
 //   comes from catalogueSource.ts: a worker (catalogue.worker.ts) reads it as
 //   a framed call off the page's thread and answers later loads with what
@@ -72,11 +72,12 @@ import { CartTable } from "./CartTable";
 import { CheckoutPanel } from "./CheckoutPanel";
 import { createQuickProduct, listOpenOrders, listUnits, returnSale } from "./commands";
 import { formatMoney } from "./format";
-import { NO_NOTICE, afterSave, afterSaveFailure, lineNotice, pageNotice, type Notice } from "./notice";
+import { NO_NOTICE, afterSave, lineNotice, pageNotice, saveProblemText, type Notice } from "./notice";
 import { HistoryView, focusHistoryRow } from "./HistoryView";
 import { returnInput } from "./history";
 import { OrderTabs } from "./OrderTabs";
 import { ORDER_FIELDS, checkoutRefusal, reviewRefusal } from "./payment";
+import { fillReviewCash } from "./PaymentReview";
 import { refusedField, refuseSubmit } from "../../shell/inputs/refusals";
 import { ProductSearch, SEARCH_FIELD_ID, type ProductSearchHandle } from "./ProductSearch";
 import type { QuickAddFields } from "./QuickAddDialog";
@@ -136,13 +137,24 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   const priceAtFocus = useRef<{ productId: number; price: number } | null>(null);
 
   const showError = useCallback((failure: unknown) => setError(errorMessageOf(failure)), [setError]);
+  // A refused automatic save, per order: said until that order saves again.
+  const [saveProblems, setSaveProblems] = useState<ReadonlyMap<string, string>>(new Map());
+  const nameOfProduct = useRef<(productId: number) => string>(String);
   const orders = useOpenOrders({
     failed: (failure, order) => {
-      if (!order) showError(failure);
-      else setNotice((shown) => afterSaveFailure(shown, order, errorMessageOf(failure)));
+      if (!order) return showError(failure);
+      const text = saveProblemText(order, errorMessageOf(failure), nameOfProduct.current);
+      setSaveProblems((shown) => (shown.get(order.id) === text ? shown : new Map(shown).set(order.id, text)));
     },
-    saved: (order) => setNotice((shown) => afterSave(shown, order)),
-    activeRefuses: () => refusedField(ORDER_FIELDS) !== null,
+    saved: (order) => {
+      setNotice((shown) => afterSave(shown, order));
+      setSaveProblems((shown) => {
+        if (!shown.has(order.id)) return shown;
+        const next = new Map(shown);
+        next.delete(order.id);
+        return next;
+      });
+    },
   });
   const catalogue = useSaleCatalogue();
   const history = useSalesHistory(showError, () => setError(""));
@@ -182,6 +194,7 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
 
   const productsById = catalogue.productsById;
   const searchIndex = catalogue.searchIndex;
+  nameOfProduct.current = (productId) => productsById.get(productId)?.name ?? `mã hàng ${productId}`;
 
   const active = orders.active;
   // On the lines, not the order: a key in the customer's name lists nothing anew.
@@ -475,6 +488,8 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
     else if (view === "history") setView("checkout");
   }
 
+  // Orders that left the tabs (closed, sold) no longer speak.
+  const saveProblem = orders.orders.map((order) => saveProblems.get(order.id)).find((text) => text !== undefined);
   const selectedProduct = selectedId === null ? undefined : productsById.get(selectedId);
   const selectedQuantity = active?.items.find((l) => l.productId === selectedId)?.quantity ?? 0;
 
@@ -499,7 +514,7 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
         openReturnDialog,
         openHistoryOrder: history.openOrder,
         escape,
-        setCash: (amount) => orders.updateActiveOrder({ cashReceived: amount }),
+        setCash: (amount) => fillReviewCash(amount, (cash) => orders.updateActiveOrder({ cashReceived: cash })),
       },
     ),
   );
@@ -599,7 +614,13 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
         onReturn={(chosen, reason) => void submitReturn(chosen, reason)}
       />
 
-      <Notices toast={toast} error={error} onCloseError={() => setError("")} />
+      <Notices toast={toast} error={error} onCloseError={() => setError("")}>
+        {saveProblem !== undefined && (
+          <div className="notice notice--error notice--save" role="alert">
+            <span>{saveProblem}</span>
+          </div>
+        )}
+      </Notices>
       {receiptOrder && <SaleReceipt order={receiptOrder} settings={catalogue.settings} />}
     </div>
   );

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { addProduct, listedLines, moveSelection, orderTotal, setQuantity, shownSelection } from "./cart";
+import { addProduct, listedLines, moveSelection, orderTotal, priceMax, quantityMax, setQuantity, shownSelection } from "./cart";
 import { newOpenOrder } from "./openOrders";
 import type { SaleProduct } from "./records";
 
@@ -47,5 +47,33 @@ describe("lines and total", () => {
   it("the shown selection falls back to the first listed line", () => {
     expect(shownSelection([4, 5], 9)).toBe(4);
     expect(shownSelection([], 9)).toBeNull();
+  });
+});
+
+describe("the limits the counter's fields take, those of the open-order command", () => {
+  it.each([
+    ["the stock", 49, 22_000, 49],
+    ["the command's 10^9 over a larger stock", 5_000_000_000, 1, 1_000_000_000],
+    ["the line total at a price of 10^12", 1_000_000_000, 1_000_000_000_000, 1_000],
+    ["no price yet: the stock", 7, 0, 7],
+    ["no stock: still 1, so the line's 1 is shown", 0, 22_000, 1],
+  ])("quantity: %s", (_label, stock, price, expected) => {
+    expect(quantityMax(stock, price)).toBe(expected);
+  });
+
+  it.each([
+    ["the command's 10^12", 1, 1_000_000_000_000],
+    ["the line total at 10^4 pieces", 10_000, 100_000_000_000],
+    ["no quantity yet: 10^12", 0, 1_000_000_000_000],
+  ])("price: %s", (_label, quantity, expected) => {
+    expect(priceMax(quantity)).toBe(expected);
+  });
+
+  it("one more piece, by a scan or the plus key, that would take the line total past 10^15 is refused", () => {
+    const line = { productId: 1, quantity: 1_000, unitPrice: 1_000_000_000_000 };
+    const tooLarge = { ok: false, error: "Thành tiền của Hàng 1 vượt quá 1.000.000.000.000.000 đ." };
+    expect(addProduct([line], product(1, 5_000))).toEqual(tooLarge);
+    expect(setQuantity([line], product(1, 5_000), 1_001)).toEqual(tooLarge);
+    expect(setQuantity([line], product(1, 5_000), 999)).toEqual({ ok: true, items: [{ ...line, quantity: 999 }] });
   });
 });

@@ -123,22 +123,6 @@ describe("automatic saving", () => {
     expect([...db.stored.keys()]).toEqual(["a", "b"]);
   });
 
-  it("an order held when its save is posted is left out, by the timer and the flush, until it is let go", async () => {
-    const db = fakeStore();
-    let holding = false;
-    const saver = new DraftSaver(db.store, quiet, 450, (order) => holding && order.id === "a");
-    saver.schedule([{ ...orderA, cashReceived: 9 }, orderB]);
-    holding = true; // a field of the order refuses its text before the timer runs
-    await vi.advanceTimersByTimeAsync(600);
-    await Promise.all([saver.flush(() => [{ ...orderA, cashReceived: 9 }, orderB]), vi.advanceTimersByTimeAsync(200)]);
-    expect(db.stored.has("a")).toBe(false);
-    expect(db.log).toEqual(["save b", "save b"]);
-    holding = false;
-    saver.schedule([{ ...orderA, cashReceived: 90 }, orderB]);
-    await vi.advanceTimersByTimeAsync(600);
-    expect(db.stored.get("a")?.cashReceived).toBe(90);
-  });
-
   it("the flush cancels the timer, waits for the chain and rejects on the first failure", async () => {
     const db = fakeStore();
     const saver = new DraftSaver(db.store, quiet);

@@ -3,8 +3,8 @@
 //
 // An order that was checked out, closed or undone away is "retired": no save
 // posted from then on writes it, whether it was queued before or comes later.
-// An order the page "holds" (a field of it shows a refused text, so it holds
-// a value the user no longer sees) is left out of the saves posted meanwhile.
+// Every other order is saved whole: a field that shows a text it refused
+// leaves its order the value from before that typing, which is safe to keep.
 // Commands run in the order they are posted, so a save already posted before
 // the checkout or the delete lands before it and is harmless.
 import type { OpenOrder } from "./records";
@@ -31,7 +31,6 @@ export class DraftSaver {
     private readonly store: DraftStore,
     private readonly report: SaveReport,
     private readonly delayMs = AUTOSAVE_DELAY_MS,
-    private readonly held: (order: OpenOrder) => boolean = () => false,
   ) {}
 
   /** Restarts the timer; when it expires the list as given now is saved. */
@@ -84,7 +83,7 @@ export class DraftSaver {
 
   private async saveEach(orders: readonly OpenOrder[], onFailure: (failure: unknown, order: OpenOrder) => void): Promise<void> {
     // Checked as the saves are posted, not when the step was queued.
-    const live = orders.filter((order) => !this.retired.has(order.id) && !this.held(order));
+    const live = orders.filter((order) => !this.retired.has(order.id));
     await Promise.all(
       live.map((order) =>
         this.store.save(order).then(

@@ -1,7 +1,8 @@
 // The page's one error text, and the open order whose saving it speaks for:
-// a message about an order's save goes once that order saves, and a refusal
-// of a line the page has already described does not replace that description.
-import { hasInvalidLine } from "./cart";
+// a message about an order's line goes once that order saves. A refused
+// automatic save has a notice of its own (saveProblemText), which no other
+// message replaces and which stays until that order saves again.
+import { lineProblem } from "./cart";
 import type { OpenOrder } from "./records";
 
 export interface Notice {
@@ -17,10 +18,12 @@ export const pageNotice = (text: string): Notice => ({ text, orderId: null });
 /** A message about an invalid line of an open order, whose cause goes when the order saves. */
 export const lineNotice = (text: string, orderId: string): Notice => ({ text, orderId });
 
-export function afterSaveFailure(notice: Notice, order: OpenOrder, text: string): Notice {
-  // The page named the line (a price left empty, say); the save only says the lines are not valid.
-  if (notice.text !== "" && notice.orderId === order.id && hasInvalidLine(order)) return notice;
-  return { text, orderId: order.id };
+/**
+ * What a refused automatic save of an order says: the line at fault, named as
+ * the page finds it, else the command's own message (a phone with letters).
+ */
+export function saveProblemText(order: OpenOrder, message: string, nameOf: (productId: number) => string): string {
+  return `Chưa lưu được ${order.label}: ${lineProblem(order.items, nameOf) ?? message}`;
 }
 
 export function afterSave(notice: Notice, order: OpenOrder): Notice {

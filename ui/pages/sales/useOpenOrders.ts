@@ -63,8 +63,6 @@ export interface SaveEvents {
   /** A save was refused, or deleting departed orders failed (no order then). */
   failed: (failure: unknown, order?: OpenOrder) => void;
   saved: (order: OpenOrder) => void;
-  /** Whether a field of the active order shows a refused text: that order is not saved meanwhile. */
-  activeRefuses?: () => boolean;
 }
 
 /**
@@ -89,9 +87,7 @@ export function useOpenOrders(events: SaveEvents): OpenOrdersApi {
       failed: (failure, order) => report.current.failed(failure, order),
       saved: (order) => report.current.saved(order),
     };
-    const held = (order: OpenOrder) =>
-      order.id === activeOrderOf(latest.current.orders, latest.current.activeId)?.id && (report.current.activeRefuses?.() ?? false);
-    return new DraftSaver({ save: saveOpenOrder, remove: deleteOpenOrder }, toPage, AUTOSAVE_DELAY_MS, held);
+    return new DraftSaver({ save: saveOpenOrder, remove: deleteOpenOrder }, toPage, AUTOSAVE_DELAY_MS);
   }, []);
 
   // Every change of the list goes through here, so the timer always sees it.

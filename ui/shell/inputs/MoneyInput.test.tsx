@@ -2,8 +2,9 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { act, useReducer, useRef, useState } from "react";
 import { MoneyInput, type MoneyInputProps } from "./MoneyInput";
 import { QuantityInput } from "./QuantityInput";
-import { messages, type NumericValue } from "./amount";
+import { formatNumber, messages, type NumericValue } from "./amount";
 import { refusedField, useRefusedFields } from "./refusals";
+import { numericFieldOf } from "./numericFields";
 import { ShortcutProvider, useShortcuts } from "../shortcuts/ShortcutProvider";
 import { cleanup, press, render, settle, typeInto } from "../../test/render";
 
@@ -149,7 +150,8 @@ describe.each([
     expect([field().value, field().selectionStart]).toEqual(["1.200đ", 5]);
     act(() => field().blur());
     expect(field().value).toBe("1.200");
-    expect(reports).toEqual([1, 12, 12, 12, 120, 1200]);
+    // While 12đ3 was refused the page held the value from before the typing (empty), not 12.
+    expect(reports).toEqual([1, 12, 12, "", 12, 120, 1200]);
   });
 
   describe("the selection made on focus", () => {
@@ -386,5 +388,134 @@ describe("QuantityInput", () => {
     expect(document.querySelector(".numeric-input")?.className).toBe(
       "numeric-input numeric-input--quantity numeric-input--regular has-stepper",
     );
+  });
+});
+
+/** An input method's composition as the web view delivers it: the field's whole text after each update, then its end. */
+function compose(input: HTMLInputElement, texts: string[]) {
+  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
+  const shown: string[] = [];
+  act(() => {
+    input.dispatchEvent(new CompositionEvent("compositionstart", { bubbles: true }));
+  });
+  for (const text of texts) {
+    act(() => {
+      setter.call(input, text);
+      input.setSelectionRange(text.length, text.length);
+      input.dispatchEvent(new InputEvent("input", { bubbles: true, inputType: "insertCompositionText", data: text, isComposing: true }));
+    });
+    shown.push(input.value);
+  }
+  act(() => {
+    input.dispatchEvent(new CompositionEvent("compositionend", { bubbles: true, data: texts.at(-1) }));
+  });
+  return shown;
+}
+
+describe.each([
+  { mode: "held by the page", Holder: StateHolder },
+  { mode: "keeping its own text", Holder: OwnTextHolder },
+] as const)("MoneyInput $mode, typed through an input method", ({ Holder }) => {
+  // The composed texts, what the field holds at the end, what its owner was told last, the error.
+  it.each<[string, NumericValue, string[], string, NumericValue, string | null]>([
+    ["50k", "", ["5", "50", "50k"], "50.000", 50000, null],
+    ["digits past a group are not regrouped while composing", "", ["1", "12", "123", "1234", "12345", "123456", "1234567"], "1.234.567", 1234567, null],
+    ["two K", "", ["5", "5k", "5kk"], "5.000.000", 5000000, null],
+    ["K on nothing types nothing", "", ["k"], "", "", null],
+    ["K after 0 types nothing", "", ["0", "0k"], "0", 0, null],
+    ["Telex dd is đ, a currency mark", "", ["1", "12", "120", "120d", "120đ"], "120", 120, null],
+    ["K after the text already there", 12, ["12k"], "12.000", 12000, null],
+    ["a letter that is not K", 20, ["5", "5a"], "5a", 20, messages.typedCharacter],
+  ])("%s", (_label, start, texts, shownAfter, held, error) => {
+    const reports: NumericValue[] = [];
+    render(<Holder reports={reports} start={start} />);
+    act(() => field().focus());
+    const shownWhileComposing = compose(field(), texts);
+    // Nothing is written into the text the input method holds.
+    expect(shownWhileComposing).toEqual(texts);
+    act(() => field().blur());
+    if (error === null) expect(field().value).toBe(shownAfter);
+    expect([reports.at(-1) ?? start, errorText()]).toEqual([held, null]);
+    if (error !== null) expect(field().value).toBe(start === "" ? "" : formatNumber(start));
+  });
+
+  it("K above max is refused as the K key is", () => {
+    const reports: NumericValue[] = [];
+    render(<Holder reports={reports} start={2_000_000_000} max={1_000_000_000_000} />);
+    act(() => field().focus());
+    compose(field(), ["2.000.000.000k"]);
+    expect(errorText()).toBe("Giá trị không được vượt quá 1.000.000.000.000.");
+    expect(reports).toEqual([]);
+  });
+
+  it("the owner has the composed value at once, before the composition ends", () => {
+    const reports: NumericValue[] = [];
+    render(<Holder reports={reports} />);
+    act(() => field().focus());
+    act(() => field().dispatchEvent(new CompositionEvent("compositionstart", { bubbles: true })));
+    typeInto(field(), "50k");
+    expect([field().value, reports]).toEqual(["50k", [50000]]);
+  });
+
+  it("a K an input method commits without composing multiplies too", () => {
+    const reports: NumericValue[] = [];
+    render(<Holder reports={reports} start={50} />);
+    act(() => field().focus());
+    typeInto(field(), "50k");
+    expect([field().value, reports]).toEqual(["50.000", [50000]]);
+  });
+});
+
+describe.each([
+  { mode: "held by the page", Holder: StateHolder },
+  { mode: "keeping its own text", Holder: OwnTextHolder },
+] as const)("MoneyInput $mode, a refused typing", ({ Holder }) => {
+  /** Types a text key by key, each prefix as the field receives it. */
+  const typeKeyByKey = (text: string) => {
+    for (let i = 1; i <= text.length; i++) typeInto(field(), text.slice(0, i));
+  };
+  let hide: () => void = () => {};
+  function Shown(props: HolderProps) {
+    const [shown, setShown] = useState(true);
+    hide = () => setShown(false);
+    return shown ? <Holder {...props} /> : null;
+  }
+
+  // value at focus, max, typed key by key, then: left, closed (unmounted), or the page writes the total
+  it.each<[string, NumericValue, number | undefined, string, "leave" | "close" | "write 4500", NumericValue, string | null]>([
+    ["17 nines, then left", "", undefined, "9".repeat(17), "leave", "", ""],
+    ["17 nines, then the dialog closes", "", undefined, "9".repeat(17), "close", "", null],
+    ["a price above 10^12, then left", 22000, 1e12, "50000000000000", "leave", 22000, "22.000"],
+    ["a slip after the total, then the total written", 4500, undefined, "4.500a", "write 4500", 4500, "4.500"],
+    ["a slip after other digits, then the total written", "", undefined, "4.500a", "write 4500", 4500, "4.500"],
+    ["an accepted typing, then left", 100, undefined, "250", "leave", 250, "250"],
+  ])("%s", (_label, start, max, typed, then, heldAfter, shownAfter) => {
+    const reports: NumericValue[] = [];
+    render(<Shown reports={reports} start={start} max={max} />);
+    act(() => field().focus());
+    typeKeyByKey(typed);
+    const refused = refusedField() !== null;
+    // While the text is refused the owner holds the value from before the typing, never a prefix.
+    if (refused) expect(reports.at(-1) ?? start).toBe(start);
+    if (then === "leave") act(() => field().blur());
+    else if (then === "close") act(() => hide());
+    else act(() => void numericFieldOf(field())?.write(4500));
+    expect(reports.at(-1) ?? start).toBe(heldAfter);
+    expect(refusedField()).toBeNull();
+    if (shownAfter !== null) expect([field().value, errorText()]).toEqual([shownAfter, null]);
+  });
+
+  it("a typing begins at the focus: a refusal gives back what the field held when it took it", () => {
+    const reports: NumericValue[] = [];
+    render(<Holder reports={reports} start={100} />);
+    act(() => field().focus());
+    typeKeyByKey("5");
+    act(() => field().blur());
+    act(() => field().focus());
+    expect(numericFieldOf(field())?.valueBeforeTyping()).toBe(5);
+    typeKeyByKey("5a");
+    expect([reports.at(-1), numericFieldOf(field())?.refusing()]).toEqual([5, true]);
+    act(() => field().blur());
+    expect([field().value, reports.at(-1)]).toEqual(["5", 5]);
   });
 });

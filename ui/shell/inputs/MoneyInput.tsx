@@ -85,6 +85,7 @@ export const MoneyInput = forwardRef<HTMLInputElement, MoneyInputProps>(function
     max,
     onFocus,
     onPaste,
+    thousandsLetter: true,
     onAccepted: (next, offered) => {
       const base = offered && next !== "" && next >= 1 && next <= 999 ? next : null;
       // The page takes the value after this: the offer is for `next`.

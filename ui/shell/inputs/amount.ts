@@ -64,6 +64,32 @@ export function parseTypedAmount(text: string): ParseResult {
   return readDigits(digits, messages.typedTooLarge);
 }
 
+const THOUSANDS_LETTER = /[kK]/;
+
+/**
+ * The K letters of a typed text, each as the K key would have acted where it
+ * stands: "000" after digits worth more than 0, else nothing. An input
+ * method composes the letter into the text instead of sending its key
+ * ("50k"). Gives the text and the caret moved with it.
+ */
+export function typedThousands(text: string, caret: number): { text: string; caret: number } {
+  if (!THOUSANDS_LETTER.test(text)) return { text, caret };
+  let out = "";
+  let outCaret = -1;
+  let worth = false;
+  for (let i = 0; i < text.length; i++) {
+    if (i === caret) outCaret = out.length;
+    const ch = text[i];
+    if (ch === "k" || ch === "K") {
+      if (worth) out += "000";
+      continue;
+    }
+    if (ch >= "1" && ch <= "9") worth = true;
+    out += ch;
+  }
+  return { text: out, caret: outCaret < 0 ? out.length : outCaret };
+}
+
 const PASTED_PLAIN = /^[0-9]+$/;
 const PASTED_GROUPED = /^[0-9]{1,3}(?:[. \u00a0][0-9]{3})+$/;
 

@@ -1,8 +1,14 @@
 // What the money and the quantity input share: the raw text shown while a
 // text cannot be accepted, the component's own error (reported to the
 // refusals a form checks before it submits), committing a value within the
-// range, the caret rule after regrouping, pasting, the separator jump and
-// selecting the text on focus.
+// range, the caret rule after regrouping, pasting, the separator jump,
+// selecting the text on focus, and the value before this typing.
+//
+// A typing begins when the field takes the focus or the page sets its value.
+// While the field shows a text it refused, its owner holds the value from
+// before that typing (never a prefix the keys passed through on the way), and
+// leaving the field shows that value again: it is what the user last saw
+// accepted. numericFields.ts hands the field to the rest of the page.
 import {
   useCallback,
   useEffect,
@@ -23,10 +29,12 @@ import {
   parsePastedAmount,
   parseTypedAmount,
   separatorJump,
+  typedThousands,
   trailingCurrencyMark,
   type NumericValue,
 } from "./amount";
 import { reportRefusal } from "./refusals";
+import { registerNumericField } from "./numericFields";
 import { useAfterFrame } from "../useAfterFrame";
 
 type PassedOn = Omit<
@@ -70,6 +78,8 @@ export interface NumericFieldOptions {
    * from the field's own was set by the page and shows at the next render.
    */
   valueNow?: () => NumericValue;
+  /** A K in the typed text multiplies as the K key does (the money input: an input method composes the letter). */
+  thousandsLetter?: boolean;
 }
 
 const formatted = (value: NumericValue) => (value === "" ? "" : formatNumber(value));
@@ -91,18 +101,34 @@ export function useNumericField(options: NumericFieldOptions) {
   const known = useRef<NumericValue>(value);
   // Whether the last render showed the value formatted (no raw text, no error).
   const plainShown = useRef(true);
+  // The value the owner held when this typing began: what a refusal gives back.
+  const typingStart = useRef<NumericValue>(value);
+  // Whether the field shows a text it refused, as of now (the state lags a render).
+  const refusing = useRef(false);
+  // While an input method composes, it holds the field's text: writing into
+  // it ends the composition in the page but not in the input method, which
+  // then types its whole text again at the next key. The value is taken as
+  // typed meanwhile, and the text written once the composition ends.
+  const composing = useRef(false);
+  // How many values the field has reported; a render that came before the
+  // latest report holds a value the field has already left behind, which
+  // its effects must not take for one the page set.
+  const reported = useRef(0);
+  const reportedBeforeRender = reported.current;
   const later = useAfterFrame();
 
   // A value set by the page always shows formatted, and ends a refusal.
   const takePageValue = useCallback((next: NumericValue) => {
     known.current = next;
+    typingStart.current = next;
+    refusing.current = false;
     setRawText(null);
     setOwnError(null);
     if (inputRef.current) reportRefusal(inputRef.current, null);
   }, []);
   useEffect(() => {
-    if (value !== known.current) takePageValue(value);
-  }, [value, takePageValue]);
+    if (value !== known.current && reported.current === reportedBeforeRender) takePageValue(value);
+  }, [value, takePageValue, reportedBeforeRender]);
 
   // A field that leaves the page refuses nothing any more.
   useEffect(() => {
@@ -120,13 +146,13 @@ export function useNumericField(options: NumericFieldOptions) {
     const input = inputRef.current;
     if (!valueNow || !input) return;
     let text = shownText;
-    if (value !== known.current) {
+    if (value !== known.current && reported.current === reportedBeforeRender) {
       takePageValue(value);
       text = formatted(value);
     }
     plainShown.current = rawText === null && ownError === null;
-    if (input.value !== text) input.value = text;
-  }, [valueNow, value, shownText, rawText, ownError, takePageValue]);
+    if (input.value !== text && !composing.current) input.value = text;
+  }, [valueNow, value, shownText, rawText, ownError, takePageValue, reportedBeforeRender]);
 
   // Runs before paint: put the caret back behind the same digit.
   useLayoutEffect(() => {
@@ -142,17 +168,37 @@ export function useNumericField(options: NumericFieldOptions) {
   const refuse = useCallback((text: string, message: string) => {
     setRawText(text);
     setOwnError(message);
+    refusing.current = true;
     if (inputRef.current) reportRefusal(inputRef.current, message);
     latest.current.onRefused?.();
+    // The owner goes back to the value from before this typing, not the prefix it passed through.
+    const start = typingStart.current;
+    if (known.current !== start) {
+      known.current = start;
+      reported.current++;
+      latest.current.onValueChange(start);
+    }
   }, []);
 
   /** Gives true when the value was accepted and reported. */
   const commit = useCallback(
-    (next: NumericValue, raw?: { text: string; caret?: number }, offer = false): boolean => {
+    (next: NumericValue, raw?: { text: string; caret?: number; shown?: string }, offer = false): boolean => {
       const { onValueChange, onAccepted } = latest.current;
       if (next !== "" && (next < min || next > max)) {
-        refuse(raw ? raw.text : formatNumber(next), next > max ? messages.aboveMax(max) : messages.belowMin(min));
+        refuse(raw ? (raw.shown ?? raw.text) : formatNumber(next), next > max ? messages.aboveMax(max) : messages.belowMin(min));
         return false;
+      }
+      if (raw?.shown !== undefined) {
+        // Composing: the text stays as the input method has it.
+        setRawText(raw.shown);
+        setOwnError(null);
+        if (inputRef.current) reportRefusal(inputRef.current, null);
+        known.current = next;
+        refusing.current = false;
+        onAccepted?.(next, false);
+        reported.current++;
+        onValueChange(next);
+        return true;
       }
       // A typed currency mark stays in view while typing goes on, so a digit
       // typed after it is refused as the typed text reads ("12đ3").
@@ -171,8 +217,11 @@ export function useNumericField(options: NumericFieldOptions) {
           input.setSelectionRange(at, at);
         }
         known.current = next;
+        refusing.current = false;
+        if (document.activeElement !== input) typingStart.current = next;
         later.schedule(() => setRedraw((n) => n + 1));
         onAccepted?.(next, offer);
+        reported.current++;
         onValueChange(next);
         return true;
       }
@@ -182,7 +231,10 @@ export function useNumericField(options: NumericFieldOptions) {
       setOwnError(null);
       if (inputRef.current) reportRefusal(inputRef.current, null);
       known.current = next;
+      refusing.current = false;
+      if (document.activeElement !== inputRef.current) typingStart.current = next;
       onAccepted?.(next, offer);
+      reported.current++;
       onValueChange(next);
       return true;
     },
@@ -212,18 +264,42 @@ export function useNumericField(options: NumericFieldOptions) {
   const handleChange = useCallback(
     (event: Pick<ChangeEvent<HTMLInputElement>, "target">, offerFor: (text: string) => boolean) => {
       cancelPendingSelect();
-      const text = event.target.value;
+      const typed = event.target.value;
+      const typedCaret = event.target.selectionStart ?? typed.length;
+      const { text, caret } = latest.current.thousandsLetter ? typedThousands(typed, typedCaret) : { text: typed, caret: typedCaret };
       const parsed = parseTypedAmount(text);
-      if (parsed.status === "error") return refuse(text, parsed.message);
+      if (parsed.status === "error") return refuse(composing.current ? typed : text, parsed.message);
       const next = parsed.status === "empty" ? "" : parsed.value;
-      commit(next, { text, caret: event.target.selectionStart ?? text.length }, offerFor(text));
+      if (composing.current) commit(next, { text, shown: typed });
+      else commit(next, { text, caret }, offerFor(text));
     },
     [commit, refuse, cancelPendingSelect],
   );
 
+  // Whether a typed text may earn the thousands suggestion (bindInput sets it).
+  const textOffer = useRef<(text: string) => boolean>(() => false);
+
+  // The end of a composition: its text is read as typed, and written now.
+  useEffect(() => {
+    const input = inputRef.current;
+    if (!input) return;
+    const start = () => {
+      composing.current = true;
+    };
+    const end = () => {
+      composing.current = false;
+      handleChange({ target: input }, textOffer.current);
+    };
+    input.addEventListener("compositionstart", start);
+    input.addEventListener("compositionend", end);
+    return () => {
+      input.removeEventListener("compositionstart", start);
+      input.removeEventListener("compositionend", end);
+    };
+  }, [handleChange]);
+
   // A field that keeps its own text takes its typing here and no further:
   // React's change handling rewrites an input's name and type on every change.
-  const textOffer = useRef<(text: string) => boolean>(() => false);
   const ownText = valueNow !== undefined;
   useEffect(() => {
     const input = inputRef.current;
@@ -270,6 +346,7 @@ export function useNumericField(options: NumericFieldOptions) {
 
   const handleFocus = useCallback(
     (event: FocusEvent<HTMLInputElement>) => {
+      if (!refusing.current) typingStart.current = known.current;
       latest.current.onFocus?.(event);
       const input = event.currentTarget;
       cancelPendingSelect();
@@ -281,11 +358,49 @@ export function useNumericField(options: NumericFieldOptions) {
     [cancelPendingSelect],
   );
 
-  /** Leaving the field shows an accepted value formatted (a typed currency mark goes). */
+  /** Shows the value from before this typing, whatever the field shows; a new typing begins from it. */
+  const restore = useCallback(() => {
+    const start = typingStart.current;
+    refusing.current = false;
+    setRawText(null);
+    setOwnError(null);
+    setRedraw((n) => n + 1);
+    const input = inputRef.current;
+    if (input) {
+      reportRefusal(input, null);
+      if (latest.current.valueNow) input.value = formatted(start);
+    }
+    if (known.current !== start) {
+      known.current = start;
+      reported.current++;
+      latest.current.onValueChange(start);
+    }
+  }, []);
+
+  /** Leaving the field shows an accepted value formatted (a typed currency mark goes), a refused text the value before it. */
   const handleBlur = useCallback(() => {
     cancelPendingSelect();
-    if (ownError === null) setRawText(null);
-  }, [cancelPendingSelect, ownError]);
+    if (refusing.current) restore();
+    else setRawText(null);
+    typingStart.current = known.current;
+  }, [cancelPendingSelect, restore]);
+
+  // What the rest of the page may do with the field: read the value before
+  // this typing, go back to it, or write a value as the page setting it would.
+  useEffect(() => {
+    const input = inputRef.current;
+    if (!input) return;
+    return registerNumericField(input, {
+      valueBeforeTyping: () => typingStart.current,
+      refusing: () => refusing.current,
+      restore,
+      write: (next) => {
+        const accepted = commit(next);
+        if (accepted) typingStart.current = next;
+        return accepted;
+      },
+    });
+  }, [restore, commit]);
 
   const focusNextFrame = useCallback(() => {
     requestAnimationFrame(() => inputRef.current?.focus());
