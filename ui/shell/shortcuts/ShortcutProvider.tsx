@@ -19,7 +19,7 @@ import {
   type ShortcutDefinition,
 } from "./registry";
 import { ShortcutHelpDialog } from "./ShortcutHelpDialog";
-import { ScanBurst, type BurstStart, type Scan } from "./scanBurst";
+import { COMPOSED, SCAN_MIN_LENGTH, ScanBurst, insertedText, type BurstStart, type Scan } from "./scanBurst";
 
 /** A key press as the provider decided it: `taken` when a shortcut or a scan consumed it. */
 export interface KeyEntry {
@@ -143,11 +143,23 @@ export function ShortcutProvider({ children }: { children: ReactNode }) {
         heldWatch.current.observe(document.body, { childList: true, subtree: true });
       }
     };
+    /**
+     * A scan an input method composed: its code is what it typed into its
+     * field (ibus adds a key of its own before the Enter that commits).
+     */
+    const composedScan = (scan: Scan<EventTarget | null>) => {
+      const { target, value } = scan.start;
+      const now = textOf(target);
+      const code = value === null || now === null ? "" : insertedText(value, now);
+      return code.length >= SCAN_MIN_LENGTH && code.length <= scan.code.length && !code.includes(COMPOSED) ? { ...scan, code } : null;
+    };
     /** True when the press ended a scan that the page took or held back. */
     function takeScan(event: KeyboardEvent): boolean {
-      const scan = burst.press(event, () => ({ target: event.target, value: textOf(event.target) }));
+      const found = burst.press(event, () => ({ target: event.target, value: textOf(event.target) }));
       const handler = scanHandlers.current.at(-1);
-      if (!scan || !handler) return false;
+      if (!found || !handler) return false;
+      const scan = found.code.includes(COMPOSED) ? composedScan(found) : found;
+      if (!scan) return false;
       let restored = false;
       const pageScan: PageScan = {
         ...scan,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { SCAN_MAX_GAP_MS, SCAN_MIN_LENGTH, ScanBurst, scanCharacter, type BurstKey } from "./scanBurst";
+import { COMPOSED, SCAN_MAX_GAP_MS, SCAN_MIN_LENGTH, ScanBurst, insertedText, scanCharacter, type BurstKey } from "./scanBurst";
 
 const plain = { ctrlKey: false, altKey: false, metaKey: false };
 
@@ -84,8 +84,26 @@ describe("the scan rule", () => {
     expect(run(composed)).toEqual([`${CODE}/enter@0`]);
   });
 
+  it("counts the keys ibus takes (no key, no physical key) as composed characters, and an Enter stamped a few ms before the last", () => {
+    const composed = keys(CODE, 8).map((k, i, all) =>
+      i === all.length - 1 ? { ...k, timeStamp: all[i - 1].timeStamp - 6 } : { ...k, key: "Unidentified", code: "Unidentified" });
+    expect(run(composed)).toEqual([`${COMPOSED.repeat(13)}/enter@0`]);
+  });
+
+  it.each([
+    ["", "8930004400007", "8930004400007"],
+    ["0912", "09128930004400007", "8930004400007"],
+    ["12.500", "8930004400007", "8930004400007"],
+    ["ab", "a8930004400007b", "8930004400007"],
+    ["giao sau", "giao sau", ""],
+  ])("the text typed into %j that made it %j is %j", (before, after, typed) => {
+    expect(insertedText(before, after)).toBe(typed);
+  });
+
   it.each([
     [{ key: "7", code: "Digit7" }, "7"],
+    [{ key: "Unidentified", code: "Unidentified" }, COMPOSED],
+    [{ key: "Process", code: "" }, COMPOSED],
     [{ key: "Process", code: "Digit7" }, "7"],
     [{ key: "Process", code: "KeyK" }, "k"],
     [{ key: "Unidentified", code: "Numpad3" }, "3"],

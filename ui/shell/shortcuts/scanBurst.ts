@@ -3,7 +3,8 @@
 // each key's event time (`KeyboardEvent.timeStamp`, which in this web view is
 // the time the X server stamped on the key, so a loaded page that gets the
 // keys late still sees the scanner's rhythm; docs/decisions/0013):
-// - at least SCAN_MIN_LENGTH printable characters,
+// - at least SCAN_MIN_LENGTH printable characters (or keys an input method
+//   took, whose text is then read from the field they went into),
 // - each one at most SCAN_MAX_GAP_MS after the one before,
 // - then Enter or Tab, at most SCAN_MAX_GAP_MS after the last character.
 // Scanners type a character every 0–15 ms; a person's fastest keys come 40 ms
@@ -29,15 +30,34 @@ export interface BurstKey {
 const MODIFIER_KEYS = new Set(["Shift", "CapsLock", "Control", "Alt", "AltGraph", "Meta", "NumLock"]);
 
 /**
- * The character a key press types, or null. An input method that composes
- * takes the key as "Process" (keyCode 229); the physical key still names
- * the character a scanner sent.
+ * Stands for a character an input method took: its key comes as "Process"
+ * or "Unidentified" (keyCode 229) and, with ibus, no physical key either;
+ * its text reaches the field as a composition.
+ */
+export const COMPOSED = "\uFFFD";
+
+/**
+ * The character a key press types, COMPOSED when an input method took it,
+ * or null. The physical key names the character when the browser gives it.
  */
 export function scanCharacter(press: Pick<BurstKey, "key" | "code" | "ctrlKey" | "altKey" | "metaKey">): string | null {
   if (press.ctrlKey || press.altKey || press.metaKey) return null;
-  const key = press.key === "Process" ? keyOfEvent({ key: "Unidentified", code: press.code }) : keyOfEvent(press);
-  if (key.length !== 1 || key === " ") return null;
-  return key;
+  const taken = press.key === "Process" || press.key === "Unidentified";
+  const key = keyOfEvent({ key: taken ? "Unidentified" : press.key, code: press.code });
+  if (key.length === 1) return key === " " ? null : key;
+  return taken && (press.code === undefined || press.code === "" || press.code === "Unidentified") ? COMPOSED : null;
+}
+
+/**
+ * The text typed into a field that held `before` and now holds `after`:
+ * what stands between their common start and their common end.
+ */
+export function insertedText(before: string, after: string): string {
+  let start = 0;
+  while (start < before.length && start < after.length && before[start] === after[start]) start++;
+  let end = 0;
+  while (end < before.length - start && end < after.length - start && before[before.length - 1 - end] === after[after.length - 1 - end]) end++;
+  return after.slice(start, after.length - end);
 }
 
 /** Where the burst began: the element that had the keys and the text it held before the first character. */
@@ -64,10 +84,12 @@ export class ScanBurst<T> {
 
   press(key: BurstKey, remember: () => BurstStart<T>): Scan<T> | null {
     if (MODIFIER_KEYS.has(key.key)) return null;
-    const gap = key.timeStamp - this.last;
+    // An input method hands its keys on in its own order: an Enter can carry a
+    // time a few ms before the last character's.
+    const gap = Math.abs(key.timeStamp - this.last);
     const character = key.repeat ? null : scanCharacter(key);
     if (character !== null) {
-      if (this.characters === "" || gap > SCAN_MAX_GAP_MS || gap < 0) {
+      if (this.characters === "" || gap > SCAN_MAX_GAP_MS) {
         this.characters = "";
         this.start = remember();
       }
@@ -78,7 +100,7 @@ export class ScanBurst<T> {
     const name = keyOfEvent(key);
     const ends = !key.repeat && !key.ctrlKey && !key.altKey && !key.metaKey && (name === "Enter" || (name === "Tab" && !key.shiftKey));
     const scan =
-      ends && this.start && this.characters.length >= SCAN_MIN_LENGTH && gap >= 0 && gap <= SCAN_MAX_GAP_MS
+      ends && this.start && this.characters.length >= SCAN_MIN_LENGTH && gap <= SCAN_MAX_GAP_MS
         ? { code: this.characters, ending: name === "Enter" ? ("enter" as const) : ("tab" as const), start: this.start }
         : null;
     this.reset();

@@ -80,6 +80,28 @@ describe("a scan at the page's one key entry", () => {
     expect(entries.at(-1)).toMatchObject({ combination: "enter", taken: true });
   });
 
+  it("reads a code an input method composed from the field it went into", () => {
+    mount();
+    note().focus();
+    act(() => setNote("ghi chú "));
+    for (const c of CODE) {
+      clock += 8;
+      const event = new KeyboardEvent("keydown", { key: "Unidentified", code: "Unidentified", bubbles: true, cancelable: true });
+      Object.defineProperty(event, "timeStamp", { value: clock });
+      act(() => {
+        note().dispatchEvent(event);
+        // The composition's text, as ibus puts it into the field.
+        note().value += c;
+        note().dispatchEvent(new Event("input", { bubbles: true }));
+      });
+    }
+    // ibus hands on a key of its own before the Enter that commits.
+    key("Unidentified", 2, "Unidentified");
+    key("Enter", 3);
+    expect(scans).toEqual([`${CODE}/enter`]);
+    expect(note().value).toBe("ghi chú ");
+  });
+
   it("leaves a person's typing alone, however long", () => {
     mount();
     note().focus();
