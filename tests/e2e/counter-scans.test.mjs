@@ -9,7 +9,8 @@
 import { after, afterEach, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import {
-  activeId, activeText, blur, count, freshDataHome, productInput, query, removeFolder, startSales, text, waitFor, waitForFocus, waitForText,
+  activeId, activeText, atBothSizes, blur, count, freshDataHome, mainWider, productInput, query, removeFolder, startSales, text, waitFor, waitForFocus,
+  waitForText,
 } from "./support.mjs";
 import { MODAL_DIALOG as DIALOG, closeDialogs, xburst, xkey, xtype } from "./xkeys.mjs";
 
@@ -135,7 +136,10 @@ describe("a scan wherever the keys are", () => {
         const total = 7000 * storedLine(yogurt.id).quantity + 2000 * candies;
         await waitForText(app, "#sales-payment-review .payment-total dd", `${total.toLocaleString("vi-VN")} đ`);
         assert.equal(await count(app, "#sales-payment-review"), 1, "the review stays open");
-        if (focused) assert.equal(await value(focused), "50", "the cash received as it was");
+        if (focused) {
+          assert.equal(await value(focused), "50", "the cash received as it was");
+          await atBothSizes(app, "counter-scans-cash-review", { check: mainWider });
+        }
         assert.deepEqual(rows(), before, "no sale, no debt");
       });
     }
