@@ -308,6 +308,16 @@ describe("a scan wherever the keys are", () => {
     await until(() => saves.some((s) => s.order.items.length === 1), "the save");
     expect(saves.at(-1)!.order).toMatchObject({ customerPhone: "0912", items: [{ productId: 1, quantity: 1 }] });
     expect(document.activeElement).toBe(searchField());
+    // An undo takes the scanned line away; the digits it typed are no step of their own.
+    act(() => searchField().blur());
+    press("z", { ctrlKey: true });
+    await settle();
+    expect(listedNames()).toEqual([]);
+    expect(field("sales-customer-phone").value).toBe("0912");
+    // The phone was typed in one step here.
+    press("z", { ctrlKey: true });
+    await settle();
+    expect(field("sales-customer-phone").value).toBe("");
   });
 
   it("in a line's price field: the price stays and no confirmation opens", async () => {

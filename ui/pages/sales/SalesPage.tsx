@@ -34,8 +34,8 @@
 //   list is read on the page. useSaleCatalogue reads no picture: a tile or a
 //   cart row reads its own through the shell's picture cache while shown.
 // - takeScan (useScanHandler, docs/decisions/0013) takes a scan recognised
-//   wherever the keys were: the field it typed into gets its text back and
-//   the code goes to the cart; the payment review adds it and stays open;
+//   wherever the keys were: the field it typed into gets its text back (and
+//   the undo steps its digits made are dropped) and the code goes to the cart; the payment review adds it and stays open;
 //   a confirmation holds it until it closes; the quick add takes it as its
 //   barcode.
 // - useScanFocus gives the search field the focus whenever the counter shows
@@ -259,6 +259,8 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
         return "taken";
       }
       scan.restore();
+      // An undo after the scan takes its line away, not the digits it typed.
+      orders.forgetBurst(scan.code.length + 2);
       // As if scanned into the search field: a refused code stays there, selected.
       search.value = scan.code;
       search.focus();
@@ -269,6 +271,7 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
       // A sale being completed drops what is added to it: the scan waits for the next order.
       if (isBusy()) return "later";
       scan.restore();
+      orders.forgetBurst(scan.code.length + 2);
       const product = productForEnter(searchIndex, scan.code);
       if (product) addProductToOrder(product, true);
       else setError(NOT_FOUND);
