@@ -23,10 +23,16 @@ export function xWindowOf(app) {
   return { display, window: ids.at(-1), env };
 }
 
-function xdotool(app, args) {
+// A scanner's keys come a few ms apart whatever the machine does; xdotool,
+// descheduled on a loaded machine, can leave 50 ms between two of them, which
+// the page rightly takes for a person. As root it runs ahead of the load.
+const AHEAD = process.getuid?.() === 0 ? ["nice", "-n", "-15"] : [];
+
+function xdotool(app, args, ahead = false) {
   const x = (app.__x ??= xWindowOf(app));
+  const [command, ...prefix] = ahead && AHEAD.length ? [...AHEAD, "xdotool"] : ["xdotool"];
   // The window takes the input focus first: XTEST keys go to the focused window.
-  execFileSync("xdotool", ["windowfocus", "--sync", x.window, ...args], { env: x.env, timeout: 20000 });
+  execFileSync(command, [...prefix, "windowfocus", "--sync", x.window, ...args], { env: x.env, timeout: 20000 });
 }
 
 /** Presses key combinations in turn ("shift+Tab", "ctrl+shift+Tab", "F4"). */
@@ -43,6 +49,19 @@ export function xtype(app, text, delay = 60) {
 export function xscan(app, code, delay = 10) {
   xtype(app, code, delay);
   xkey(app, "Return");
+}
+
+/**
+ * A scanner's whole burst in one go: the code and its ending ("Return" or
+ * "Tab") at the same rhythm, by default as fast as xdotool sends (the
+ * presses 0–1 ms apart). xdotool's delay is split between a key's press and
+ * its release (`delay` 16 puts the presses 8 ms apart), and each of its
+ * sleeps is a chance to be descheduled: on a machine at load 100 a gap of a
+ * burst at 8 ms grew past 25 ms, a person's rhythm to the page, and split
+ * the code (docs/decisions/0013).
+ */
+export function xburst(app, code, ending = "Return", delay = 0) {
+  xdotool(app, ["type", "--delay", String(delay), `${code}${ending === "Tab" ? "\t" : "\r"}`], true);
 }
 
 /** Any modal dialog of the page, as the shortcut system recognises one. */

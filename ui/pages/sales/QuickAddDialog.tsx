@@ -10,6 +10,9 @@ export interface QuickAddFields {
   barcode: string;
 }
 
+/** A scan while the dialog is open fills this field (the page writes it as typing does). */
+export const QUICK_BARCODE_ID = "sales-quick-barcode";
+
 const EMPTY_FIELDS: QuickAddFields = { name: "", salePrice: 0, unit: "Đơn vị", barcode: "" };
 
 interface Props {
@@ -77,7 +80,7 @@ export function QuickAddDialog({ open, units, busy, onClose, onAdd }: Props) {
         <label className="checkout-field">
           <span>Mã vạch (không bắt buộc)</span>
           <input
-            id="sales-quick-barcode"
+            id={QUICK_BARCODE_ID}
             value={fields.barcode}
             placeholder="Quét hoặc nhập mã vạch"
             onChange={(event) => onChange({ barcode: event.target.value })}

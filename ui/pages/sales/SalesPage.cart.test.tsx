@@ -1,5 +1,6 @@
 // The counter's cart against a fake program: which line stays selected, the
-// lines of products stopped meanwhile, the order's own fields, and the error
+// lines of products stopped meanwhile, the order's own fields, a scan with the
+// focus in one of them or in the cash review, and the error
 // text while the open orders are saved.
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { act } from "react";
@@ -279,5 +280,86 @@ describe("the error text while the order is saved", () => {
     await scan("MA1");
     typeInto(document.getElementById("sale-quantity-1") as HTMLInputElement, "");
     await until(() => saveText() === "Chưa lưu được Đơn 01: Dòng “Hàng 1” chưa có số lượng.", "the lines refused");
+  });
+});
+
+describe("a scan wherever the keys are", () => {
+  let clock = 10_000;
+  /** A key press `gap` ms of event time after the one before; a character goes into the focused field as the browser types it. */
+  function key(name: string, gap: number) {
+    clock += gap;
+    const target = document.activeElement as HTMLInputElement;
+    const event = new KeyboardEvent("keydown", { key: name, code: /\d/.test(name) ? `Digit${name}` : name, bubbles: true, cancelable: true });
+    Object.defineProperty(event, "timeStamp", { value: clock });
+    act(() => void target.dispatchEvent(event));
+    if (!event.defaultPrevented && name.length === 1) typeInto(target, target.value + name);
+    return event;
+  }
+  /** A scanner: the code 8 ms a character, then Enter. */
+  async function scanInto(field: HTMLElement, code: string) {
+    act(() => field.focus());
+    [...code].forEach((c, i) => key(c, i === 0 ? 500 : 8));
+    const enter = key("Enter", 6);
+    await settle();
+    return enter;
+  }
+  const field = (id: string) => document.getElementById(id) as HTMLInputElement;
+  const quantities = () => [...document.querySelectorAll<HTMLInputElement>("input[id^=sale-quantity-]")].map((f) => f.value);
+
+  it("in the phone field: the phone keeps what it held, the product goes to the cart, and the order is saved so", async () => {
+    await openCounter();
+    typeInto(field("sales-customer-phone"), "0912");
+    const enter = await scanInto(field("sales-customer-phone"), product(1).barcode);
+    expect(enter.defaultPrevented).toBe(true);
+    expect(field("sales-customer-phone").value).toBe("0912");
+    expect(listedNames()).toEqual(["Hàng 1"]);
+    await until(() => saves.some((s) => s.order.items.length === 1), "the save");
+    expect(saves.at(-1)!.order).toMatchObject({ customerPhone: "0912", items: [{ productId: 1, quantity: 1 }] });
+    expect(document.activeElement).toBe(searchField());
+    // An undo takes the scanned line away; the digits it typed are no step of their own.
+    act(() => searchField().blur());
+    press("z", { ctrlKey: true });
+    await settle();
+    expect(listedNames()).toEqual([]);
+    expect(field("sales-customer-phone").value).toBe("0912");
+    // The phone was typed in one step here.
+    press("z", { ctrlKey: true });
+    await settle();
+    expect(field("sales-customer-phone").value).toBe("");
+  });
+
+  it("in a line's price field: the price stays and no confirmation opens", async () => {
+    await openCounter();
+    await scan("MA2");
+    await scanInto(field("sale-price-2"), product(1).barcode);
+    expect(field("sale-price-2").value).toBe("2.000");
+    expect(listedNames()).toEqual(["Hàng 2", "Hàng 1"]);
+    expect(document.querySelector("[role=alertdialog], [role=dialog]")).toBeNull();
+  });
+
+  it("in the cash review: the cash stays, the product joins the order, the total follows and the sale is not completed", async () => {
+    await openCounter();
+    await scan("MA2");
+    act(() => searchField().blur());
+    press("F8");
+    await settle();
+    const cash = field("sales-review-cash");
+    expect(document.activeElement).toBe(cash);
+    typeInto(cash, "5000");
+    await scanInto(cash, product(1).barcode);
+    expect(cash.value).toBe("5.000");
+    expect(document.querySelector("#sales-payment-review .payment-total dd")?.textContent).toBe(formatMoney(3000));
+    expect(quantities()).toEqual(["1", "1"]);
+    expect(unanswered).toEqual([]);
+  });
+
+  it("a person's typing at 40 ms a key is not a scan: Enter in the phone field does what it did", async () => {
+    await openCounter();
+    act(() => field("sales-customer-phone").focus());
+    [...product(1).barcode].forEach((c) => key(c, 40));
+    expect(key("Enter", 40).defaultPrevented).toBe(false);
+    await settle();
+    expect(field("sales-customer-phone").value).toBe(product(1).barcode);
+    expect(listedNames()).toEqual([]);
   });
 });

@@ -33,6 +33,11 @@
 //   for 1.5 s (docs/decisions/0006). Without a worker (the page tests) the
 //   list is read on the page. useSaleCatalogue reads no picture: a tile or a
 //   cart row reads its own through the shell's picture cache while shown.
+// - takeScan (useScanHandler, docs/decisions/0013) takes a scan recognised
+//   wherever the keys were: the field it typed into gets its text back (and
+//   the undo steps its digits made are dropped) and the code goes to the cart; the payment review adds it and stays open;
+//   a confirmation holds it until it closes; the quick add takes it as its
+//   barcode.
 // - useScanFocus gives the search field the focus whenever the counter shows
 //   (no dialog) or changes its open order, unless the focus is in one of the
 //   counter's own fields: a barcode scanner types into whatever holds it. A
@@ -65,7 +70,7 @@ import { memo, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { catalogueChangeCount } from "../../shell/catalogueChanges";
 import { errorMessageOf } from "../../shell/invoke";
 import { printAfterRender } from "../../shell/print/printPage";
-import { useShortcutContext, useShortcuts } from "../../shell/shortcuts/ShortcutProvider";
+import { useScanHandler, useShortcutContext, useShortcuts, writeFieldText, type PageScan, type ScanAnswer } from "../../shell/shortcuts/ShortcutProvider";
 import { useBusyGuard } from "../../shell/useBusyGuard";
 import { addProduct, listedLines, orderTotal, setPrice, setQuantity, shownSelection } from "./cart";
 import { CartTable } from "./CartTable";
@@ -80,7 +85,7 @@ import { ORDER_FIELDS, checkoutRefusal, reviewRefusal } from "./payment";
 import { fillReviewCash } from "./PaymentReview";
 import { refusedField, refuseSubmit } from "../../shell/inputs/refusals";
 import { ProductSearch, SEARCH_FIELD_ID, type ProductSearchHandle } from "./ProductSearch";
-import type { QuickAddFields } from "./QuickAddDialog";
+import { QUICK_BARCODE_ID, type QuickAddFields } from "./QuickAddDialog";
 import type { PaymentMethod, SaleOrder, ShownProduct } from "./records";
 import { SalesDialogs, type SalesDialog } from "./SalesDialogs";
 import { salesShortcuts } from "./salesShortcuts";
@@ -225,12 +230,19 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
     if (field instanceof HTMLInputElement && field === document.activeElement) field.select();
   }
 
-  function addProductToOrder(product: ShownProduct) {
+  /** `inDialog`: added from the payment review, which keeps the focus and the search as they are. */
+  function addProductToOrder(product: ShownProduct, inDialog = false) {
     const order = orders.activeNow();
     if (!order) return;
     const change = addProduct(order.items, product);
     if (!change.ok) {
-      refuseScan(change.error);
+      if (inDialog) setError(change.error);
+      else refuseScan(change.error);
+      return;
+    }
+    if (inDialog) {
+      orders.updateActiveOrder({ items: change.items });
+      setError("");
       return;
     }
     // The selected line stays selected: the cashier may be working on it.
@@ -240,6 +252,54 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
     searchBox.current?.clear();
     document.getElementById(SEARCH_FIELD_ID)?.focus();
   }
+
+  /**
+   * A scan wherever the keys were (useScanHandler): it goes to the active
+   * order's cart, the field it typed into holding again what it held before.
+   * The payment review takes it into its order and shows the new total; a
+   * confirmation keeps it until it closes; the quick add takes it as the new
+   * product's barcode. In the search field a scan ended by Enter is the
+   * field's own submit.
+   */
+  function takeScan(scan: PageScan): ScanAnswer {
+    if (view !== "checkout" || !orders.activeNow()) return "pass";
+    const search = document.getElementById(SEARCH_FIELD_ID);
+    if (dialog === null) {
+      if (!(search instanceof HTMLInputElement)) return "pass";
+      if (scan.target === search) {
+        if (scan.ending === "enter" && (scan.start.target !== search || scan.start.value === "")) return "pass";
+        submitSearch(search.value);
+        return "taken";
+      }
+      scan.restore();
+      // An undo after the scan takes its line away, not the digits it typed.
+      orders.forgetBurst(scan.code.length + 2);
+      // As if scanned into the search field: a refused code stays there, selected.
+      search.value = scan.code;
+      search.focus();
+      submitSearch(scan.code);
+      return "taken";
+    }
+    if (dialog.kind === "review") {
+      // A sale being completed drops what is added to it: the scan waits for the next order.
+      if (isBusy()) return "later";
+      scan.restore();
+      orders.forgetBurst(scan.code.length + 2);
+      const product = productForEnter(searchIndex, scan.code);
+      if (product) addProductToOrder(product, true);
+      else setError(NOT_FOUND);
+      return "taken";
+    }
+    if (dialog.kind === "quickAdd") {
+      scan.restore();
+      const barcode = document.getElementById(QUICK_BARCODE_ID);
+      if (barcode instanceof HTMLInputElement) writeFieldText(barcode, scan.code);
+      return "taken";
+    }
+    if (dialog.kind === "return") return "pass";
+    return "later";
+  }
+  useScanHandler(takeScan);
 
   function setLineQuantity(product: ShownProduct, quantity: number) {
     const order = orders.activeNow();

@@ -1,6 +1,7 @@
 import { act, useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { cleanup, render } from "../../test/render";
+import { ShortcutProvider } from "../../shell/shortcuts/ShortcutProvider";
 import { PANEL_PAUSE_MS, useDrawnAfterScan, type DrawnAfterScan } from "./useDrawnAfterScan";
 
 let current: DrawnAfterScan<number> | null = null;
@@ -17,7 +18,7 @@ function mount() {
     setValue = set;
     return <Probe value={value} />;
   }
-  render(<Holder />);
+  render(<ShortcutProvider><Holder /></ShortcutProvider>);
   return {
     result: { get current() { return current!; } },
     rerender: ({ value }: { value: number }) => act(() => setValue(value)),

@@ -9,6 +9,7 @@
 // Any other change draws them at once: what follows a key in the order's
 // fields (the balance after the cash) must follow it.
 import { useCallback, useEffect, useRef, useState } from "react";
+import { useKeyEntry } from "../../shell/shortcuts/ShortcutProvider";
 import { useAfterFrame } from "../../shell/useAfterFrame";
 
 /** How long no key must come before the panel is drawn with the scans. */
@@ -41,6 +42,8 @@ export function useDrawnAfterScan<T>(value: T): DrawnAfterScan<T> {
   const scanning = useRef(false);
   // Whether a part keeps an older value: a key in the order's fields, with nothing kept, draws nothing here.
   const holding = useRef(false);
+  // While the panel waits for the keys to pause: every key starts the pause again.
+  const onKey = useRef<(() => void) | null>(null);
   const scan = useCallback((drawn: T, change: () => void) => {
     scanning.current = true;
     try {
@@ -68,17 +71,17 @@ export function useDrawnAfterScan<T>(value: T): DrawnAfterScan<T> {
       setHeld(NONE);
     };
     let pause = setTimeout(() => queue.schedule(caughtUp), PANEL_PAUSE_MS);
-    const onKey = () => {
+    onKey.current = () => {
       queue.cancel();
       clearTimeout(pause);
       pause = setTimeout(() => queue.schedule(caughtUp), PANEL_PAUSE_MS);
     };
-    window.addEventListener("keydown", onKey, true);
     return () => {
       clearTimeout(pause);
-      window.removeEventListener("keydown", onKey, true);
+      onKey.current = null;
     };
   }, [held, queue]);
+  useKeyEntry(() => onKey.current?.());
 
   return {
     tabs: held.tabs ? held.tabs.value : value,

@@ -55,6 +55,12 @@ export interface OpenOrdersApi {
    */
   checkout: (order: OpenOrder) => Promise<SaleOrder>;
   undo: () => boolean;
+  /**
+   * After the fields a burst of keys typed into were given their texts back:
+   * drops the undo steps back to the newest one whose list equals the list
+   * now (at most `within` steps back), so an undo skips what the burst typed.
+   */
+  forgetBurst: (within: number) => void;
   /** The active order as of the latest change, not the last render. */
   activeNow: () => OpenOrder | undefined;
 }
@@ -213,6 +219,16 @@ export function useOpenOrders(events: SaveEvents): OpenOrdersApi {
       const orders = dropCheckedOut(s.orders, copy.id);
       commit({ orders, activeId: orders[0].id, undoStack: [] });
       return sold;
+    },
+    forgetBurst(within) {
+      const s = latest.current;
+      const now = JSON.stringify(s.orders);
+      const oldest = Math.max(0, s.undoStack.length - within);
+      for (let i = s.undoStack.length - 1; i >= oldest; i--) {
+        if (JSON.stringify(s.undoStack[i]) !== now) continue;
+        commit({ ...s, undoStack: s.undoStack.slice(0, i) });
+        return;
+      }
     },
     undo() {
       const s = latest.current;

@@ -5,6 +5,7 @@
 // picture cache while it is on screen.
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { AppSettings } from "../../shell/records";
+import { useKeyEntry } from "../../shell/shortcuts/ShortcutProvider";
 import { catalogueSource } from "./catalogueSource";
 import { readSettings } from "./commands";
 import type { ShownProduct } from "./records";
@@ -52,17 +53,16 @@ export function useSaleCatalogue() {
     },
     [reloadProducts],
   );
-  useEffect(() => {
-    const onKey = () => {
-      if (quiet.current) reloadWhenQuiet(quiet.current.failed);
-    };
-    window.addEventListener("keydown", onKey, true);
-    return () => {
-      window.removeEventListener("keydown", onKey, true);
+  useKeyEntry(() => {
+    if (quiet.current) reloadWhenQuiet(quiet.current.failed);
+  });
+  useEffect(
+    () => () => {
       if (quiet.current && quiet.current.timer !== null) clearTimeout(quiet.current.timer);
       quiet.current = null;
-    };
-  }, [reloadWhenQuiet]);
+    },
+    [],
+  );
 
   useEffect(() => {
     mounted.current = true;

@@ -3,6 +3,7 @@ import { act, useState } from "react";
 import { useScanFocus } from "./useScanFocus";
 import { SEARCH_FIELD_ID } from "./ProductSearch";
 import { cleanup, render } from "../../test/render";
+import { ShortcutProvider } from "../../shell/shortcuts/ShortcutProvider";
 
 afterEach(cleanup);
 
@@ -40,7 +41,7 @@ describe("useScanFocus", () => {
     ["a field outside the counter", "outside", SEARCH_FIELD_ID],
     ["the counter's own customer field", "customer", "customer"],
   ])("after the open order changes with the focus on %s, it ends on %j", async (_where, from, expected) => {
-    render(<Counter />);
+    render(<ShortcutProvider><Counter /></ShortcutProvider>);
     await nextFrame();
     act(() => (from ? document.getElementById(from)!.focus() : (document.activeElement as HTMLElement | null)?.blur()));
     act(() => setOrder("b"));
@@ -49,7 +50,7 @@ describe("useScanFocus", () => {
   });
 
   it("leaves the focus alone while the counter is hidden or a modal dialog is open", async () => {
-    render(<Counter />);
+    render(<ShortcutProvider><Counter /></ShortcutProvider>);
     await nextFrame();
     act(() => setShown(false));
     act(() => (document.activeElement as HTMLElement).blur());

@@ -5,6 +5,7 @@
 // rests on something that takes no typing (a button or the print check box
 // after a click, the page itself) goes to the search field too.
 import { useEffect } from "react";
+import { useKeyEntry } from "../../shell/shortcuts/ShortcutProvider";
 import { isEditableElement, isModalDialogOpen } from "../../shell/shortcuts/registry";
 import { SEARCH_FIELD_ID } from "./ProductSearch";
 
@@ -33,17 +34,11 @@ export function useScanFocus(shown: boolean, orderId: string | undefined): void 
     return () => cancelAnimationFrame(frame);
   }, [shown, orderId]);
 
-  useEffect(() => {
-    if (!shown) return;
-    // After the shortcuts (they listen on the window, before the document):
-    // a key one of them took is not text.
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (event.defaultPrevented || !typesCharacter(event) || isEditableElement(event.target)) return;
-      const field = document.getElementById(SEARCH_FIELD_ID);
-      // The browser types the key into whatever holds the focus once this handler is done.
-      if (field && wantsScanFocus(document)) field.focus();
-    };
-    document.addEventListener("keydown", onKeyDown, true);
-    return () => document.removeEventListener("keydown", onKeyDown, true);
-  }, [shown]);
+  // After the shortcuts and the scans have decided: a key one of them took is not text.
+  useKeyEntry(({ event, taken }) => {
+    if (taken || !typesCharacter(event) || isEditableElement(event.target)) return;
+    const field = document.getElementById(SEARCH_FIELD_ID);
+    // The browser types the key into whatever holds the focus once this handler is done.
+    if (field && wantsScanFocus(document)) field.focus();
+  }, shown);
 }

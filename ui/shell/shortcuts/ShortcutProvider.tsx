@@ -1,7 +1,10 @@
 // One provider decides, for every key press in the window, which single
 // shortcut runs. It listens in the capture phase so it sees each press before
 // the focused element; it only ever cancels default actions, never stops a
-// press from travelling on.
+// press from travelling on, with one exception: the Enter or Tab that ends a
+// scanner's burst (scanBurst.ts) which a page takes as a scan. It is the
+// page's one entry for keys: what else follows the keys (useKeyEntry) hears
+// each press after the provider has decided about it.
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { shortcutFromEvent } from "./keys";
 import {
@@ -16,13 +19,61 @@ import {
   type ShortcutDefinition,
 } from "./registry";
 import { ShortcutHelpDialog } from "./ShortcutHelpDialog";
+import { COMPOSED, SCAN_MIN_LENGTH, ScanBurst, insertedText, type BurstStart, type Scan } from "./scanBurst";
+
+/** A key press as the provider decided it: `taken` when a shortcut or a scan consumed it. */
+export interface KeyEntry {
+  event: KeyboardEvent;
+  combination: string;
+  taken: boolean;
+}
+
+/** A scan recognised at its Enter or Tab; `target` holds the keys at that moment. */
+export interface PageScan extends Scan<EventTarget | null> {
+  target: EventTarget | null;
+  /**
+   * Puts back, through the field's own input event, the text the field that
+   * had the keys held before the burst's first character. Call it before
+   * acting on the scan; calling it again does nothing.
+   */
+  restore: () => void;
+}
+
+/**
+ * What the page does with a scan: "taken" (it acted, its Enter or Tab goes no
+ * further), "later" (a dialog is in the way: offered again once the page
+ * changes), "pass" (the keys go on as typed).
+ */
+export type ScanAnswer = "taken" | "later" | "pass";
+export type ScanHandler = (scan: PageScan) => ScanAnswer;
 
 interface ShortcutContextValue {
   /** `place` orders the help: a hook keeps its first place when it registers again. */
   register: (definitions: ShortcutDefinition[], place: number) => () => void;
   setContextLabel: (label: string) => void;
   openHelp: () => void;
+  listen: (listener: (press: KeyEntry) => void) => () => void;
+  handleScans: (handler: ScanHandler) => () => void;
 }
+
+function textOf(target: EventTarget | null): string | null {
+  return target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement ? target.value : null;
+}
+
+/** Sets a field's text as typing does: the field's own input handling takes it. */
+function writeText(field: HTMLInputElement | HTMLTextAreaElement, text: string) {
+  if (field.value === text) return;
+  const prototype = field instanceof HTMLInputElement ? HTMLInputElement.prototype : HTMLTextAreaElement.prototype;
+  Object.getOwnPropertyDescriptor(prototype, "value")!.set!.call(field, text);
+  field.dispatchEvent(new Event("input", { bubbles: true }));
+}
+
+export function restoreStart(start: BurstStart<EventTarget | null>) {
+  const { target, value } = start;
+  if (value !== null && (target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement) && target.isConnected) writeText(target, value);
+}
+
+export { writeText as writeFieldText };
 
 const ShortcutContext = createContext<ShortcutContextValue | null>(null);
 
@@ -55,9 +106,90 @@ export function ShortcutProvider({ children }: { children: ReactNode }) {
   const openHelp = useCallback(() => setHelpOpen(true), []);
   const closeHelp = useCallback(() => setHelpOpen(false), []);
 
+  const listeners = useRef(new Set<(press: KeyEntry) => void>());
+  const listen = useCallback((listener: (press: KeyEntry) => void) => {
+    listeners.current.add(listener);
+    return () => void listeners.current.delete(listener);
+  }, []);
+  const scanHandlers = useRef<ScanHandler[]>([]);
+  const handleScans = useCallback((handler: ScanHandler) => {
+    scanHandlers.current = [...scanHandlers.current, handler];
+    return () => void (scanHandlers.current = scanHandlers.current.filter((h) => h !== handler));
+  }, []);
+  // Scans a dialog held back, in order, offered again whenever the page changes.
+  const heldScans = useRef<PageScan[]>([]);
+  const heldWatch = useRef<MutationObserver | null>(null);
+
   useEffect(() => {
+    const burst = new ScanBurst<EventTarget | null>();
+    const blocked = () => helpOpenRef.current || keyboardOwnerOf(document) !== null;
+    const offerHeld = () => {
+      while (heldScans.current.length > 0 && !blocked()) {
+        const handler = scanHandlers.current.at(-1);
+        const answer = handler ? handler(heldScans.current[0]) : "pass";
+        if (answer === "later") return;
+        heldScans.current.shift();
+      }
+      if (heldScans.current.length === 0) {
+        heldWatch.current?.disconnect();
+        heldWatch.current = null;
+      }
+    };
+    const hold = (scan: PageScan) => {
+      heldScans.current.push({ ...scan, restore: () => undefined });
+      if (!heldWatch.current) {
+        // Watched only while a scan waits: a dialog closing changes the page.
+        heldWatch.current = new MutationObserver(() => queueMicrotask(offerHeld));
+        heldWatch.current.observe(document.body, { childList: true, subtree: true });
+      }
+    };
+    /**
+     * A scan an input method composed: its code is what it typed into its
+     * field (ibus adds a key of its own before the Enter that commits).
+     */
+    const composedScan = (scan: Scan<EventTarget | null>) => {
+      const { target, value } = scan.start;
+      const now = textOf(target);
+      const code = value === null || now === null ? "" : insertedText(value, now);
+      return code.length >= SCAN_MIN_LENGTH && code.length <= scan.code.length && !code.includes(COMPOSED) ? { ...scan, code } : null;
+    };
+    /** True when the press ended a scan that the page took or held back. */
+    function takeScan(event: KeyboardEvent): boolean {
+      const found = burst.press(event, () => ({ target: event.target, value: textOf(event.target) }));
+      const handler = scanHandlers.current.at(-1);
+      if (!found || !handler) return false;
+      const scan = found.code.includes(COMPOSED) ? composedScan(found) : found;
+      if (!scan) return false;
+      let restored = false;
+      const pageScan: PageScan = {
+        ...scan,
+        target: event.target,
+        restore: () => {
+          if (restored) return;
+          restored = true;
+          restoreStart(scan.start);
+        },
+      };
+      // The help and the close confirmation own the keyboard: the scan waits for them.
+      const answer = blocked() || heldScans.current.length > 0 ? "later" : handler(pageScan);
+      if (answer === "pass") return false;
+      event.preventDefault();
+      event.stopPropagation();
+      if (answer === "later") {
+        pageScan.restore();
+        hold(pageScan);
+      }
+      return true;
+    }
+
     function onKeyDown(event: KeyboardEvent) {
       const combination = shortcutFromEvent(event);
+      const taken = takeScan(event);
+      if (!taken) decide(event, combination);
+      for (const listener of listeners.current) listener({ event, combination, taken: taken || event.defaultPrevented });
+    }
+
+    function decide(event: KeyboardEvent, combination: string) {
       // Most presses are typing that no shortcut is bound to: the document is
       // searched for open dialogs only when a shortcut could run.
       const bound = registry.current.filter((entry) => entry.canonicalKeys.includes(combination));
@@ -108,10 +240,14 @@ export function ShortcutProvider({ children }: { children: ReactNode }) {
       }
     }
     window.addEventListener("keydown", onKeyDown, true);
-    return () => window.removeEventListener("keydown", onKeyDown, true);
+    return () => {
+      window.removeEventListener("keydown", onKeyDown, true);
+      heldWatch.current?.disconnect();
+      heldWatch.current = null;
+    };
   }, []);
 
-  const value = useMemo(() => ({ register, setContextLabel, openHelp }), [register, openHelp]);
+  const value = useMemo(() => ({ register, setContextLabel, openHelp, listen, handleScans }), [register, openHelp, listen, handleScans]);
 
   return (
     <ShortcutContext.Provider value={value}>
@@ -173,4 +309,20 @@ export function useShortcutContext(label: string): void {
 
 export function useShortcutHelp(): () => void {
   return useProvider("useShortcutHelp").openHelp;
+}
+
+/** Calls `listener` on every key press, once the shortcuts and the scans have decided about it. */
+export function useKeyEntry(listener: (press: KeyEntry) => void, enabled = true): void {
+  const { listen } = useProvider("useKeyEntry");
+  const latest = useRef(listener);
+  latest.current = listener;
+  useEffect(() => (enabled ? listen((press) => latest.current(press)) : undefined), [listen, enabled]);
+}
+
+/** Makes `handler` the one that takes scans while the caller is mounted (the newest one wins). */
+export function useScanHandler(handler: ScanHandler): void {
+  const { handleScans } = useProvider("useScanHandler");
+  const latest = useRef(handler);
+  latest.current = handler;
+  useEffect(() => handleScans((scan) => latest.current(scan)), [handleScans]);
 }
