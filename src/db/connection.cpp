@@ -106,16 +106,35 @@ Result<Connection> open_connection(std::filesystem::path const& path)
     rc = sqlite3_busy_timeout(raw, 5000);
     if (rc != SQLITE_OK)
         return app_error_from_sqlite(raw, rc);
+    // The "-wal" and "-shm" stay once made. SQLite's last close would
+    // otherwise checkpoint (a sync of the log and of the file) and remove
+    // them, and the next connection make them again: the "-shm" must then
+    // be grown, which a full disk refuses, so every read failed with the
+    // disk full; and each write paid the checkpoint's syncs. A commit is on
+    // the disk in the log by itself (FULL, below); the log is copied into
+    // the file by SQLite's automatic checkpoint as it grows, and by the
+    // restore before it moves a file (backup_restore.cpp).
+    int persist = 1;
+    rc = sqlite3_file_control(raw, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+    if (rc != SQLITE_OK && rc != SQLITE_NOTFOUND)  // NOTFOUND: a database in memory
+        return app_error_from_sqlite(raw, rc);
+    rc = sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (rc != SQLITE_OK)
+        return app_error_from_sqlite(raw, rc);
     // FULL: each commit syncs the WAL before COMMIT returns. With NORMAL a
-    // commit reaches the disk only through the checkpoint that the last
-    // connection's close runs, which SQLite skips while another connection
-    // is open (a database tool, a second velm-cmd): the reply would go out
-    // with the sale in the page cache only, and a power cut would lose it.
+    // commit reaches the disk only at the next checkpoint: the reply would
+    // go out with the sale in the page cache only, and a power cut would
+    // lose it.
+    // journal_size_limit: the kept log is cut back to 4 MiB (about what
+    // SQLite's automatic checkpoint lets it reach) once a checkpoint has
+    // emptied it, so a large transaction (a migration of a large file)
+    // does not hold its size on the disk for ever.
     TRY(exec_script(raw,
         "PRAGMA foreign_keys = ON;"
         "PRAGMA journal_mode = WAL;"
         "PRAGMA synchronous = FULL;"
-        "PRAGMA trusted_schema = OFF;"));
+        "PRAGMA trusted_schema = OFF;"
+        "PRAGMA journal_size_limit = 4194304;"));
     return conn;
 }
 

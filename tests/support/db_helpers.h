@@ -29,3 +29,4 @@ void exec_sql_unchecked(std::filesystem::path const& file, std::string_view sql)
 // would: none of the program's PRAGMAs, so a copy in rollback-journal mode
 // stays in it and gains no side files.
 void exec_sql_as_another_tool(std::filesystem::path const& file, std::string_view sql);
+int64_t query_int_as_another_tool(std::filesystem::path const& file, std::string_view sql);
