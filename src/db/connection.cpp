@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr int busy_timeout_ms = 5000;
+
 bool is_out_of_space(int error_number) { return error_number == ENOSPC || error_number == EDQUOT; }
 
 // SQLite reports a full disk as SQLITE_FULL, or as an I/O error whose system
@@ -66,6 +68,26 @@ std::string_view first_statement(std::string_view script)
     return statement;
 }
 
+// In place of SQLite's automatic checkpoint. A connection that finds no
+// other one on the file rebuilds the log's index from the log itself and
+// cannot know what was copied into the file before: SQLite's checkpoint
+// (PASSIVE, from 1000 frames on) then copies the whole log again at every
+// commit and the log is never started over, so it grows without end. Each
+// command's connection is such a connection. A TRUNCATE checkpoint empties
+// the log for good. Another program reading just then is not waited for
+// (the reply would wait with it): the next commit tries again.
+constexpr int checkpoint_frames = 1000;
+
+int checkpoint_a_long_log(void*, sqlite3* conn, char const* database, int frames)
+{
+    if (frames >= checkpoint_frames) {
+        sqlite3_busy_timeout(conn, 0);
+        (void)sqlite3_wal_checkpoint_v2(conn, database, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        sqlite3_busy_timeout(conn, busy_timeout_ms);
+    }
+    return SQLITE_OK;  // the commit took place whatever the checkpoint did
+}
+
 }
 
 AppError app_error_from_sqlite(sqlite3* conn, int code) { return name_a_full_disk(conn, code, sqlite_error_text(conn, code)); }
@@ -103,7 +125,7 @@ Result<Connection> open_connection(std::filesystem::path const& path)
         return app_error_from_sqlite(raw, sqlite3_extended_errcode(raw));
     }
     sqlite3_extended_result_codes(raw, 1);
-    rc = sqlite3_busy_timeout(raw, 5000);
+    rc = sqlite3_busy_timeout(raw, busy_timeout_ms);
     if (rc != SQLITE_OK)
         return app_error_from_sqlite(raw, rc);
     // The "-wal" and "-shm" stay once made. SQLite's last close would
@@ -112,8 +134,8 @@ Result<Connection> open_connection(std::filesystem::path const& path)
     // be grown, which a full disk refuses, so every read failed with the
     // disk full; and each write paid the checkpoint's syncs. A commit is on
     // the disk in the log by itself (FULL, below); the log is copied into
-    // the file by SQLite's automatic checkpoint as it grows, and by the
-    // restore before it moves a file (backup_restore.cpp).
+    // the file once it is long (checkpoint_a_long_log), and by the restore
+    // before it moves a file (backup_restore.cpp).
     int persist = 1;
     rc = sqlite3_file_control(raw, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
     if (rc != SQLITE_OK && rc != SQLITE_NOTFOUND)  // NOTFOUND: a database in memory
@@ -125,16 +147,12 @@ Result<Connection> open_connection(std::filesystem::path const& path)
     // commit reaches the disk only at the next checkpoint: the reply would
     // go out with the sale in the page cache only, and a power cut would
     // lose it.
-    // journal_size_limit: the kept log is cut back to 4 MiB (about what
-    // SQLite's automatic checkpoint lets it reach) once a checkpoint has
-    // emptied it, so a large transaction (a migration of a large file)
-    // does not hold its size on the disk for ever.
     TRY(exec_script(raw,
         "PRAGMA foreign_keys = ON;"
         "PRAGMA journal_mode = WAL;"
         "PRAGMA synchronous = FULL;"
-        "PRAGMA trusted_schema = OFF;"
-        "PRAGMA journal_size_limit = 4194304;"));
+        "PRAGMA trusted_schema = OFF;"));
+    sqlite3_wal_hook(raw, checkpoint_a_long_log, nullptr);
     return conn;
 }
 
@@ -146,7 +164,7 @@ Result<Connection> open_read_only_connection(std::filesystem::path const& path)
     if (rc != SQLITE_OK)
         return raw ? app_error_from_sqlite(raw, sqlite3_extended_errcode(raw)) : app_error_from_sqlite(nullptr, rc);
     sqlite3_extended_result_codes(raw, 1);
-    rc = sqlite3_busy_timeout(raw, 5000);
+    rc = sqlite3_busy_timeout(raw, busy_timeout_ms);
     if (rc != SQLITE_OK)
         return app_error_from_sqlite(raw, rc);
     return conn;

@@ -42,7 +42,8 @@ private:
 
 // Read-write, create if missing, no per-connection mutex, extended result
 // codes, 5 s busy timeout, the log kept at close (no checkpoint, "-wal" and
-// "-shm" left in place), then the PRAGMAs in their fixed order.
+// "-shm" left in place) and emptied by a checkpoint after a commit that
+// leaves it 1000 frames long, then the four PRAGMAs in their fixed order.
 Result<Connection> open_connection(std::filesystem::path const& path);
 
 // Read-only, never creating the file, 5 s busy timeout and none of the
