@@ -50,6 +50,13 @@ Result<void> run_migrations(sqlite3* conn, int64_t last, Seed seed)
 Result<void> migrate_database_to(std::filesystem::path const& path, int64_t last)
 {
     Connection conn = TRY(open_connection(path));  // declared first, so it closes last
+    // On a full disk the connection is read-only: a file already at the
+    // version needs nothing written, so the start can still show the data.
+    if (conn.read_only()) {
+        auto stored = query_schema_version(conn.get());
+        if (!stored.is_error() && stored.value() >= last && stored.value() <= current_schema_version)
+            return {};
+    }
     WriteTransaction tx = TRY(WriteTransaction::begin_immediate(conn.get()));
     TRY(run_migrations(conn.get(), last, Seed::Written));
     return tx.commit();

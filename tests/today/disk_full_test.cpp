@@ -113,7 +113,7 @@ TEST_F(DiskFullTest, ARestoreWhoseCopyDoesNotFitKeepsTheLiveData)
     exec_sql(db, "VACUUM");
     set_marker("giữ nguyên");
     exec_sql(db, "PRAGMA wal_checkpoint(TRUNCATE)");  // the restore's own checkpoint frees no room then
-    leave_free(900 << 10);
+    leave_free(1536 << 10);  // above the 1 MiB under which connections are read-only
 
     auto refused = backup_restore(db, {chosen, "PHỤC HỒI"});
     ASSERT_TRUE(refused.is_error());
