@@ -21,9 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -209,4 +211,61 @@ TEST_F(DiskFullTest, AStartThatMustWriteOnAFullDiskSaysTheDiskIsFull)
         EXPECT_NE(run.err.find("(the disk is full)"), std::string::npos) << run.err;
         must(migrate_database(db.database_path));  // the next case starts from a sound file
     }
+}
+
+// ext4 in a loop-mounted image, which only root can mount. A full ext4
+// lets a growing "-shm" be written and then raises SIGBUS when its mapped
+// page is touched: the reads must not grow it.
+class DiskFullExt4Test : public ::testing::Test {
+protected:
+    TempDataFolder home;
+    fs::path image = home.path() / "ext4.img";
+    fs::path mount_point = home.path() / "xdg";
+    fs::path data = mount_point / "com.orvan.velm";
+    bool mounted = false;
+
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "mounting an ext4 image needs root: skipped";
+        fs::create_directories(mount_point);
+        std::string const make = "truncate -s 32M '" + image.string() + "' && mkfs.ext4 -q -F '" + image.string() + "' >/dev/null 2>&1";
+        if (std::system(make.c_str()) != 0)
+            GTEST_SKIP() << "mkfs.ext4 failed: skipped";
+        std::string const mount = "mount -o loop '" + image.string() + "' '" + mount_point.string() + "' 2>/dev/null";
+        if (std::system(mount.c_str()) != 0)
+            GTEST_SKIP() << "no loop device to mount the image on: skipped";
+        mounted = true;
+    }
+
+    void TearDown() override
+    {
+        if (mounted)
+            (void)std::system(("umount '" + mount_point.string() + "'").c_str());
+    }
+
+    void fill()
+    {
+        std::ofstream out(mount_point / "filler", std::ios::binary);
+        std::string const block(1 << 16, 'f');
+        while (out.write(block.data(), std::streamsize(block.size())))
+            ;
+        out.close();
+        ::sync();
+    }
+};
+
+TEST_F(DiskFullExt4Test, ReadsAnswerAndNothingIsMappedThatCannotBeWritten)
+{
+    Database db = must(init_database(data));
+    fill();
+    for (int read = 0; read < 5; ++read) {
+        auto listed = products_list(db);
+        EXPECT_FALSE(listed.is_error()) << listed.error().message;
+        auto dashboard = today_dashboard(db);
+        EXPECT_FALSE(dashboard.is_error()) << dashboard.error().message;
+    }
+    auto refused = sale_checkout(db, cash_checkout());
+    ASSERT_TRUE(refused.is_error());
+    EXPECT_TRUE(is_disk_full(refused.error())) << refused.error().message;
 }
