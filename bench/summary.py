@@ -172,6 +172,27 @@ for step, what in (("as cover, list", "on the Products list"), ("as cover, form"
         rows.append((measure, f"{m[1]} MB RSS (PSS {m[2]} MB)", "", "", "≤ +50 MB", met(int(m[1]) <= 50)))
     else:
         missing(measure, "picture_memory", "≤ +50 MB")
+# The fsync-family calls of a 5-line cash checkout, counted by strace.
+fsyncs = log("fsyncs")
+m = re.search(r"^fsync-family calls of one cash checkout \(5 lines\), velm-cmd started for it, 30 runs: "
+              r"median (\d+), max (\d+)", fsyncs, re.M)
+if m:
+    rows.append(("fsync calls of one cash checkout, one velm-cmd run each (median of 30)", f"{m[1]} (max {m[2]})", "", "",
+                 "≤ 2", met(int(m[2]) <= 2)))
+else:
+    missing("fsync calls of one cash checkout, one velm-cmd run each", "fsyncs", "≤ 2")
+m = re.search(r"^fsync-family calls per cash checkout \(5 lines\), (\d+) in one velm-cmd, checkpoints included: "
+              r"mean ([\d.]+)", fsyncs, re.M)
+if m:
+    rows.append((f"fsync calls per cash checkout, {m[1]} in one process (the log's checkpoint included)", m[2], "", "",
+                 "≤ 2 + 3 per 1000 log frames (≤ 2.1)", met(float(m[2]) <= 2.1)))
+else:
+    missing("fsync calls per cash checkout, 200 in one process", "fsyncs", "≤ 2.1")
+m = re.search(r"^fsync-family calls of one cash checkout beside an idle connection: (\d+)", fsyncs, re.M)
+if m:
+    rows.append(("fsync calls of one cash checkout beside an idle connection", m[1], "", "", "≤ 2", met(int(m[1]) <= 2)))
+else:
+    missing("fsync calls of one cash checkout beside an idle connection", "fsyncs", "≤ 2")
 
 # Instructions per warm call: the figures that do not move with the load.
 for label in LISTS:

@@ -7,12 +7,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <locale.h>
 #include <string.h>
 #include <string>
+#include <sys/statvfs.h>
 
 namespace {
+
+constexpr int busy_timeout_ms = 5000;
 
 bool is_out_of_space(int error_number) { return error_number == ENOSPC || error_number == EDQUOT; }
 
@@ -21,7 +26,10 @@ bool is_out_of_space(int error_number) { return error_number == ENOSPC || error_
 AppError name_a_full_disk(sqlite3* conn, int code, AppError error)
 {
     int primary = code & 0xff;
-    if (primary == SQLITE_FULL || (primary == SQLITE_IOERR && conn && is_out_of_space(sqlite3_system_errno(conn))))
+    // A write refused on a connection that open_connection made read-only,
+    // which it does only on a full disk.
+    bool const held_for_space = primary == SQLITE_READONLY && conn && sqlite3_db_readonly(conn, "main") == 1;
+    if (primary == SQLITE_FULL || held_for_space || (primary == SQLITE_IOERR && conn && is_out_of_space(sqlite3_system_errno(conn))))
         error.message += disk_full_note;
     return error;
 }
@@ -66,6 +74,59 @@ std::string_view first_statement(std::string_view script)
     return statement;
 }
 
+// In place of SQLite's automatic checkpoint. A connection that finds no
+// other one on the file rebuilds the log's index from the log itself and
+// cannot know what was copied into the file before: SQLite's checkpoint
+// (PASSIVE, from 1000 frames on) then copies the whole log again at every
+// commit and the log is never started over, so it grows without end. Each
+// command's connection is such a connection. A TRUNCATE checkpoint empties
+// the log for good. Another program reading just then is not waited for
+// (the reply would wait with it): the next commit tries again.
+constexpr int checkpoint_frames = 1000;
+
+int checkpoint_a_long_log(void*, sqlite3* conn, char const* database, int frames)
+{
+    if (frames >= checkpoint_frames) {
+        sqlite3_busy_timeout(conn, 0);
+        (void)sqlite3_wal_checkpoint_v2(conn, database, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        sqlite3_busy_timeout(conn, busy_timeout_ms);
+    }
+    return SQLITE_OK;  // the commit took place whatever the checkpoint did
+}
+
+// Below this much free space a connection is opened read-only, its "-shm"
+// left as it is (readonly_shm): SQLite then reads the log into memory
+// instead. A read-write connection that is the first on the file in its
+// process cuts the "-shm" to 3 bytes and grows it again; on a full disk that
+// fails, or worse: ext4 lets the growing writes through and the mapped pages
+// then raise SIGBUS when touched, which ends the whole program.
+constexpr uint64_t nearly_full_bytes = 1 << 20;
+
+bool disk_nearly_full(std::filesystem::path const& database)
+{
+    struct statvfs space {};
+    std::filesystem::path const folder = database.has_parent_path() ? database.parent_path() : std::filesystem::path(".");
+    if (::statvfs(folder.c_str(), &space) != 0)
+        return false;  // not known: the normal open says what is wrong
+    return uint64_t(space.f_bavail) * space.f_frsize < nearly_full_bytes;
+}
+
+// A path as an SQLite URI's path: '%', '?' and '#' would end or change it.
+std::string uri_path(std::string const& path)
+{
+    std::string out;
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 }
 
 AppError app_error_from_sqlite(sqlite3* conn, int code) { return name_a_full_disk(conn, code, sqlite_error_text(conn, code)); }
@@ -86,6 +147,7 @@ Connection::~Connection()
         sqlite3_close_v2(m_handle);  // a failing close is ignored: the call's outcome is already decided
 }
 
+bool Connection::read_only() const { return m_handle && sqlite3_db_readonly(m_handle, "main") == 1; }
 bool Connection::in_transaction() const { return m_handle && sqlite3_get_autocommit(m_handle) == 0; }
 int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(m_handle); }
 int64_t Connection::changes() const { return sqlite3_changes64(m_handle); }
@@ -94,28 +156,56 @@ Result<Connection> open_connection(std::filesystem::path const& path)
 {
     sqlite3* raw = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+    std::string name = path.native();
+    bool const held_for_space = path != ":memory:" && disk_nearly_full(path);
+    if (held_for_space) {
+        flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+        name = "file:" + uri_path(name) + "?readonly_shm=1";
+    }
+    auto failed = [&](AppError error) {
+        if (held_for_space && !is_disk_full(error))
+            error.message += disk_full_note;
+        return error;
+    };
+    int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
     Connection conn(raw);  // owns the handle even when opening failed
     if (rc != SQLITE_OK) {
         if (!raw)
-            return app_error_from_sqlite(nullptr, rc);
+            return failed(app_error_from_sqlite(nullptr, rc));
         sqlite3_extended_result_codes(raw, 1);
-        return app_error_from_sqlite(raw, sqlite3_extended_errcode(raw));
+        return failed(app_error_from_sqlite(raw, sqlite3_extended_errcode(raw)));
     }
     sqlite3_extended_result_codes(raw, 1);
-    rc = sqlite3_busy_timeout(raw, 5000);
+    rc = sqlite3_busy_timeout(raw, busy_timeout_ms);
+    if (rc != SQLITE_OK)
+        return app_error_from_sqlite(raw, rc);
+    // The "-wal" and "-shm" stay once made. SQLite's last close would
+    // otherwise checkpoint (a sync of the log and of the file) at every
+    // command and remove them, and the next connection make them again: on
+    // a full disk the "-shm" cannot be made and grown, so every read failed,
+    // and the read-only connection of a full disk needs both to be there.
+    // A commit is on the disk in the log by itself (FULL, below); the log is
+    // copied into the file once it is long (checkpoint_a_long_log), and by
+    // the restore before it moves a file (backup_restore.cpp).
+    int persist = 1;
+    rc = sqlite3_file_control(raw, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+    if (rc != SQLITE_OK && rc != SQLITE_NOTFOUND)  // NOTFOUND: a database in memory
+        return app_error_from_sqlite(raw, rc);
+    rc = sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     if (rc != SQLITE_OK)
         return app_error_from_sqlite(raw, rc);
     // FULL: each commit syncs the WAL before COMMIT returns. With NORMAL a
-    // commit reaches the disk only through the checkpoint that the last
-    // connection's close runs, which SQLite skips while another connection
-    // is open (a database tool, a second velm-cmd): the reply would go out
-    // with the sale in the page cache only, and a power cut would lose it.
-    TRY(exec_script(raw,
-        "PRAGMA foreign_keys = ON;"
-        "PRAGMA journal_mode = WAL;"
-        "PRAGMA synchronous = FULL;"
-        "PRAGMA trusted_schema = OFF;"));
+    // commit reaches the disk only at the next checkpoint: the reply would
+    // go out with the sale in the page cache only, and a power cut would
+    // lose it.
+    if (auto set = exec_script(raw,
+            "PRAGMA foreign_keys = ON;"
+            "PRAGMA journal_mode = WAL;"
+            "PRAGMA synchronous = FULL;"
+            "PRAGMA trusted_schema = OFF;");
+        set.is_error())
+        return failed(set.release_error());
+    sqlite3_wal_hook(raw, checkpoint_a_long_log, nullptr);
     return conn;
 }
 
@@ -127,7 +217,7 @@ Result<Connection> open_read_only_connection(std::filesystem::path const& path)
     if (rc != SQLITE_OK)
         return raw ? app_error_from_sqlite(raw, sqlite3_extended_errcode(raw)) : app_error_from_sqlite(nullptr, rc);
     sqlite3_extended_result_codes(raw, 1);
-    rc = sqlite3_busy_timeout(raw, 5000);
+    rc = sqlite3_busy_timeout(raw, busy_timeout_ms);
     if (rc != SQLITE_OK)
         return app_error_from_sqlite(raw, rc);
     return conn;

@@ -32,6 +32,7 @@ public:
     ~Connection();
 
     sqlite3* get() const { return m_handle; }
+    bool read_only() const;  // opened on a full disk
     bool in_transaction() const;
     int64_t last_insert_rowid() const;
     int64_t changes() const;
@@ -41,7 +42,12 @@ private:
 };
 
 // Read-write, create if missing, no per-connection mutex, extended result
-// codes, 5 s busy timeout, then the four PRAGMAs in their fixed order.
+// codes, 5 s busy timeout, the log kept at close (no checkpoint, "-wal" and
+// "-shm" left in place) and emptied by a checkpoint after a commit that
+// leaves it 1000 frames long, then the four PRAGMAs in their fixed order.
+// With less than 1 MiB free on the file's disk it is read-only instead
+// (reads answer, a write fails as a full disk), and so is every failure of
+// the open itself.
 Result<Connection> open_connection(std::filesystem::path const& path);
 
 // Read-only, never creating the file, 5 s busy timeout and none of the

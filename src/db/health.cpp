@@ -91,9 +91,6 @@ Result<void> check_the_rest(sqlite3* conn)
 
 Result<void> check_database_health(Database const& db)
 {
-    // This connection closes last, after the scan's: the last close is the
-    // one that checkpoints and removes the side files, which two closing at
-    // once could both leave behind.
     auto conn = open_connection(db.database_path);
     std::optional<Result<void>> pages;
     std::thread scan;

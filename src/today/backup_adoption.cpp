@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -149,9 +150,14 @@ Result<std::vector<BackupRecord>> adopt_unlisted_backups(Database const& db)
             first_failure = first_failure.value_or(listed.error());
             continue;
         }
-        // The check a new copy gets; a file that fails it is not ours to judge further.
-        if (listed.value() || !looks_like_our_copy(candidate.file) || verify_backup_file(candidate.file).is_error())
+        if (listed.value() || !looks_like_our_copy(candidate.file))
             continue;
+        // The check a new copy gets; a file that fails it stays unlisted
+        // and untouched, and the start says why.
+        if (auto verified = verify_backup_file(candidate.file); verified.is_error()) {
+            std::cerr << "Backup not listed: " << candidate.file_name << ": " << verified.error().message << "\n";
+            continue;
+        }
         auto row = insert_adopted_row(conn, candidate);
         if (row.is_error())
             first_failure = first_failure.value_or(row.error());

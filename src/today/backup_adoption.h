@@ -27,6 +27,7 @@ std::optional<std::string> backup_operation_of(std::string_view file_name);
 // copies are, and passes verify_backup_file gets a success row: its name, its path as
 // location and its modification time (local time, milliseconds) as
 // created_at, oldest first. No file is ever changed, moved or removed. A
-// copy that fails verification stays as it is and is looked at again at the
-// next start. Answers the rows written.
+// copy that fails verification (a schema the migrations do not make among
+// its reasons) stays as it is, a line on standard error names it and why,
+// and it is looked at again at the next start. Answers the rows written.
 Result<std::vector<BackupRecord>> adopt_unlisted_backups(Database const& db);

@@ -1,6 +1,10 @@
 #include "today/backup_files.h"
 
 #include "contract/record_rows.h"
+#include "db/migrations.h"
+#include "db/schema.h"
+#include "db/schema_objects.h"
+#include "lib/message_template.h"
 #include "lib/files.h"
 #include "lib/test_seam.h"
 #include "lib/text.h"
@@ -103,6 +107,24 @@ namespace {
 
 enum class Structure { Checked, Skipped };
 
+// The copy's schema must be exactly what the migrations build for its
+// version: nothing of it runs, or is kept, that the program did not make.
+// A copy newer than this program is refused by the restore's migration,
+// which runs none of it either.
+Result<void> check_schema_objects(sqlite3* raw)
+{
+    auto version = query_schema_version(raw);
+    auto found = read_schema_objects(raw);
+    if (version.is_error() || found.is_error())
+        return validation(backup_messages::backup_format_unreadable);
+    if (version.value() > current_schema_version)
+        return {};
+    std::vector<SchemaObject> const built = TRY(schema_built_by_migrations(version.value()));
+    if (auto odd = first_foreign_object(built, found.value()))
+        return validation(fill_template(backup_messages::backup_schema_foreign_template, {schema_object_label(*odd)}));
+    return {};
+}
+
 Result<void> verify(std::filesystem::path const& path, Structure structure)
 {
     // Read-only and without the PRAGMAs of a working connection: the file
@@ -135,7 +157,7 @@ Result<void> verify(std::filesystem::path const& path, Structure structure)
         if (!exists.value())
             return validation(backup_messages::backup_not_ours);
     }
-    return {};
+    return check_schema_objects(raw);
 }
 
 }

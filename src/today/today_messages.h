@@ -36,4 +36,8 @@ inline constexpr char const* backup_check_failed = "Không thể kiểm tra bả
 inline constexpr char const* backup_corrupt = "Bản sao lưu bị lỗi và không thể dùng để phục hồi.";
 inline constexpr char const* backup_format_unreadable = "Bản sao lưu không đúng định dạng.";
 inline constexpr char const* backup_not_ours = "Bản sao lưu không đúng định dạng VELM Compact.";
+// {} names the object that the program's migrations do not make, or make
+// otherwise, for the copy's version (schema_object_label, src/db/schema_objects.h).
+inline constexpr char const* backup_schema_foreign_template
+    = "Bản sao lưu có cấu trúc dữ liệu không do VELM Compact tạo ra ({}) nên không thể dùng để phục hồi.";
 }

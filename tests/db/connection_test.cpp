@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -19,6 +21,34 @@ TEST(Connection, OpensInWalModeWithForeignKeysOn)
     ASSERT_TRUE(must(mode.step()));
     EXPECT_EQ(must(mode.text(0)), "wal");
     EXPECT_EQ(must(query_integer(conn.get(), "PRAGMA foreign_keys")), 1);
+}
+
+// Each command's connection closes without a checkpoint and leaves the
+// "-wal" and "-shm" in place; the next one, finding no other connection,
+// rebuilds the log's index and cannot tell what was copied into the file
+// already. The log must still be emptied once it is long, not grow with
+// every commit (SQLite's own automatic checkpoint never starts it over then).
+TEST(Connection, TheKeptLogIsEmptiedOnceItIsLong)
+{
+    TempDataFolder folder;
+    std::filesystem::path const file = folder.path() / "t.sqlite3";
+    std::filesystem::path const wal = file.string() + "-wal";
+    must(exec_script(must(open_connection(file)).get(), "CREATE TABLE t (x TEXT NOT NULL)"));
+    uint64_t longest = 0;
+    for (int commit = 0; commit < 12; ++commit) {
+        Connection conn = must(open_connection(file));  // a command's connection
+        must(exec_script(conn.get(), "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                                     "INSERT INTO t SELECT printf('%.3000c', 'x') FROM n"));
+        conn = Connection();
+        ASSERT_TRUE(std::filesystem::exists(wal)) << "kept at close";
+        ASSERT_TRUE(std::filesystem::exists(file.string() + "-shm")) << "kept at close";
+        longest = std::max<uint64_t>(longest, std::filesystem::file_size(wal));
+    }
+    // 12 commits of some 300 frames each: without the checkpoint about 3,600 frames.
+    EXPECT_LT(longest, uint64_t(1400) * (4096 + 24));
+    Connection conn = must(open_connection(file));
+    EXPECT_EQ(must(query_integer(conn.get(), "SELECT COUNT(*) FROM t")), 3600);
+    EXPECT_EQ(must(query_text(conn.get(), "PRAGMA integrity_check")), "ok");
 }
 
 TEST(Connection, TransactionRollsBackUnlessCommitted)

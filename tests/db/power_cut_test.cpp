@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -50,6 +52,48 @@ TEST(PowerCut, CommitBesideAnIdleConnectionSurvives)
     EXPECT_EQ(count_rows(kept, "sales_orders"), 1) << "the checkout was answered, so it must survive";
     EXPECT_EQ(query_int(kept, "SELECT stock FROM products WHERE id = 1"), 118);
     EXPECT_EQ(query_text(kept, "PRAGMA integrity_check"), "ok");
+}
+
+// A command's connection closes without a checkpoint and leaves the log in
+// place: the commit's own sync is all that keeps an answered write. A cut
+// after each checkout, after a restore (whose file must never take over the
+// old file's log) and after the checkout that follows it keeps every one.
+TEST(PowerCut, EveryAnsweredWriteSurvivesACutAfterIt)
+{
+    TempDataFolder home;
+    std::vector<std::string> const environment = {"XDG_DATA_HOME=" + home.path().string()};
+    ASSERT_EQ(run_velm_cmd(environment, "").exit_code, 0);
+    PowerCutRecording cut(home.path());
+    auto run = [&](std::string const& line) {
+        DriverRun done = run_velm_cmd(with(environment, cut.environment()), line);
+        EXPECT_EQ(done.exit_code, 0) << done.err;
+        EXPECT_TRUE(done.out.starts_with("ok ")) << done.out << done.err;
+        return done.out;
+    };
+    auto expect_after_a_cut = [&](int64_t orders, std::string const& why) {
+        SCOPED_TRACE(why);
+        TempDataFolder after;
+        cut.rebuild(after.path());
+        fs::path const kept = after.path() / "com.orvan.velm" / "velm.sqlite3";
+        EXPECT_EQ(query_text(kept, "PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(count_rows(kept, "sales_orders"), orders);
+        EXPECT_EQ(query_int(kept, "SELECT stock FROM products WHERE id = 1"), 120 - 2 * orders);
+    };
+
+    for (int64_t orders = 1; orders <= 3; ++orders) {
+        run(checkout_line);
+        expect_after_a_cut(orders, "checkout " + std::to_string(orders));
+    }
+    std::smatch id;
+    std::string const backup = run("backup_create {}\n");
+    ASSERT_TRUE(std::regex_search(backup, id, std::regex(R"("id":(\d+))")));
+    run(checkout_line);
+    run(checkout_line);
+    expect_after_a_cut(5, "two checkouts after the backup");
+    run(R"(backup_restore {"input":{"backupId":)" + id[1].str() + R"(,"confirmation":"PHỤC HỒI"}})" "\n");
+    expect_after_a_cut(3, "the restore of the backup made after three");
+    run(checkout_line);
+    expect_after_a_cut(4, "a checkout after the restore");
 }
 
 // The first start on a new computer: every folder start-up made, and the

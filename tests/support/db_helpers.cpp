@@ -3,6 +3,10 @@
 #include "db/connection.h"
 #include "support/temp_folder.h"
 
+#include <sqlite3.h>
+
+#include <stdexcept>
+
 void exec_sql(std::filesystem::path const& file, std::string_view sql)
 {
     Connection conn = must(open_connection(file));
@@ -64,4 +68,26 @@ void exec_sql_unchecked(std::filesystem::path const& file, std::string_view sql)
     Connection conn = must(open_connection(file));
     must(exec_script(conn.get(), "PRAGMA foreign_keys = OFF"));
     must(exec_script(conn.get(), sql));
+}
+
+namespace {
+Connection open_as_another_tool(std::filesystem::path const& file)
+{
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    Connection conn(raw);
+    if (rc != SQLITE_OK)
+        throw std::runtime_error("open_as_another_tool: cannot open " + file.string());
+    return conn;
+}
+}
+
+void exec_sql_as_another_tool(std::filesystem::path const& file, std::string_view sql)
+{
+    must(exec_script(open_as_another_tool(file).get(), sql));
+}
+
+int64_t query_int_as_another_tool(std::filesystem::path const& file, std::string_view sql)
+{
+    return must(query_integer(open_as_another_tool(file).get(), sql));
 }

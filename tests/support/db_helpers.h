@@ -24,3 +24,9 @@ std::vector<std::string> dump_rows(std::filesystem::path const& file, std::strin
 
 // With foreign keys off, for writing rows that break a reference.
 void exec_sql_unchecked(std::filesystem::path const& file, std::string_view sql);
+
+// On a file that is not the live database (a backup), as another tool
+// would: none of the program's PRAGMAs, so a copy in rollback-journal mode
+// stays in it and gains no side files.
+void exec_sql_as_another_tool(std::filesystem::path const& file, std::string_view sql);
+int64_t query_int_as_another_tool(std::filesystem::path const& file, std::string_view sql);

@@ -49,7 +49,7 @@ TEST_F(BackupFilesTest, WritesAVerifiedNamedCopyAndItsHistoryRow)
     EXPECT_TRUE(std::regex_match(first.created_at, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3})"))) << first.created_at;
 
     must(verify_backup_file(first.location));
-    EXPECT_EQ(query_int(fs::path(first.location), "SELECT amount FROM expenses"), 1234);
+    EXPECT_EQ(query_int_as_another_tool(fs::path(first.location), "SELECT amount FROM expenses"), 1234);
     EXPECT_EQ(files_in(db.backups_dir), (std::set<std::string> {first.file_name, second.file_name}));
 
     Connection conn = must(open_connection(db.database_path));

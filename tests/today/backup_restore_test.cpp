@@ -4,6 +4,7 @@
 #include "today/today_messages.h"
 
 #include "db/migrations.h"
+#include "lib/test_seam.h"
 #include "support/db_helpers.h"
 #include "support/ledger_checks.h"
 #include "support/update_flag.h"
@@ -47,12 +48,13 @@ protected:
         return query_int(db, "SELECT MAX(id) FROM backup_history");
     }
 
-    // A copy of the live data under a name of the backups folder, changed by `sql` (foreign keys off).
+    // A copy of the live data under a name of the backups folder, changed by
+    // `sql` as another tool would (foreign keys off, the copy stays one file).
     std::string crafted_backup(std::string const& name, std::string const& sql)
     {
         BackupRecord copy = must(create_backup(db, "backup", std::nullopt));
         fs::rename(db.backups_dir / copy.file_name, db.backups_dir / name);
-        exec_sql_unchecked(db.backups_dir / name, sql);
+        exec_sql_as_another_tool(db.backups_dir / name, sql);
         return name;
     }
 
@@ -171,11 +173,58 @@ TEST_F(RestoreTest, TheSafetyCopysRowIsCarriedBesideTheNewestOthersWhenTheClockR
     EXPECT_EQ(marker(), "sau");
 }
 
+// The live file's log is kept between commands and holds the newest
+// commits. Before the swap it is copied into the file and emptied, so the
+// set-aside data and the safety copy hold every commit, and the restored
+// file never takes over a log with frames of the old one (SQLite would
+// replay them into it).
+TEST_F(RestoreTest, TheOldFilesLogNeverMeetsTheRestoredFile)
+{
+    set_marker("trước");
+    BackupRecord chosen = must(create_backup(db, "backup", std::nullopt));
+    set_marker("sau");
+    exec_sql(db, "INSERT INTO expenses(amount, category, description) VALUES (5000, 'rent', 'chỉ trong log')");
+    fs::path const wal = db.database_path.string() + "-wal";
+    ASSERT_TRUE(fs::exists(wal));
+    ASSERT_GT(fs::file_size(wal), 0u);
+
+    must(restore(chosen.id));
+    EXPECT_EQ(marker(), "trước");
+    EXPECT_EQ(count_rows(db, "expenses"), 0);
+    EXPECT_EQ(query_text(db.database_path, "PRAGMA integrity_check"), "ok");
+
+    must(restore(query_int(db, "SELECT id FROM backup_history WHERE operation = 'safety_backup'")));
+    EXPECT_EQ(marker(), "sau");
+    EXPECT_EQ(query_int(db, "SELECT amount FROM expenses"), 5000);
+    expect_no_restore_files();
+}
+
+// A write of another program (a second velm-cmd) after the restore's
+// checkpoint fills the old log again: the swap is refused, not made beside it.
+TEST_F(RestoreTest, AWriteAfterTheCheckpointStopsTheSwap)
+{
+    set_marker("trước");
+    BackupRecord chosen = must(create_backup(db, "backup", std::nullopt));
+    set_marker("sau");
+    test_seams::ScopedSeam late("restore.copied",
+        [&] { exec_sql(db, "INSERT INTO expenses(amount, category, description) VALUES (7000, 'rent', 'muộn')"); });
+
+    auto refused = restore(chosen.id);
+    ASSERT_TRUE(refused.is_error());
+    EXPECT_EQ(refused.error(), validation("Không thể tạm dừng dữ liệu hiện tại để phục hồi: hệ thống tệp đang bận hoặc không thể ghi."));
+    EXPECT_EQ(marker(), "sau");
+    EXPECT_EQ(query_int(db, "SELECT amount FROM expenses"), 7000);
+    EXPECT_EQ(query_text(db.database_path, "PRAGMA integrity_check"), "ok");
+    expect_no_restore_files();
+}
+
 TEST_F(RestoreTest, AnOlderBackupIsMigratedAndItsStoredLocationIgnored)
 {
     fs::path old = db.backups_dir / "velm-sao-luu-cu.sqlite3";
-    must(migrate_database_to(old, 5));
-    exec_sql(old, "INSERT INTO expenses(amount, category, description) VALUES (77, 'rent', 'cũ')");
+    fs::path const written = folder.path() / "version-5.sqlite3";
+    must(migrate_database_to(written, 5));
+    exec_sql(written, "VACUUM INTO '" + old.string() + "'");  // one file, as a backup of that version is
+    exec_sql_as_another_tool(old, "INSERT INTO expenses(amount, category, description) VALUES (77, 'rent', 'cũ')");
     int64_t id = register_backup(old.filename().string(), "/nowhere/else.sqlite3");
     must(restore(id));
     EXPECT_EQ(query_int(db, "SELECT MAX(version) FROM schema_migrations"), 9);

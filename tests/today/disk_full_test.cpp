@@ -1,24 +1,31 @@
 // A full disk, on a small tmpfs as the data folder: a backup and a restore
 // give their clear messages, leave the live data as it was and no partial
-// file; a refused write and a refused start name the full disk. Without
+// file; a refused write and a refused start name the full disk; the reads
+// still answer, in a program started before and in a new start. Without
 // root the tmpfs is mounted in a user namespace (support/tmpfs_mount.h);
 // skipped, saying why, where neither is allowed.
 #include "app/startup.h"
 #include "contract/reply.h"
+#include "db/migrations.h"
 #include "lib/error.h"
+#include "products/catalogue_commands.h"
+#include "sales/sales_commands.h"
 #include "support/db_helpers.h"
 #include "support/temp_folder.h"
 #include "support/tmpfs_mount.h"
 #include "support/velm_cmd.h"
+#include "today/backup_commands.h"
 #include "today/backup_files.h"
 #include "today/today_commands.h"
 #include "today/today_messages.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -33,6 +40,14 @@ std::vector<std::string> temporary_files(fs::path const& root)
     return found;
 }
 
+constexpr char const* checkout_line =
+    R"(sale_checkout {"input":{"customerName":"","customerPhone":"","note":"","paymentMethod":"cash","cashReceived":50000,)"
+    R"("items":[{"productId":1,"quantity":2,"unitPrice":4000}]}})";
+
+CheckoutInput cash_checkout() { return {std::nullopt, "", "", "", "cash", 50000, {{1, 2, 4000}}}; }
+
+std::string disk_full_reply() { return R"({"code":"INTERNAL_ERROR","message":")" + std::string(disk_full_reply_message) + "\"}"; }
+
 }
 
 class DiskFullTest : public ::testing::Test {
@@ -41,7 +56,8 @@ protected:
     fs::path mount_point = home.path() / "xdg";
     fs::path data = mount_point / "com.orvan.velm";
     fs::path filler = mount_point / "filler";
-    TmpfsMount tmpfs {mount_point, "8m"};
+    // Room for the file, its kept log (up to about 4 MiB) and a backup.
+    TmpfsMount tmpfs {mount_point, "16m"};
     Database db;  // closed before the tmpfs goes
 
     void SetUp() override
@@ -98,7 +114,8 @@ TEST_F(DiskFullTest, ARestoreWhoseCopyDoesNotFitKeepsTheLiveData)
     exec_sql(db, "DELETE FROM expenses");
     exec_sql(db, "VACUUM");
     set_marker("giữ nguyên");
-    leave_free(900 << 10);
+    exec_sql(db, "PRAGMA wal_checkpoint(TRUNCATE)");  // the restore's own checkpoint frees no room then
+    leave_free(1536 << 10);  // above the 1 MiB under which connections are read-only
 
     auto refused = backup_restore(db, {chosen, "PHỤC HỒI"});
     ASSERT_TRUE(refused.is_error());
@@ -124,12 +141,131 @@ TEST_F(DiskFullTest, AWriteRefusedForSpaceTellsThePage)
     EXPECT_EQ(count_rows(db, "expenses"), 0);
 }
 
-TEST_F(DiskFullTest, AStartOnAFullDiskSaysTheDiskIsFull)
+// What a shopkeeper still needs on a full disk: the day's figures and the
+// lists, in the window started before the disk filled (its commands open
+// and close their connections as always) and in a new start; a sale is
+// refused with the full-disk message and writes nothing.
+TEST_F(DiskFullTest, ReadsAnswerOnAFullDiskAndACheckoutSaysTheDiskIsFull)
 {
+    int64_t const stock = query_int(db, "SELECT stock FROM products WHERE id = 1");
     leave_free(0);
-    DriverRun run = run_velm_cmd({"HOME=" + home.path().string(), "XDG_DATA_HOME=" + mount_point.string()}, "backups_list\n");
+
+    EXPECT_FALSE(products_list(db).is_error());
+    auto backups = backups_list(db);
+    EXPECT_FALSE(backups.is_error()) << backups.error().message;
+    auto dashboard = today_dashboard(db);
+    EXPECT_FALSE(dashboard.is_error()) << dashboard.error().message;
+    auto refused = sale_checkout(db, cash_checkout());
+    ASSERT_TRUE(refused.is_error());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app_error_to_reply(refused.error()), disk_full_reply());
+    testing::internal::GetCapturedStderr();
+
+    DriverRun run = run_velm_cmd({"HOME=" + home.path().string(), "XDG_DATA_HOME=" + mount_point.string()},
+        std::string("products_list {}\nbackups_list {}\ntoday_dashboard {}\n") + checkout_line + "\n");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    std::vector<std::string> replies;
+    for (size_t start = 0, end; (end = run.out.find('\n', start)) != std::string::npos; start = end + 1)
+        replies.push_back(run.out.substr(start, end - start));
+    ASSERT_EQ(replies.size(), 4u) << run.out << run.err;
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(replies[i].starts_with("ok ")) << replies[i];
+    EXPECT_EQ(replies[3], "err " + disk_full_reply());
+
     fs::remove(filler);
-    EXPECT_EQ(run.exit_code, 101);
-    EXPECT_NE(run.err.find(std::string(startup_messages::setup_database_failed) + startup_messages::setup_disk_full), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("(the disk is full)"), std::string::npos) << run.err;
+    EXPECT_EQ(count_rows(db, "sales_orders"), 0);
+    EXPECT_EQ(query_int(db, "SELECT stock FROM products WHERE id = 1"), stock);
+}
+
+// A start that has to write stops with the full-disk message and exit code
+// 101: a file that needs a migration, or side files that some other tool
+// removed, so that SQLite has to make and grow them again.
+TEST_F(DiskFullTest, AStartThatMustWriteOnAFullDiskSaysTheDiskIsFull)
+{
+    struct Case {
+        char const* what;
+        void (*prepare)(Database const&);
+    } const cases[] = {
+        {"a file of schema version 8",
+         [](Database const& db) {
+             for (char const* suffix : {"", "-wal", "-shm"})
+                 fs::remove(db.database_path.string() + suffix);
+             must(migrate_database_to(db.database_path, 8));
+         }},
+        {"no side files",
+         [](Database const& db) {
+             exec_sql(db, "PRAGMA wal_checkpoint(TRUNCATE)");  // the log is empty, so it can go
+             for (char const* suffix : {"-wal", "-shm"})
+                 fs::remove(db.database_path.string() + suffix);
+         }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(filler);
+        c.prepare(db);
+        leave_free(0);
+        DriverRun run = run_velm_cmd({"HOME=" + home.path().string(), "XDG_DATA_HOME=" + mount_point.string()}, "backups_list\n");
+        fs::remove(filler);
+        EXPECT_EQ(run.exit_code, 101);
+        EXPECT_NE(run.err.find(std::string(startup_messages::setup_database_failed) + startup_messages::setup_disk_full), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("(the disk is full)"), std::string::npos) << run.err;
+        must(migrate_database(db.database_path));  // the next case starts from a sound file
+    }
+}
+
+// ext4 in a loop-mounted image, which only root can mount. A full ext4
+// lets a growing "-shm" be written and then raises SIGBUS when its mapped
+// page is touched: the reads must not grow it.
+class DiskFullExt4Test : public ::testing::Test {
+protected:
+    TempDataFolder home;
+    fs::path image = home.path() / "ext4.img";
+    fs::path mount_point = home.path() / "xdg";
+    fs::path data = mount_point / "com.orvan.velm";
+    bool mounted = false;
+
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "mounting an ext4 image needs root: skipped";
+        fs::create_directories(mount_point);
+        std::string const make = "truncate -s 32M '" + image.string() + "' && mkfs.ext4 -q -F '" + image.string() + "' >/dev/null 2>&1";
+        if (std::system(make.c_str()) != 0)
+            GTEST_SKIP() << "mkfs.ext4 failed: skipped";
+        std::string const mount = "mount -o loop '" + image.string() + "' '" + mount_point.string() + "' 2>/dev/null";
+        if (std::system(mount.c_str()) != 0)
+            GTEST_SKIP() << "no loop device to mount the image on: skipped";
+        mounted = true;
+    }
+
+    void TearDown() override
+    {
+        if (mounted)
+            (void)std::system(("umount '" + mount_point.string() + "'").c_str());
+    }
+
+    void fill()
+    {
+        std::ofstream out(mount_point / "filler", std::ios::binary);
+        std::string const block(1 << 16, 'f');
+        while (out.write(block.data(), std::streamsize(block.size())))
+            ;
+        out.close();
+        ::sync();
+    }
+};
+
+TEST_F(DiskFullExt4Test, ReadsAnswerAndNothingIsMappedThatCannotBeWritten)
+{
+    Database db = must(init_database(data));
+    fill();
+    for (int read = 0; read < 5; ++read) {
+        auto listed = products_list(db);
+        EXPECT_FALSE(listed.is_error()) << listed.error().message;
+        auto dashboard = today_dashboard(db);
+        EXPECT_FALSE(dashboard.is_error()) << dashboard.error().message;
+    }
+    auto refused = sale_checkout(db, cash_checkout());
+    ASSERT_TRUE(refused.is_error());
+    EXPECT_TRUE(is_disk_full(refused.error())) << refused.error().message;
 }

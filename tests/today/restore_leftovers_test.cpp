@@ -60,16 +60,15 @@ TEST(RestoreLeftovers, StartUpRemovesThemBesideASoundDatabaseOnly)
     touch(db.backups_dir / "velm-sao-luu-20261216-000000-00000000.sqlite3.tmp");
 
     // A database that fails its checks: start-up stops and removes nothing.
-    fs::path saved = data / "saved.sqlite3";
-    fs::copy_file(db.database_path, saved);
     exec_sql(db, "INSERT INTO schema_migrations(version) VALUES (10)");
     EXPECT_TRUE(setup_core(app).is_error());
     EXPECT_EQ(names_in(data).count("before-restore-b.tmp"), 1u);
-    fs::rename(saved, db.database_path);
+    exec_sql(db, "DELETE FROM schema_migrations WHERE version = 10");
 
     auto started = setup_core(app);
     ASSERT_FALSE(started.is_error()) << started.error().text;
-    EXPECT_EQ(names_in(data), (std::set<std::string> {"backups", "images", "notes.txt", "velm.sqlite3"}));
+    EXPECT_EQ(names_in(data),
+        (std::set<std::string> {"backups", "images", "notes.txt", "velm.sqlite3", "velm.sqlite3-shm", "velm.sqlite3-wal"}));
     EXPECT_EQ(names_in(db.backups_dir), (std::set<std::string> {kept.file_name}));
 
     // Beside a database created just now a set-aside file is no leftover: it stays.
