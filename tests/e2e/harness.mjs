@@ -55,8 +55,14 @@ function withTimeout(promise, ms, describe) {
 }
 
 // Its own X server; -displayfd picks a free display number.
+// The X server stamps each key with its time as it takes it in: starved on a
+// loaded machine, it would stretch a burst of keys sent at once into a
+// person's rhythm. As root it runs ahead of the load, as a real X server's
+// input does.
+const XVFB = process.getuid?.() === 0 ? ["nice", "-n", "-15", "Xvfb"] : ["Xvfb"];
+
 export async function startXvfb() {
-  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"], {
+  const xvfb = spawn(XVFB[0], [...XVFB.slice(1), "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"], {
     stdio: ["ignore", "ignore", "pipe", "pipe"],
     detached: true,
   });

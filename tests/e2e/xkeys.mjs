@@ -6,6 +6,7 @@
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
+import { buildDir } from "./harness.mjs";
 
 /** The X display and the program's window of a started app. */
 export function xWindowOf(app) {
@@ -52,16 +53,21 @@ export function xscan(app, code, delay = 10) {
 }
 
 /**
- * A scanner's whole burst in one go: the code and its ending ("Return" or
- * "Tab") at the same rhythm, by default as fast as xdotool sends (the
- * presses 0–1 ms apart). xdotool's delay is split between a key's press and
- * its release (`delay` 16 puts the presses 8 ms apart), and each of its
- * sleeps is a chance to be descheduled: on a machine at load 100 a gap of a
- * burst at 8 ms grew past 25 ms, a person's rhythm to the page, and split
- * the code (docs/decisions/0013).
+ * A scanner's whole burst: the code and its ending ("Return" or "Tab"), sent
+ * in one write (`velm-e2e-xburst`), so the X server stamps the keys together
+ * as a scanner's. Sent key by key, a busy server stamped each key behind the
+ * frame it drew for the program in between, and a burst on a loaded machine
+ * came out 30 ms a key, a person's rhythm to the page (docs/decisions/0013).
+ * `delay` > 0 types it through xdotool instead, `delay` ms between keys.
  */
 export function xburst(app, code, ending = "Return", delay = 0) {
-  xdotool(app, ["type", "--delay", String(delay), `${code}${ending === "Tab" ? "\t" : "\r"}`], true);
+  if (delay > 0) {
+    xdotool(app, ["type", "--delay", String(delay), `${code}${ending === "Tab" ? "\t" : "\r"}`], true);
+    return;
+  }
+  const x = (app.__x ??= xWindowOf(app));
+  execFileSync("xdotool", ["windowfocus", "--sync", x.window], { env: x.env, timeout: 20000 });
+  execFileSync(path.join(buildDir, "velm-e2e-xburst"), [code, ending], { env: x.env, timeout: 20000 });
 }
 
 /** Any modal dialog of the page, as the shortcut system recognises one. */
