@@ -9,7 +9,10 @@ import { formatMoney } from "./format";
 import { METHOD_KEYS, METHOD_LABELS, ORDER_FIELDS, cashBalance, quickAmounts } from "./payment";
 import { useRefusedFields } from "../../shell/inputs/refusals";
 import { useAfterFrame } from "../../shell/useAfterFrame";
+import { BreakableAmount } from "../common/BreakableAmount";
 import type { OpenOrder, PaymentMethod } from "./records";
+
+const LONG_AMOUNT = 1_000_000_000_000;
 
 interface Props {
   order: OpenOrder;
@@ -150,7 +153,8 @@ export function CheckoutPanel(props: Props) {
   const shownTotal = cartRefused ? "—" : formatMoney(total);
   const quick = quickAmounts(cartRefused ? 0 : total);
   return (
-    <aside className="checkout-panel" aria-label="Thông tin đơn">
+    // Amounts of a trillion and more break onto two lines in a narrow panel: it packs its fields closer (sales.css).
+    <aside className="checkout-panel" aria-label="Thông tin đơn" data-amounts={total >= LONG_AMOUNT ? "long" : undefined}>
       <div className="checkout-body">
         <header className="checkout-heading">
           <h2>
@@ -222,7 +226,8 @@ export function CheckoutPanel(props: Props) {
             <div className="checkout-quick">
               {quick.map((amount, index) => (
                 <button key={amount} type="button" onClick={() => props.onChange({ cashReceived: amount })}>
-                  {index === 0 ? `Đủ ${formatNumber(amount)}` : formatNumber(amount)}
+                  {index === 0 && "Đủ "}
+                  <BreakableAmount text={formatNumber(amount)} />
                 </button>
               ))}
             </div>
