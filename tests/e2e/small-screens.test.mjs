@@ -4,8 +4,8 @@
 // order or amounts near the largest an order holds, the Purchases totals in
 // their column, the top bar's status text in its box, and toasts over no
 // control. One chained scenario on one program: the drafts seeded below are
-// Đơn 01 (100 lines) and Đơn 02 (a total near 10^15); the toasts' test, last,
-// closes Đơn 02.
+// Đơn 01 (100 lines, four quick amounts), Đơn 02 (a total near 10^15) and
+// Đơn 03 (100 lines near 10^12 each); the toasts' test, last, closes Đơn 02.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { Key } from "selenium-webdriver";
@@ -17,6 +17,7 @@ const CTRL = Key.CONTROL;
 const code = (n) => `89300070${String(n).padStart(5, "0")}`;
 const LONG = "11111111-1111-4111-8111-111111111111";
 const LARGE = "22222222-2222-4222-8222-222222222222";
+const LONG_LARGE = "33333333-3333-4333-8333-333333333333";
 const draft = (id, label, items) => ({
   input: { id, label, customerName: "", customerPhone: "", note: "", paymentMethod: "cash", cashReceived: 0, items },
 });
@@ -102,16 +103,18 @@ describe("long orders and small screens", () => {
   before(async () => {
     let answers;
     ({ dataHome, answers } = freshDataHome("velm-small-screens-", [
-      ...Array.from({ length: 100 }, (_, i) => ["product_create", productInput(`Nước giặt túi ${i + 1}`, { barcode: code(i + 1), price: 24500, stock: 500 })]),
+      ...Array.from({ length: 100 }, (_, i) => ["product_create", productInput(`Nước giặt túi ${i + 1}`, { barcode: code(i + 1), price: 24123, stock: 500 })]),
       ["product_create", productInput("Máy phát điện công nghiệp", { barcode: code(900), price: 1_000_000_000_000, cost: 999_999_999_999, stock: 1000 })],
     ]));
     const ids = answers.map((a) => a.id);
     velmCmd(dataHome, [
-      ["sale_draft_save", draft(LONG, "Đơn 01", ids.slice(0, 100).map((productId) => ({ productId, quantity: 1, unitPrice: 24500 })))],
+      ["sale_draft_save", draft(LONG, "Đơn 01", ids.slice(0, 100).map((productId) => ({ productId, quantity: 1, unitPrice: 24123 })))],
       ["sale_draft_save", draft(LARGE, "Đơn 02", [
         { productId: ids[100], quantity: 999, unitPrice: 1_000_000_000_000 },
         { productId: ids[0], quantity: 1, unitPrice: 999_999_999_999 },
       ])],
+      // A hundred lines whose amounts break, with four quick amounts of two lines.
+      ["sale_draft_save", draft(LONG_LARGE, "Đơn 03", ids.slice(0, 100).map((productId) => ({ productId, quantity: 1, unitPrice: 999_999_999_123 })))],
     ]);
     app = await startSales({ dataHome });
   });
@@ -158,12 +161,12 @@ describe("long orders and small screens", () => {
   });
 
   test("a long order and a total near 10^15 leave every control of the counter whole", async () => {
-    for (const label of ["Đơn 01", "Đơn 02"]) {
+    for (const [label, name] of [["Đơn 01", "long"], ["Đơn 02", "large"], ["Đơn 03", "long-large"]]) {
       await showOrder(label);
       await blur(app);
       for (const [w, h] of SIZES) {
         await sizeTo(w, h);
-        await app.screenshot(`small-screens-counter-${label === "Đơn 01" ? "long" : "large"}-${w}x${h}`);
+        await app.screenshot(`small-screens-counter-${name}-${w}x${h}`);
         assert.deepEqual(await counterFaults(app), [], `${label} at ${w}x${h}`);
       }
       await sizeTo(1366, 820);
@@ -207,11 +210,11 @@ describe("long orders and small screens", () => {
           const lines = textBoxes(b.querySelector(".global-search-text"));
           const outer = box(b);
           const top = Math.min(...lines.map((l) => l[1])), bottom = Math.max(...lines.map((l) => l[3]));
-          return { lines: new Set(lines.map((l) => Math.round(l[3]))).size, inset: Math.round(Math.min(top - outer[1], outer[3] - bottom)),
+          return { lines: new Set(lines.map((l) => Math.round(l[3]))).size, inset: Math.floor(Math.min(top - outer[1], outer[3] - bottom)),
             heading: new Set(textBoxes(document.querySelector(".page-heading p")).map((l) => Math.round(l[3]))).size, topbar: Math.round(document.querySelector(".topbar").getBoundingClientRect().height) };`);
         const at = `${page} at ${w}x${h}: ${JSON.stringify(m)}`;
         // A text of two lines has a box of two lines: as much room above and below as one line has in the search field.
-        assert.ok(m.inset >= 7, `${at}: the text fills its box to the border`);
+        assert.ok(m.inset >= 8, `${at}: the text fills its box to the border`);
         if (page !== "settings") assert.equal(m.lines, 1, `${at}: room for one line, drawn on two`);
         assert.deepEqual([m.heading, m.topbar], [1, 82], `${at}: the heading or the bar changed`);
         await app.screenshot(`small-screens-topbar-${page}-${w}x${h}`);
@@ -223,7 +226,7 @@ describe("long orders and small screens", () => {
   test("toasts cover no control: the counter's at both sizes and the Settings page's", async () => {
     await blur(app);
     await chord(app, [CTRL], "1");
-    await waitFor(async () => (await count(app, ".sales-tab")) === 2, 10000, "the counter");
+    await waitFor(async () => (await count(app, ".sales-tab")) === 3, 10000, "the counter");
     await showOrder("Đơn 02");
     await blur(app);
     await sizeTo(1024, 768);

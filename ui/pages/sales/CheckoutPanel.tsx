@@ -12,7 +12,7 @@ import { useAfterFrame } from "../../shell/useAfterFrame";
 import { BreakableAmount } from "../common/BreakableAmount";
 import type { OpenOrder, PaymentMethod } from "./records";
 
-const LONG_AMOUNT = 1_000_000_000_000;
+const LONG_AMOUNT = 10_000_000_000;
 
 interface Props {
   order: OpenOrder;
@@ -153,7 +153,7 @@ export function CheckoutPanel(props: Props) {
   const shownTotal = cartRefused ? "—" : formatMoney(total);
   const quick = quickAmounts(cartRefused ? 0 : total);
   return (
-    // Amounts of a trillion and more break onto two lines in a narrow panel: it packs its fields closer (sales.css).
+    // Amounts of ten billion and more break onto two lines in a narrow panel: it packs its fields closer (sales.css).
     <aside className="checkout-panel" aria-label="Thông tin đơn" data-amounts={total >= LONG_AMOUNT ? "long" : undefined}>
       <div className="checkout-body">
         <header className="checkout-heading">
