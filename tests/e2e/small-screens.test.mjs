@@ -198,8 +198,8 @@ describe("long orders and small screens", () => {
     await sizeTo(1366, 820);
   });
 
-  test("the top bar's status text fits its box on Báo cáo, Hôm nay and Cài đặt", async () => {
-    for (const [key, page] of [["6", "reports"], ["5", "today"], [",", "settings"]]) {
+  test("the top bar's status text fits its box on Báo cáo, Hôm nay, Bàn làm việc and Cài đặt", async () => {
+    for (const [key, page] of [["6", "reports"], ["5", "today"], ["7", "workspace"], [",", "settings"]]) {
       await blur(app);
       await chord(app, [CTRL], key);
       await waitFor(async () => (await text(app, ".global-search[role=status] .global-search-text")) !== null, 10000, page);
