@@ -11,7 +11,9 @@ import assert from "node:assert/strict";
 import { Key } from "selenium-webdriver";
 import { resizeView } from "./harness.mjs";
 import { closeDialogs, xkey } from "./xkeys.mjs";
-import { SIZES, blur, chord, count, focusSearch, freshDataHome, productInput, removeFolder, scan, startSales, text, velmCmd, waitFor } from "./support.mjs";
+import {
+  SEEN, SIZES, blur, chord, controlsUnderToasts, count, focusSearch, freshDataHome, productInput, removeFolder, scan, startSales, text, velmCmd, waitFor,
+} from "./support.mjs";
 
 const CTRL = Key.CONTROL;
 const code = (n) => `89300070${String(n).padStart(5, "0")}`;
@@ -21,29 +23,6 @@ const LONG_LARGE = "33333333-3333-4333-8333-333333333333";
 const draft = (id, label, items) => ({
   input: { id, label, customerName: "", customerPhone: "", note: "", paymentMethod: "cash", cashReceived: 0, items },
 });
-
-// The rect of an element as far as it can be seen: cut by every box that
-// clips it and by the window. Null when nothing of it shows.
-const SEEN = `
-  const seen = (e) => {
-    let [l, t, r, b] = (({ left, top, right, bottom }) => [left, top, right, bottom])(e.getBoundingClientRect());
-    if (r - l < 1 || b - t < 1) return null;
-    for (let p = e.parentElement; p; p = p.parentElement) {
-      const s = getComputedStyle(p);
-      if (s.overflowX === "visible" && s.overflowY === "visible") continue;
-      const q = p.getBoundingClientRect();
-      const top = q.top + p.clientTop, left = q.left + p.clientLeft;
-      l = Math.max(l, left); t = Math.max(t, top); r = Math.min(r, left + p.clientWidth); b = Math.min(b, top + p.clientHeight);
-    }
-    l = Math.max(l, 0); t = Math.max(t, 0); r = Math.min(r, innerWidth); b = Math.min(b, innerHeight);
-    return r - l >= 1 && b - t >= 1 ? [l, t, r, b] : null;
-  };
-  const rectOf = (r) => [r.left, r.top, r.right, r.bottom];
-  const box = (e) => rectOf(e.getBoundingClientRect());
-  const meets = (a, b) => a[0] < b[2] - 0.5 && b[0] < a[2] - 0.5 && a[1] < b[3] - 0.5 && b[1] < a[3] - 0.5;
-  const textBoxes = (e) => { const range = document.createRange(); range.selectNodeContents(e); return [...range.getClientRects()].filter((r) => r.width > 0).map(rectOf); };
-  const name = (e) => e.getAttribute("aria-label") || e.textContent.trim().slice(0, 40) || e.id || e.tagName;
-`;
 
 /** The selected cart line: its index, and whether the whole row shows below the table's header, in the window. */
 const selectedRow = (app) => app.driver.executeScript(`
@@ -71,18 +50,6 @@ const counterFaults = (app) => app.driver.executeScript(`${SEEN}
     if (textBoxes(row.querySelector(".sales-cart-amount")).some((t) => meets(t, remove))) out.push("amount under its removal: " + row.querySelector("strong").textContent);
     const price = row.querySelector("input[id^=sale-price-]");
     if (price.scrollWidth > price.clientWidth) out.push("price cut: " + price.value);
-  }
-  return out;`);
-
-/** The page's controls, as far as they show, that a shown toast covers. */
-const coveredByToasts = (app) => app.driver.executeScript(`${SEEN}
-  const toasts = [...document.querySelectorAll('.notice--toast, .toast-banner')].map(seen).filter(Boolean);
-  if (toasts.length === 0) return ["no toast"];
-  const out = [];
-  for (const c of document.querySelectorAll("button, input, textarea, select, a[href], [role=tab], [tabindex='0']")) {
-    if (c.closest(".notice, .toast-banner")) continue;
-    const shown = seen(c);
-    if (shown && toasts.some((t) => meets(t, shown))) out.push(name(c));
   }
   return out;`);
 
@@ -235,20 +202,20 @@ describe("long orders and small screens", () => {
     await waitFor(async () => (await count(app, "#sales-close-order")) === 1, 3000, "the close question");
     xkey(app, "Return");
     await waitFor(async () => (await text(app, ".notice--toast span")) === "Đã hủy đơn đang chọn.", 5000, "the close toast");
-    assert.deepEqual(await coveredByToasts(app), [], "1024x768: Đã hủy đơn đang chọn.");
+    assert.deepEqual(await controlsUnderToasts(app), [], "1024x768: Đã hủy đơn đang chọn.");
     await app.screenshot("small-screens-toast-close-1024x768");
     await sizeTo(1366, 820);
     await blur(app);
     xkey(app, "F6");
     await waitFor(async () => (await text(app, ".notice--toast span")) === "Đã tạm giữ Đơn 01.", 5000, "the hold toast");
-    assert.deepEqual(await coveredByToasts(app), [], "1366x820: Đã tạm giữ Đơn 01.");
+    assert.deepEqual(await controlsUnderToasts(app), [], "1366x820: Đã tạm giữ Đơn 01.");
     await app.screenshot("small-screens-toast-hold-1366x820");
     await showOrder("Đơn 01");
     await blur(app);
     await sizeTo(1024, 768);
     xkey(app, "F6");
     await waitFor(async () => (await text(app, ".notice--toast span")) === "Đã tạm giữ Đơn 01.", 5000, "the hold toast");
-    assert.deepEqual(await coveredByToasts(app), [], "1024x768: Đã tạm giữ Đơn 01.");
+    assert.deepEqual(await controlsUnderToasts(app), [], "1024x768: Đã tạm giữ Đơn 01.");
 
     await blur(app);
     await chord(app, [CTRL], ",");
@@ -258,7 +225,7 @@ describe("long orders and small screens", () => {
       await app.driver.executeScript("document.querySelector('main').scrollTop = document.querySelector('main').scrollHeight");
       await app.driver.executeScript("document.querySelector('.settings-content button[type=submit]').click()");
       await waitFor(async () => (await text(app, ".toast-banner span")) === "Đã lưu thông tin cửa hàng.", 5000, "the save toast");
-      assert.deepEqual(await coveredByToasts(app), [], `${w}x${h}: Đã lưu thông tin cửa hàng.`);
+      assert.deepEqual(await controlsUnderToasts(app), [], `${w}x${h}: Đã lưu thông tin cửa hàng.`);
       await app.screenshot(`small-screens-toast-settings-${w}x${h}`);
       await app.driver.executeScript("document.querySelector('.toast-banner .dialog-close').click()");
       await waitFor(async () => (await count(app, ".toast-banner")) === 0, 3000, "the toast closed");

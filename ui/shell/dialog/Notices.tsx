@@ -38,7 +38,7 @@ interface NoticesProps {
   toast: string;
   error: string;
   onCloseError: () => void;
-  /** Further notices above the toast. */
+  /** Further notices above the toast, in its place. */
   children?: ReactNode;
 }
 
@@ -46,15 +46,15 @@ interface NoticesProps {
 export function Notices({ toast, error, onCloseError, children }: NoticesProps) {
   return (
     <div className="notice-stack">
-      {children}
-      {toast !== "" && (
-        <InToastPlace>
+      <InToastPlace>
+        {children}
+        {toast !== "" && (
           <div className="notice notice--toast" role="status">
             <Check size={18} aria-hidden="true" />
             <span>{toast}</span>
           </div>
-        </InToastPlace>
-      )}
+        )}
+      </InToastPlace>
       {error !== "" && (
         <div className="notice notice--error" role="alert">
           <span>{error}</span>
