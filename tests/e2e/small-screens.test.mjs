@@ -110,6 +110,7 @@ describe("long orders and small screens", () => {
       await waitFor(async () => (await count(app, "#sales-remove-line")) === 1, 3000, "the removal question");
       const question = await text(app, "#sales-remove-line .sales-confirm-text");
       assert.match(question, /Nước giặt túi 15 · 1 Gói/, `${at}: ${question}`);
+      await app.screenshot(`small-screens-remove-line-${at}`);
       xkey(app, "Escape");
       await waitFor(async () => (await count(app, "#sales-remove-line")) === 0, 3000, "the question closed");
       // From the end of the cart, Tab from the search into the first line's quantity.
