@@ -9,7 +9,7 @@ import assert from "node:assert/strict";
 import { Key } from "selenium-webdriver";
 import { waitForToast } from "./harness.mjs";
 import {
-  activeId, atBothSizes, blur, chord, clickText, count, freshDataHome, mainWider, nextPrint, pdfPages, pdfText, press, printedFiles, query,
+  activeId, atBothSizes, blur, chord, clickText, controlsUnderToasts, count, freshDataHome, mainWider, nextPrint, pdfPages, pdfText, press, printedFiles, query,
   removeFolder, renderPdf, startOnPage, text, texts, velmCmd, waitFor, waitForText,
 } from "./support.mjs";
 
@@ -159,6 +159,8 @@ describe("debts page", () => {
     assert.deepEqual(await rowNames(app), ["Chị Lan", "Cô Ba"]);
     assert.equal(balanceOf(dataHome, "Anh Minh"), 0);
     const entry = query(dataHome, "SELECT id FROM debt_transactions WHERE transaction_type = 'payment'")[0];
+    // The print toast stays until closed: it covers none of the page's controls meanwhile.
+    await atBothSizes(app, "debts-print-toast", { check: controlsUnderToasts });
 
     // The print toast still prints Anh Minh's payment under his own name.
     const before = printedFiles(dataHome).length;

@@ -100,7 +100,7 @@ describe("page layouts", () => {
     await resizeView(app, 1366, 820);
   });
 
-  test("Settings: toasts at the bottom, clear of the offline mark, Sao lưu ngay and the save buttons", async () => {
+  test("Settings: the page's toast beside the shell's in the sidebar, clear of it, the offline mark, Sao lưu ngay and the save buttons", async () => {
     await chord(app, [CTRL], ",");
     await waitFor(async () => (await count(app, ".settings-nav")) > 0, 10000, "the Settings page");
     await app.driver.findElement(app.By.css(".settings-nav [data-group=backup]")).click();
@@ -116,10 +116,10 @@ describe("page layouts", () => {
       await resizeView(app, width, height);
       await app.driver.executeScript("document.querySelector('main').scrollTop = 0");
       await pause(200);
-      const [toast, global, mark, button] = await boxes(app, [".settings-page .toast-banner", ".app-global-toast", ".settings-offline-mark", backupButton]);
+      const [toast, global, mark, button, sidebar] = await boxes(app, [".toast-banner", ".app-global-toast", ".settings-offline-mark", backupButton, ".sidebar"]);
       const at = `${width}x${height}`;
       assert.ok(toast && global, `${at}: both toasts shown`);
-      assert.ok(toast[3] > height - 120, `${at}: the page's toast is not at the bottom (${toast})`);
+      assert.ok(toast[2] <= sidebar[2], `${at}: the page's toast is not in the sidebar (${toast})`);
       for (const [what, box] of [["the offline mark", mark], ["Sao lưu ngay", button], ["the shell's toast", global]]) {
         assert.ok(!overlap(toast, box), `${at}: the page's toast covers ${what}`);
       }

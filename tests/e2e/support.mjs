@@ -254,6 +254,45 @@ export const coveredByToast = (selector) => (app) => app.driver.executeScript(`
   }
   return out;`, selector);
 
+/**
+ * Script helpers for measuring in the page: `seen(e)`, an element's rect as
+ * far as it can be seen (cut by every box that clips it and by the window;
+ * null when nothing shows); `box(e)`; `meets(a, b)`; `textBoxes(e)`, its
+ * text's line boxes; `name(e)`.
+ */
+export const SEEN = `
+  const seen = (e) => {
+    let [l, t, r, b] = (({ left, top, right, bottom }) => [left, top, right, bottom])(e.getBoundingClientRect());
+    if (r - l < 1 || b - t < 1) return null;
+    for (let p = e.parentElement; p; p = p.parentElement) {
+      const s = getComputedStyle(p);
+      if (s.overflowX === "visible" && s.overflowY === "visible") continue;
+      const q = p.getBoundingClientRect();
+      const top = q.top + p.clientTop, left = q.left + p.clientLeft;
+      l = Math.max(l, left); t = Math.max(t, top); r = Math.min(r, left + p.clientWidth); b = Math.min(b, top + p.clientHeight);
+    }
+    l = Math.max(l, 0); t = Math.max(t, 0); r = Math.min(r, innerWidth); b = Math.min(b, innerHeight);
+    return r - l >= 1 && b - t >= 1 ? [l, t, r, b] : null;
+  };
+  const rectOf = (r) => [r.left, r.top, r.right, r.bottom];
+  const box = (e) => rectOf(e.getBoundingClientRect());
+  const meets = (a, b) => a[0] < b[2] - 0.5 && b[0] < a[2] - 0.5 && a[1] < b[3] - 0.5 && b[1] < a[3] - 0.5;
+  const textBoxes = (e) => { const range = document.createRange(); range.selectNodeContents(e); return [...range.getClientRects()].filter((r) => r.width > 0).map(rectOf); };
+  const name = (e) => e.getAttribute("aria-label") || e.textContent.trim().slice(0, 40) || e.id || e.tagName;
+`;
+
+/** A check for `atBothSizes`: the page's controls, as far as they show, that a shown page toast covers. */
+export const controlsUnderToasts = (app) => app.driver.executeScript(`${SEEN}
+  const toasts = [...document.querySelectorAll(".notice--toast, .toast-banner, .debt-print-toast")].map(seen).filter(Boolean);
+  if (toasts.length === 0) return ["no toast"];
+  const out = [];
+  for (const c of document.querySelectorAll("button, input, textarea, select, a[href], [role=tab], [tabindex='0']")) {
+    if (c.closest(".notice, .toast-banner")) continue;
+    const shown = seen(c);
+    if (shown && toasts.some((t) => meets(t, shown))) out.push(name(c));
+  }
+  return out;`);
+
 /** On the Products page and its dialogs: anything clipped, outside the window or drawn outside the page's font. */
 export const productsProblems = (app) => app.driver.executeScript(`
   const out = [];

@@ -9,6 +9,7 @@ import { formatPurchaseMoney } from "./format";
 import { ProductPicture } from "./ProductPicture";
 import { useRefusedFields } from "../../shell/inputs/refusals";
 import { MAX_COST, MAX_QUANTITY, costFieldId, lineAsShown, lineTotal, quantityFieldId, type ReceiptLine } from "./receipt";
+import { BreakableAmount } from "../common/BreakableAmount";
 
 interface Props {
   lines: readonly ReceiptLine[];
@@ -117,7 +118,7 @@ export const LinesTable = memo(function LinesTable(props: Props) {
                         onValueChange={(value) => props.onChange(line.productId, { unitCost: value === "" ? 0 : value })}
                       />
                     </td>
-                    <td className="purchase-line-total">{total === null ? "—" : formatPurchaseMoney(total)}</td>
+                    <td className="purchase-line-total">{total === null ? "—" : <BreakableAmount text={formatPurchaseMoney(total)} />}</td>
                     <td>
                       <button
                         type="button"

@@ -1,9 +1,12 @@
-import { memo, type KeyboardEvent } from "react";
+import { memo, useLayoutEffect, useRef, type FocusEvent, type KeyboardEvent } from "react";
 import { ShoppingBasket, Trash2, TriangleAlert } from "lucide-react";
 import { MoneyInput } from "../../shell/inputs/MoneyInput";
 import { QuantityInput } from "../../shell/inputs/QuantityInput";
 import { useRefusedFields } from "../../shell/inputs/refusals";
 import { priceMax, quantityMax } from "./cart";
+import { BreakableAmount } from "../common/BreakableAmount";
+import { formatNumber } from "../../shell/inputs/amount";
+import { textWidthStyle } from "../textWidth";
 import { formatMoney } from "./format";
 import { ProductPicture } from "./ProductPicture";
 import type { SaleLine, ShownProduct } from "./records";
@@ -24,10 +27,38 @@ interface Props {
   onClear: () => void;
 }
 
+/**
+ * Scrolls the cart the least that shows the whole row, below the table's
+ * sticky header, then the window when the cart itself is out of sight.
+ */
+function bringRowIntoView(scroller: HTMLElement, row: HTMLElement) {
+  const box = scroller.getBoundingClientRect();
+  const head = scroller.querySelector("thead");
+  const covered = head && getComputedStyle(head).display !== "none" ? head.getBoundingClientRect().height : 0;
+  const top = box.top + scroller.clientTop + covered;
+  const bottom = box.top + scroller.clientTop + scroller.clientHeight;
+  const r = row.getBoundingClientRect();
+  if (r.top < top) scroller.scrollTop -= top - r.top;
+  else if (r.bottom > bottom) scroller.scrollTop += Math.min(r.bottom - bottom, r.top - top);
+  const shown = row.getBoundingClientRect();
+  if (shown.top < 0 || shown.bottom > window.innerHeight) row.scrollIntoView({ block: "nearest" });
+}
+
 // Drawn again only when its lines or the selection change: a key in the
 // order's other fields leaves the cart alone.
 export const CartTable = memo(function CartTable(props: Props) {
   const { lines, unlistedCount, selectedId, onClear } = props;
+  const scroller = useRef<HTMLDivElement>(null);
+  // The line the counter's keys act on is always in sight.
+  useLayoutEffect(() => {
+    const row = scroller.current?.querySelector<HTMLElement>("tr.is-selected");
+    if (scroller.current && row) bringRowIntoView(scroller.current, row);
+  }, [selectedId]);
+  // A field reached by Tab shows its whole line, not only itself under the header.
+  const showFocusedRow = (event: FocusEvent<HTMLDivElement>) => {
+    const row = (event.target as HTMLElement).closest("tr");
+    if (scroller.current && row && row.parentElement?.tagName === "TBODY") bringRowIntoView(scroller.current, row);
+  };
   return (
     <section className="sales-cart" aria-label="Hàng trong đơn">
       <header className="sales-cart-heading">
@@ -54,7 +85,7 @@ export const CartTable = memo(function CartTable(props: Props) {
           <span>Quét mã hoặc chọn một sản phẩm ở phía trên.</span>
         </div>
       ) : (
-        <div className="sales-cart-scroll">
+        <div className="sales-cart-scroll" ref={scroller} onFocus={showFocusedRow}>
           <table className="sales-cart-table">
             <thead>
               <tr>
@@ -107,6 +138,7 @@ const CartRow = memo(function CartRow(props: RowProps) {
     event.preventDefault();
     if (!event.repeat) props.onLeaveLine();
   };
+  // The quantity and price fields widen for a figure longer than their usual width shows (sales.css).
   return (
     <tr className={selected ? "is-selected" : undefined} aria-selected={selected} onClick={() => onSelect(product.id)}>
       <td>
@@ -120,7 +152,7 @@ const CartRow = memo(function CartRow(props: RowProps) {
           </span>
         </div>
       </td>
-      <td>
+      <td style={textWidthStyle("--quantity-em", formatNumber(line.quantity))}>
         <QuantityInput
           id={`sale-quantity-${product.id}`}
           aria-label={`Số lượng ${product.name}`}
@@ -135,7 +167,7 @@ const CartRow = memo(function CartRow(props: RowProps) {
           onKeyDown={leaveOnEnterOrEscape}
         />
       </td>
-      <td>
+      <td style={textWidthStyle("--price-em", formatNumber(line.unitPrice))}>
         <MoneyInput
           id={`sale-price-${product.id}`}
           aria-label={`Giá bán ${product.name}`}
@@ -157,7 +189,7 @@ const CartRow = memo(function CartRow(props: RowProps) {
       <td className="sales-cart-amount">
         {isRefused(`sale-quantity-${product.id}`) || isRefused(`sale-price-${product.id}`)
           ? "—"
-          : formatMoney(line.quantity * line.unitPrice)}
+          : <BreakableAmount text={formatMoney(line.quantity * line.unitPrice)} />}
       </td>
       <td>
         <button

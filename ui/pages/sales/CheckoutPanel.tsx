@@ -10,7 +10,10 @@ import { METHOD_KEYS, METHOD_LABELS, ORDER_FIELDS, cashBalance, quickAmounts } f
 import { SALE_LIMITS } from "./cart";
 import { useRefusedFields } from "../../shell/inputs/refusals";
 import { useAfterFrame } from "../../shell/useAfterFrame";
+import { BreakableAmount } from "../common/BreakableAmount";
 import type { OpenOrder, PaymentMethod } from "./records";
+
+const LONG_AMOUNT = 10_000_000_000;
 
 interface Props {
   order: OpenOrder;
@@ -152,7 +155,8 @@ export function CheckoutPanel(props: Props) {
   const shownTotal = cartRefused ? "—" : formatMoney(total);
   const quick = quickAmounts(cartRefused ? 0 : total);
   return (
-    <aside className="checkout-panel" aria-label="Thông tin đơn">
+    // Amounts of ten billion and more break onto two lines in a narrow panel: it packs its fields closer (sales.css).
+    <aside className="checkout-panel" aria-label="Thông tin đơn" data-amounts={total >= LONG_AMOUNT ? "long" : undefined}>
       <div className="checkout-body">
         <header className="checkout-heading">
           <h2>
@@ -224,7 +228,8 @@ export function CheckoutPanel(props: Props) {
             <div className="checkout-quick">
               {quick.map((amount, index) => (
                 <button key={amount} type="button" onClick={() => props.onChange({ cashReceived: amount })}>
-                  {index === 0 ? `Đủ ${formatNumber(amount)}` : formatNumber(amount)}
+                  {index === 0 && "Đủ "}
+                  <BreakableAmount text={formatNumber(amount)} />
                 </button>
               ))}
             </div>

@@ -27,7 +27,7 @@ function Page() {
   show = setDialog;
   return (
     <SalesDialogs
-      dialog={dialog} busy={false} error="" active={undefined} total={0} listedCount={0} settings={null}
+      dialog={dialog} busy={false} error="" active={undefined} total={0} listedCount={0} productsById={new Map()} settings={null}
       units={["Cái", "Chai"]} returnOrder={ORDER}
       onClose={() => setDialog(null)} onCash={() => undefined} onComplete={() => undefined}
       onQuickAdd={async (fields) => {

@@ -5,7 +5,7 @@ import { ConfirmDialog } from "./ConfirmDialog";
 import { formatMoney } from "./format";
 import { PaymentReview } from "./PaymentReview";
 import { QuickAddDialog, type QuickAddFields } from "./QuickAddDialog";
-import type { OpenOrder, PaymentMethod, SaleOrder } from "./records";
+import type { OpenOrder, PaymentMethod, SaleOrder, ShownProduct } from "./records";
 import { ReturnDialog } from "./ReturnDialog";
 
 export type SalesDialog =
@@ -23,6 +23,8 @@ interface Props {
   active: OpenOrder | undefined;
   total: number;
   listedCount: number;
+  /** The products of the lines, for the line a dialog names. */
+  productsById: ReadonlyMap<number, ShownProduct>;
   settings: AppSettings | null;
   units: string[];
   /** The order of the history the return dialog works on. */
@@ -81,12 +83,24 @@ function OpenDialog(props: Props) {
         onConfirm={() => props.onConfirmClose(dialog.orderId)}
       />
     );
-  if (dialog?.kind === "removeLine")
+  if (dialog?.kind === "removeLine") {
+    // Named, so that a key pressed on a line scrolled out of sight removes nothing unseen.
+    const product = props.productsById.get(dialog.productId);
+    const quantity = active?.items.find((l) => l.productId === dialog.productId)?.quantity ?? 0;
     return (
       <ConfirmDialog
         id="sales-remove-line"
         title="Xóa dòng hàng khỏi đơn?"
-        text="Thao tác chỉ xóa dòng đang chọn khỏi đơn hiện tại, không ảnh hưởng tồn kho."
+        text={
+          <>
+            {product && (
+              <strong className="sales-confirm-line">
+                {product.name} · {quantity} {product.unit}
+              </strong>
+            )}
+            Thao tác chỉ xóa dòng đang chọn khỏi đơn hiện tại, không ảnh hưởng tồn kho.
+          </>
+        }
         cancelText="Không xóa"
         confirmText="Xóa dòng hàng"
         focus="cancel"
@@ -95,6 +109,7 @@ function OpenDialog(props: Props) {
         onConfirm={() => props.onRemoveLine(dialog.productId)}
       />
     );
+  }
   if (dialog?.kind === "price")
     return (
       <ConfirmDialog

@@ -653,6 +653,7 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
         active={active}
         total={total}
         listedCount={lines.length}
+        productsById={productsById}
         settings={catalogue.settings}
         units={units}
         returnOrder={history.selected}

@@ -1,8 +1,11 @@
 // The notices a page shows: a success toast that leaves by itself, and an
 // error that stays until closed. Two looks: a stack of cards at the bottom
-// right of the window (`Notices`), or a green toast near the top right with
-// an error banner in the page's flow (`Toast`, `ErrorAlert`).
-import { useCallback, useEffect, useState, type ReactNode } from "react";
+// right of the window (`Notices`), or a green toast with an error banner in
+// the page's flow (`Toast`, `ErrorAlert`). Inside the shell every page's
+// toast stands in the shell's own place for notices (`ToastPlace`), where it
+// covers no control of any page.
+import { createContext, useCallback, useContext, useEffect, useState, type ReactNode } from "react";
+import { createPortal } from "react-dom";
 import { AlertCircle, Check, CheckCircle2, X } from "lucide-react";
 import "./dialog.css";
 
@@ -23,11 +26,19 @@ export function useToast(ms = TOAST_MS): [string, (text: string) => void] {
   return [toast.text, show];
 }
 
+/** Where the page's toasts are drawn; none outside the shell (they stay in the page). */
+export const ToastPlace = createContext<HTMLElement | null>(null);
+
+function InToastPlace({ children }: { children: ReactNode }) {
+  const place = useContext(ToastPlace);
+  return place ? createPortal(children, place) : <>{children}</>;
+}
+
 interface NoticesProps {
   toast: string;
   error: string;
   onCloseError: () => void;
-  /** Further notices above the toast. */
+  /** Further notices above the toast, in its place. */
   children?: ReactNode;
 }
 
@@ -35,13 +46,15 @@ interface NoticesProps {
 export function Notices({ toast, error, onCloseError, children }: NoticesProps) {
   return (
     <div className="notice-stack">
-      {children}
-      {toast !== "" && (
-        <div className="notice notice--toast" role="status">
-          <Check size={18} aria-hidden="true" />
-          <span>{toast}</span>
-        </div>
-      )}
+      <InToastPlace>
+        {children}
+        {toast !== "" && (
+          <div className="notice notice--toast" role="status">
+            <Check size={18} aria-hidden="true" />
+            <span>{toast}</span>
+          </div>
+        )}
+      </InToastPlace>
       {error !== "" && (
         <div className="notice notice--error" role="alert">
           <span>{error}</span>
@@ -54,16 +67,18 @@ export function Notices({ toast, error, onCloseError, children }: NoticesProps) 
   );
 }
 
-/** A success toast near the top right of the window, with its own "Đóng". */
+/** A green success toast with its own "Đóng". */
 export function Toast({ text, onClose }: { text: string; onClose: () => void }) {
   return (
-    <div className="toast-banner" role="status">
-      <CheckCircle2 size={18} aria-hidden="true" />
-      <span>{text}</span>
-      <button type="button" className="dialog-close" aria-label="Đóng" onClick={onClose}>
-        <X size={16} />
-      </button>
-    </div>
+    <InToastPlace>
+      <div className="toast-banner" role="status">
+        <CheckCircle2 size={18} aria-hidden="true" />
+        <span>{text}</span>
+        <button type="button" className="dialog-close" aria-label="Đóng" onClick={onClose}>
+          <X size={16} />
+        </button>
+      </div>
+    </InToastPlace>
   );
 }
 

@@ -16,6 +16,7 @@ import {
 import { flushOpenOrders } from "../openOrderFlush";
 import { BACKUP_RESTORED_EVENT, runBackupOnce } from "../runBackupOnce";
 import { formatTimeOfDay } from "../format";
+import { ToastPlace } from "../dialog/Notices";
 import { CLOSE_DIALOG_OWNER, CloseDialog } from "./CloseDialog";
 import { getSettings, listBackups, revealBackupFile } from "./commands";
 import { PAGE_REGISTRY, PAGES, type PageServices, type SalesView } from "./pageRegistry";
@@ -205,6 +206,7 @@ export function PageShell() {
   // The help lists the page's own keys first, then these.
   useShortcuts(shortcuts.map((d) => ({ ...d, global: true })));
 
+  const [toastPlace, setToastPlace] = useState<HTMLElement | null>(null);
   const pageServices: PageServices = {
     salesView,
     showPage: (id, view) => {
@@ -238,7 +240,7 @@ export function PageShell() {
           />
         )}
         <main className={current === "workspace" ? "workspace own-scrollbar" : "workspace product-workspace own-scrollbar"}>
-          {page.render(pageServices)}
+          <ToastPlace.Provider value={toastPlace}>{page.render(pageServices)}</ToastPlace.Provider>
         </main>
       </div>
       {closeOpen && (
@@ -254,6 +256,7 @@ export function PageShell() {
         error={error}
         onClearSuccess={() => setSuccess("")}
         onClearError={() => setError("")}
+        pageToasts={setToastPlace}
       />
     </div>
   );

@@ -6,11 +6,14 @@ interface Props {
   error: string;
   onClearSuccess: () => void;
   onClearError: () => void;
+  /** Receives the element the pages' toasts are drawn into, above the shell's own. */
+  pageToasts: (place: HTMLElement | null) => void;
 }
 
-export function Toasts({ success, error, onClearSuccess, onClearError }: Props) {
+export function Toasts({ success, error, onClearSuccess, onClearError, pageToasts }: Props) {
   return (
     <div className="notice-stack app-global-toasts">
+      <div className="app-page-toasts" ref={pageToasts} />
       {success !== "" && (
         <div className="notice app-global-toast" role="status">
           <Check size={18} aria-hidden="true" />
