@@ -134,6 +134,8 @@ export const MoneyInput = forwardRef<HTMLInputElement, MoneyInputProps>(function
   // the value as of now, and React drops a render that changes none of its
   // state (a state set to what it holds) while keeping its dependencies, so
   // the draw after it would find the value unchanged and never read it out.
+  // The ref ends the chain: a second run for the same amount sets nothing.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
   useEffect(() => {
     if (readingAmount === readingFor.current) return;
     readingFor.current = readingAmount;
