@@ -64,6 +64,21 @@ describe("a long debt book", () => {
     assert.ok(scrollHeight >= groups.at(-1).top + groups.at(-1).height);
   });
 
+  // The web view skips a group out of sight (content-visibility), and while
+  // skipped it is as high as its intrinsic size whatever it holds; in sight,
+  // or in the frames before the web view sees it has left, it is drawn, and an
+  // empty group must keep its height then too (and the size the web view
+  // remembers for it). One that collapsed moved every row below it up a group.
+  test("a group keeps a full group's height also while the web view draws it", async () => {
+    const heights = await app.driver.executeScript(`
+      const groups = [...document.querySelectorAll(".debt-accounts .debt-account-group.is-full")];
+      const drawn = groups.map((g) => { g.style.contentVisibility = "visible"; return g.getBoundingClientRect().height; });
+      for (const g of groups) g.style.contentVisibility = "";
+      return groups.map((g, i) => ({ unbuilt: g.classList.contains("is-unbuilt"), drawn: drawn[i] }));`);
+    const built = heights.find((g, i) => i > 0 && !g.unbuilt).drawn;
+    heights.forEach((g, i) => { if (i > 0) assert.equal(g.drawn, built, `group ${i} (${g.unbuilt ? "unbuilt" : "built"}) drawn ${g.drawn} px high, a built one ${built} px`); });
+  });
+
   test("a scroll to any place shows its rows; a jump builds them within a frame or two", async () => {
     for (const place of [61, 101, 41, 4]) {
       await app.driver.executeScript(`

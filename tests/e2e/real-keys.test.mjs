@@ -184,10 +184,13 @@ describe("real keys", () => {
       xkey(app, "F5");
       await waitForFocus(app, "debt-amount");
       const seen = [];
+      let focused = await activeText(app);
       for (let i = 0; i < 3; i++) {
         xkey(app, "shift+Tab");
-        await new Promise((r) => setTimeout(r, 150));
-        seen.push(await activeText(app));
+        // Each key moves the focus: wait for it to leave where it was, not for a time.
+        await waitFor(async () => (await activeText(app)) !== focused, 3000, `the focus to leave ${focused} on Shift+Tab ${i + 1}`);
+        focused = await activeText(app);
+        seen.push(focused);
       }
       // From the amount: the header's close button, then round to the last button, then "Hủy".
       assert.deepEqual(seen, ["Đóng", "Ghi giao dịchEnter", "Hủy"]);

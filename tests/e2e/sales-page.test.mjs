@@ -245,8 +245,12 @@ describe("sales counter", () => {
       [{ quantity_before: 72, quantity_after: 70, reason: `Bán hàng ${order.code}` }]);
     assert.deepEqual(await cartLines(app), []);
     assert.deepEqual(await texts(app, ".sales-tab-label"), ["Đơn 01"]);
+    // The fresh order stored in the sold one's place, once the page has saved it; then no late save brings that back.
+    let drafts = [];
+    await waitFor(async () => (drafts = await storedDrafts(app)).length === 1 && drafts[0].id !== soldId, 5000,
+      () => `the fresh order stored alone: ${JSON.stringify(drafts.map((d) => d.id))}, the sold one ${soldId}`);
     await new Promise((r) => setTimeout(r, 2000));
-    const drafts = await storedDrafts(app);
+    drafts = await storedDrafts(app);
     assert.ok(!drafts.some((d) => d.id === soldId), "the sold order came back");
     assert.equal(drafts.length, 1);
 
@@ -372,11 +376,14 @@ describe("sales counter", () => {
     await chord(app, [Key.CONTROL], "z");
     await waitForToast(app, "Đã hoàn tác thay đổi gần nhất của đơn.");
     assert.equal(await count(app, ".sales-tab"), 1);
+    // Each key stroke was one change: the undo took back the last one and the new order, once the page has saved it.
+    const undone = (drafts) => drafts.length === 1 && drafts[0].note === "giao sa";
+    let drafts = [];
+    await waitFor(async () => undone((drafts = await storedDrafts(app))), 5000, () => `the undo stored: ${JSON.stringify(drafts)}`);
+    // Then no late save brings the ghost back within an autosave's time.
     await new Promise((r) => setTimeout(r, 1200));
-    const drafts = await storedDrafts(app);
-    assert.equal(drafts.length, 1, JSON.stringify(drafts));
-    // Each key stroke was one change: the undo took back the last one and the new order.
-    assert.equal(drafts[0].note, "giao sa");
+    drafts = await storedDrafts(app);
+    assert.ok(undone(drafts), JSON.stringify(drafts));
   });
 
   test("a double Enter on Hoàn tất giao dịch makes exactly one order", async () => {
@@ -489,8 +496,10 @@ describe("open orders across a restart", () => {
       await press(app, Key.ENTER);
       await waitForToast(app, "Đã hủy đơn đang chọn.");
       assert.deepEqual(await texts(app, ".sales-tab-label"), ["Đơn 01", "Đơn 02"]);
-      await waitFor(async () => (await storedDrafts(app)).length === 2, 3000, "two stored");
-      await new Promise((r) => setTimeout(r, 700));
+      // The closed order is removed first; the last one's new label is saved after it.
+      let stored = [];
+      await waitFor(async () => (stored = (await storedDrafts(app)).map((d) => d.label).sort()).join() === "Đơn 01,Đơn 02", 5000,
+        () => `the two orders stored as Đơn 01 and Đơn 02 (stored: ${stored.join(", ")})`);
     } finally {
       await app.stop();
     }

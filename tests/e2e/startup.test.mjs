@@ -7,7 +7,22 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { groupEnded, programPath, startProgram, startXvfb } from "./harness.mjs";
-import { databaseFile, dataDir, removeFolder } from "./support.mjs";
+import { databaseFile, dataDir, removeFolder, waitFor } from "./support.mjs";
+
+/** Whether WebKit has written `text` into the local storage files of the data folder (its database or its log). */
+function inLocalStorageFiles(dataHome, text) {
+  const folder = path.join(dataDir(dataHome), "webview", "localstorage");
+  if (!fs.existsSync(folder)) return false;
+  const wanted = Buffer.from(text);
+  return fs.readdirSync(folder).some((name) => {
+    const file = path.join(folder, name);
+    try {
+      return fs.statSync(file).isFile() && fs.readFileSync(file).includes(wanted);
+    } catch {
+      return false; // a log file removed meanwhile
+    }
+  });
+}
 
 function runProgram(env, ms = 15000) {
   return new Promise((resolve, reject) => {
@@ -60,8 +75,8 @@ test("the page's local storage survives a restart", { timeout: 60000 }, async ()
     const first = await startProgram({ dataHome });
     try {
       await first.driver.executeScript("localStorage.setItem('velm.e2e', 'còn đây')");
-      // WebKit writes local storage to disk shortly after the change.
-      await new Promise((r) => setTimeout(r, 1500));
+      // WebKit writes local storage to disk a moment after the change, later on a busy machine.
+      await waitFor(() => inLocalStorageFiles(dataHome, "velm.e2e"), 15000, "the item in the local storage files");
       await first.driver.close();
       assert.equal(await first.exitCode(), 0);
     } finally {

@@ -237,7 +237,6 @@ describe("end-of-day pages", () => {
     // A restored history row may carry any location: the shell is asked for backups/<file name> only.
     execute(data.dataHome, `UPDATE backup_history SET location = '/etc/passwd' WHERE id = ${made.id}`);
     await app.driver.findElement(app.By.xpath("//button[contains(., 'Mở thư mục sao lưu')]")).click();
-    await new Promise((r) => setTimeout(r, 600));
     // The folder handler of this test records what the shell asked it to open.
     const opened = await waitFor(() => fs.existsSync(data.revealLog) && fs.readFileSync(data.revealLog, "utf8").trim(), 5000, "the folder handler");
     const folder = opened.startsWith("file:") ? decodeURIComponent(new URL(opened).pathname) : opened;

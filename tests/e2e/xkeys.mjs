@@ -77,7 +77,10 @@ export const MODAL_DIALOG = '[role="dialog"][aria-modal="true"], [role="alertdia
 export async function closeDialogs(app) {
   const open = () => app.driver.executeScript("return document.querySelectorAll(arguments[0]).length", MODAL_DIALOG);
   for (let i = 0; i < 3 && (await open()) > 0; i++) {
+    const before = await open();
     xkey(app, "Escape");
-    await new Promise((r) => setTimeout(r, 300));
+    // One Esc at a time: a second one before the first has closed its dialog would reach the page under it.
+    const deadline = Date.now() + 3000;
+    while ((await open()) >= before && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
   }
 }

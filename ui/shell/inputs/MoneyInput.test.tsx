@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { act, useReducer, useRef, useState } from "react";
+import { act, useLayoutEffect, useReducer, useRef, useState } from "react";
 import { MoneyInput, type MoneyInputProps } from "./MoneyInput";
 import { QuantityInput } from "./QuantityInput";
 import { formatNumber, messages, type NumericValue } from "./amount";
@@ -332,6 +332,49 @@ describe("MoneyInput keeping its own text, before a key's frame", () => {
     await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
     expect(field().value).toBe("150.000");
     expect(document.querySelector(".numeric-input__suggestion")).toBeNull();
+  });
+});
+
+describe("MoneyInput keeping its own text, a key before the draw's effects", () => {
+  // A busy web view runs a draw's effects in a later task, after a key that
+  // came meanwhile: the reading starts from a render that sees the typed value
+  // but changes no state of its own (React drops it), and still must show.
+  function KeyBeforeEffects() {
+    const held = useRef<NumericValue>("");
+    const [, draw] = useReducer((n: number) => n + 1, 0);
+    const typed = useRef(false);
+    // The page's layout effects run after the field's, before any passive one.
+    useLayoutEffect(() => {
+      if (held.current !== 125000 || typed.current) return;
+      typed.current = true;
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(field(), "125.0000");
+      field().dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    return (
+      <MoneyInput
+        id="money"
+        value={held.current}
+        valueNow={() => held.current}
+        onValueChange={(next) => {
+          held.current = next;
+          if (next === 125000) draw();
+        }}
+      />
+    );
+  }
+
+  it("reads 1.250.000 out 400 ms after its frame", () => {
+    vi.useFakeTimers();
+    render(<KeyBeforeEffects />);
+    field().focus();
+    typeInto(field(), "125000");
+    expect(field().value).toBe("1.250.000");
+    const reading = () => document.querySelector(".numeric-input__reading")?.textContent ?? null;
+    act(() => vi.advanceTimersByTime(17));
+    act(() => vi.advanceTimersByTime(399));
+    expect(reading()).toBeNull();
+    act(() => vi.advanceTimersByTime(1));
+    expect(reading()).toBe("Một triệu hai trăm năm mươi nghìn đồng");
   });
 });
 

@@ -75,7 +75,7 @@ export const MoneyInput = forwardRef<HTMLInputElement, MoneyInputProps>(function
     if (!valueNow) setDrawnOffer(base);
     else if (changed || offerShown.current) redraw();
   };
-  const [reading, setReading] = useState("");
+  const [reading, setReading] = useState<{ amount: number; words: string } | null>(null);
 
   const field = useNumericField({
     value,
@@ -127,14 +127,35 @@ export const MoneyInput = forwardRef<HTMLInputElement, MoneyInputProps>(function
   }
 
   const readingWanted = showReading && value !== "" && value >= 1_000_000 && shownError === null;
+  const readingAmount = readingWanted && typeof value === "number" ? value : null;
+  // The amount whose reading is on its way or shown, as of the last drawn value.
+  const readingFor = useRef<number | null>(null);
+  const readingTimer = useRef<number | undefined>(undefined);
+  // After every draw, not on a dependency list: with valueNow a render reads
+  // the value as of now, and React drops a render that changes none of its
+  // state (a state set to what it holds) while keeping its dependencies, so
+  // the draw after it would find the value unchanged and never read it out.
+  // The ref ends the chain: a second run for the same amount sets nothing.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
   useEffect(() => {
-    setReading("");
-    if (!readingWanted || typeof value !== "number") return;
-    const amount = value;
-    const timer = window.setTimeout(() => setReading(readAmountInWords(amount)), READING_DELAY_MS);
-    return () => window.clearTimeout(timer);
-  }, [readingWanted, value]);
-  const readingShown = readingWanted && reading !== "";
+    if (readingAmount === readingFor.current) return;
+    readingFor.current = readingAmount;
+    window.clearTimeout(readingTimer.current);
+    setReading(null);
+    if (readingAmount !== null)
+      readingTimer.current = window.setTimeout(
+        () => setReading({ amount: readingAmount, words: readAmountInWords(readingAmount) }),
+        READING_DELAY_MS,
+      );
+  });
+  useEffect(
+    () => () => {
+      window.clearTimeout(readingTimer.current);
+      readingFor.current = null;
+    },
+    [],
+  );
+  const readingShown = readingAmount !== null && reading?.amount === readingAmount;
 
   function handleKeyDown(event: KeyboardEvent<HTMLInputElement>) {
     field.handleKeyArrival(event);
@@ -223,7 +244,7 @@ export const MoneyInput = forwardRef<HTMLInputElement, MoneyInputProps>(function
       )}
       {readingShown && (
         <small id={readingId} className="numeric-input__reading">
-          {reading}
+          {reading.words}
         </small>
       )}
     </div>
