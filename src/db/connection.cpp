@@ -209,6 +209,16 @@ Result<Connection> open_connection(std::filesystem::path const& path)
     return conn;
 }
 
+Result<void> empty_log(std::filesystem::path const& path)
+{
+    Connection conn = TRY(open_connection(path));
+    sqlite3_busy_timeout(conn.get(), 0);
+    int const rc = sqlite3_wal_checkpoint_v2(conn.get(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return app_error_from_sqlite(conn.get(), rc);
+    return {};
+}
+
 Result<Connection> open_read_only_connection(std::filesystem::path const& path)
 {
     sqlite3* raw = nullptr;

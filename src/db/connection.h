@@ -50,6 +50,11 @@ private:
 // the open itself.
 Result<Connection> open_connection(std::filesystem::path const& path);
 
+// Copies the kept log into the file and empties it, waiting for no other
+// connection (busy is answered at once): after it the file alone holds every
+// commit, as a copy of that one file expects.
+Result<void> empty_log(std::filesystem::path const& path);
+
 // Read-only, never creating the file, 5 s busy timeout and none of the
 // working PRAGMAs: for looking at a file that is not the live database.
 Result<Connection> open_read_only_connection(std::filesystem::path const& path);

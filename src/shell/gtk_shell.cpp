@@ -5,6 +5,7 @@
 #include "lib/paths.h"
 #include "app/startup.h"
 #include "config/app_icon.h"
+#include "db/connection.h"
 #include "shell/asset_scheme.h"
 #include "shell/channel.h"
 #include "shell/framed_calls.h"
@@ -67,6 +68,11 @@ public:
             g_unix_fd_add(m_options.wake_fd, G_IO_IN, on_wake_request, this);
         g_idle_add_full(G_PRIORITY_HIGH_IDLE, on_first_ready, this, nullptr);
         gtk_main();
+        // A closed program leaves velm.sqlite3 whole by itself, for a copy
+        // of that one file; on a full disk or beside another program's
+        // connection the log simply stays.
+        if (auto database = m_state.database())
+            (void)empty_log(database->database_path);
         if (m_restart_requested)
             exec_restart();  // returns only when the exec failed
         return 0;

@@ -51,6 +51,24 @@ TEST(Connection, TheKeptLogIsEmptiedOnceItIsLong)
     EXPECT_EQ(must(query_text(conn.get(), "PRAGMA integrity_check")), "ok");
 }
 
+// The window empties the log when it closes: the file copied alone, without
+// its "-wal", must then hold every commit.
+TEST(Connection, AnEmptiedLogLeavesEveryCommitInTheFileAlone)
+{
+    TempDataFolder folder;
+    std::filesystem::path const file = folder.path() / "t.sqlite3";
+    must(exec_script(must(open_connection(file)).get(), "CREATE TABLE t (x INTEGER NOT NULL)"));
+    for (int commit = 1; commit <= 3; ++commit)
+        must(exec_script(must(open_connection(file)).get(), "INSERT INTO t VALUES (" + std::to_string(commit) + ")"));
+    ASSERT_GT(std::filesystem::file_size(file.string() + "-wal"), 0u) << "the commits sit in the kept log";
+    must(empty_log(file));
+    EXPECT_EQ(std::filesystem::file_size(file.string() + "-wal"), 0u);
+    std::filesystem::path const copy = folder.path() / "copy.sqlite3";
+    std::filesystem::copy_file(file, copy);
+    Connection alone = must(open_read_only_connection(copy));
+    EXPECT_EQ(must(query_integer(alone.get(), "SELECT group_concat(x) IS '1,2,3' FROM t")), 1);
+}
+
 TEST(Connection, TransactionRollsBackUnlessCommitted)
 {
     TempDataFolder folder;
