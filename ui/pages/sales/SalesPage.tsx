@@ -65,6 +65,7 @@ import { memo, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { catalogueChangeCount } from "../../shell/catalogueChanges";
 import { errorMessageOf } from "../../shell/invoke";
 import { printAfterRender } from "../../shell/print/printPage";
+import { useScannedWhilePrinting } from "../../shell/print/useScannedWhilePrinting";
 import { useShortcutContext, useShortcuts } from "../../shell/shortcuts/ShortcutProvider";
 import { useBusyGuard } from "../../shell/useBusyGuard";
 import { addProduct, listedLines, orderTotal, setPrice, setQuantity, shownSelection } from "./cart";
@@ -254,6 +255,8 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   // change and call the latest.
   const onAdd = useLatest(addProductToOrder);
   const onSubmit = useLatest(submitSearch);
+  // A scan the print dialog kept from itself is a scan at the counter once it closed.
+  useScannedWhilePrinting(submitSearch);
   const openQuickAdd = useLatest(() => setDialog({ kind: "quickAdd" }));
   const onLineQuantity = useLatest((product: ShownProduct, value: number | "") => {
     if (value === "") orders.updateActiveOrder({ items: active!.items.map((l) => (l.productId === product.id ? { ...l, quantity: 0 } : l)) });
