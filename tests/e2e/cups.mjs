@@ -27,6 +27,11 @@ export async function startCups() {
     cupsSkip = "cupsd or the cups-pdf driver is not installed (Debian's cups and printer-driver-cups-pdf)";
     return null;
   }
+  // The cups-pdf backend may be run by root alone, so only a root scheduler prints with it.
+  if (process.getuid?.() !== 0) {
+    cupsSkip = "the cups-pdf backend runs only under a scheduler started as root";
+    return null;
+  }
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "velm-cups-"));
   for (const sub of ["root", "spool", "cache", "state", "tmp", "log"]) fs.mkdirSync(path.join(dir, sub));
   // The filters run as lp, not as the scheduler's user.

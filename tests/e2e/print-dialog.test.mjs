@@ -72,7 +72,8 @@ async function startBareProgram(dataHome, env) {
     keys: (window, ...keys) => xdotool("windowfocus", "--sync", window, "key", "--clearmodifiers", "--delay", "40", ...keys),
     /** A scanner: the code's characters 8 ms apart, then Enter. */
     scan: (window, code) => {
-      xdotool("windowfocus", "--sync", window, "type", "--delay", "8", code);
+      // Ahead of the load, as a scanner is: xdotool's own delay is what the burst rule judges.
+      execFileSync("nice", ["-n", "-10", "xdotool", "windowfocus", "--sync", window, "type", "--delay", "8", code], { env: xenv, timeout: 20000 });
       xdotool("windowfocus", "--sync", window, "key", "Return");
     },
     resize: (width, height) => xdotool("windowsize", "--sync", main, String(width), String(height)),

@@ -6,8 +6,8 @@ import { COLUMN_GAP_PX, PAPER_FIT_DAYS, chartColumns, chartMinWidth, visibleLabe
 export function ReportChart({ days }: { days: readonly ReportDay[] }) {
   const columns = chartColumns(days);
   const width = chartMinWidth(days.length);
-  // Labels are placed for the chart's least width, the one it keeps on paper:
-  // wherever it is wider they are further apart still.
+  // Labels are placed for the chart's least width: wherever it is wider they
+  // are further apart still, and on paper it is scaled down as one.
   const shown = visibleLabels(columns, (width + COLUMN_GAP_PX) / Math.max(1, columns.length));
   return (
     <div className="report-chart-scroll" tabIndex={0} aria-label="Biểu đồ doanh thu theo ngày">
