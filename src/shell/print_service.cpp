@@ -122,6 +122,7 @@ struct KeyFilter {
     std::deque<GdkEvent*> held;
     std::vector<std::string> scans;
     guint timer = 0;
+    int waits = 0;  // the quiet timer's turns given to events already waiting
 };
 
 KeyInput key_input(GdkEventKey const& key)
@@ -166,8 +167,9 @@ void release_held(KeyFilter& filter, size_t count)
 gboolean on_keys_quiet(gpointer data)
 {
     auto* filter = static_cast<KeyFilter*>(data);
-    // A key already waiting is judged by its own time first.
-    if (gdk_events_pending())
+    // A key already waiting is judged by its own time first (a few turns:
+    // a window that keeps drawing always has events waiting).
+    if (gdk_events_pending() && filter->waits++ < 3)
         return G_SOURCE_CONTINUE;
     filter->timer = 0;
     release_held(*filter, filter->burst.quiet());
@@ -191,6 +193,7 @@ void filter_event(GdkEvent* event, gpointer data)
         filter->held.push_back(gdk_event_copy(event));
         if (filter->timer)
             g_source_remove(filter->timer);
+        filter->waits = 0;
         filter->timer = g_timeout_add(quiet_ms, on_keys_quiet, filter);
         break;
     case KeyFate::Swallow:
@@ -245,7 +248,18 @@ void listing_done(PrinterListing* listing)
             printers.push_back({gtk_printer_get_name(printer), description ? description : "", gtk_printer_is_default(printer) != FALSE});
         }
         listing->printers.clear();
-        open_dialog(std::move(listing->call), printers);
+        // Out of GTK's own callback first: the dialog runs a loop of its own.
+        struct Opening {
+            std::unique_ptr<PrintCall> call;
+            std::vector<PrinterEntry> printers;
+        };
+        g_idle_add_full(G_PRIORITY_DEFAULT,
+            [](gpointer data) -> gboolean {
+                auto* opening = static_cast<Opening*>(data);
+                open_dialog(std::move(opening->call), opening->printers);
+                return G_SOURCE_REMOVE;
+            },
+            new Opening{std::move(listing->call), std::move(printers)}, [](gpointer data) { delete static_cast<Opening*>(data); });
     }
     if (--listing->owners == 0)
         delete listing;
@@ -340,7 +354,9 @@ void open_dialog(std::unique_ptr<PrintCall> call, std::vector<PrinterEntry> cons
     webkit_print_operation_set_page_setup(call->operation.get(), setup.get());
     webkit_print_operation_set_print_settings(call->operation.get(), settings);
 
-    WebKitPrintOperation* operation = call->operation.get();
+    // Ours until the dialog is read, whenever the print ends.
+    GOwned<WebKitPrintOperation> operation_ref = g_owned_ref(call->operation.get());
+    WebKitPrintOperation* operation = operation_ref.get();
     PrintCall* raw = call.release();  // owned by the signal handlers from here on
     g_signal_connect(operation, "failed", G_CALLBACK(on_failed), raw);
     g_signal_connect(operation, "finished", G_CALLBACK(on_finished), raw);
