@@ -39,7 +39,7 @@ export async function startCups() {
   fs.chmodSync(path.join(dir, "tmp"), 0o1777);
   const socket = path.join(dir, "cups.sock");
   fs.writeFileSync(path.join(dir, "root", "cupsd.conf"), [
-    `Listen ${socket}`, "LogLevel warn", "Browsing Off", "DefaultAuthType None", "WebInterface No",
+    `Listen ${socket}`, "LogLevel warn", "AccessLogLevel all", "Browsing Off", "DefaultAuthType None", "WebInterface No",
     "<Location />", "  Order allow,deny", "  Allow all", "</Location>",
     "<Location /admin>", "  Order allow,deny", "  Allow all", "</Location>",
     "<Policy default>", "  <Limit All>", "    Order deny,allow", "  </Limit>", "</Policy>", "",
@@ -102,6 +102,12 @@ export async function startCups() {
       const jobs = [...list("completed"), ...list("not-completed")].sort((a, b) => a.id - b.id);
       for (const job of jobs) if (!jobIds.includes(job.id)) jobIds.push(job.id);
       return jobs;
+    },
+    /** How many requests the scheduler has logged whose line matches `pattern` ("GET /printers/A4.ppd"). */
+    requests(pattern) {
+      const file = path.join(dir, "log", "access_log");
+      if (!fs.existsSync(file)) return 0;
+      return fs.readFileSync(file, "utf8").split("\n").filter((line) => line.includes(pattern)).length;
     },
     /** The named attribute of a job as ipptool prints it ("PageSize" → "A5"), or null. */
     jobAttribute(id, attribute) {

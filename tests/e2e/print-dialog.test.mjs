@@ -19,11 +19,21 @@ import { freshDataHome, query, removeFolder, velmCmd, waitFor } from "./support.
 import { cupsSkip, startCups } from "./cups.mjs";
 
 const RECEIPT_PRINTER = "Máy in nhiệt quầy thu ngân";
+const WINDOW_TITLE = "VELM Compact";
 // The first-run catalogue's water and instant noodles.
 const WATER = "8935049501555";
 const NOODLES = "8934567890123";
 
 const productId = (dataHome, barcode) => query(dataHome, `SELECT id FROM products WHERE barcode = '${barcode}'`)[0].id;
+
+/** A customer's debt book with a payment, for the Debts page to print its voucher. */
+function seedPayment(dataHome) {
+  const [account] = velmCmd(dataHome, [["debt_account_create", { input: { partyKind: "customer", name: "Chị Lan", phone: "", note: "" } }]]);
+  velmCmd(dataHome, [
+    ["debt_transaction_record", { input: { partyKind: "customer", accountId: account.id, operation: "add_debt", amount: 120000, note: "" } }],
+    ["debt_transaction_record", { input: { partyKind: "customer", accountId: account.id, operation: "payment", amount: 20000, note: "" } }],
+  ]);
+}
 
 /** A data folder with one sale of today (for the history to print) and the receipt printer's name set. */
 function seedShop() {
@@ -41,6 +51,14 @@ function seedShop() {
 async function startBareProgram(dataHome, env) {
   const xvfb = await startXvfb();
   const xenv = { ...process.env, DISPLAY: xvfb.display };
+  // The server takes clients once it answers one; the program would stop at once on a display it cannot open.
+  await waitFor(async () => {
+    try {
+      return execFileSync("xdotool", ["getdisplaygeometry"], { env: xenv, stdio: "pipe" }).length > 0;
+    } catch {
+      return false;
+    }
+  }, 10000, `the X server ${xvfb.display}`);
   const child = spawn(programPath, [], {
     env: {
       ...process.env, ...env, DISPLAY: xvfb.display,
@@ -60,8 +78,17 @@ async function startBareProgram(dataHome, env) {
       return [];  // none yet
     }
   };
-  await waitFor(async () => windows().length > 0, 20000, `the program's window (${stderr.slice(-300)})`);
-  const main = windows()[0];
+  const named = (id) => {
+    try {
+      return execFileSync("xdotool", ["getwindowname", id], { env: xenv, encoding: "utf8" }).trim();
+    } catch {
+      return "";  // gone meanwhile
+    }
+  };
+  // The main window by its title: the program may show another window for a moment as it starts.
+  // Generous: on a loaded machine a start can take many seconds, and nothing else waits here.
+  const main = await waitFor(async () => windows().find((id) => named(id) === WINDOW_TITLE), 60000,
+    () => `the program's window (${stderr.slice(-300)})`);
   const xdotool = (...args) => execFileSync("xdotool", args, { env: xenv, timeout: 20000 });
   return {
     dataHome,
@@ -70,6 +97,8 @@ async function startBareProgram(dataHome, env) {
     dialog: () => windows().find((id) => id !== main) ?? null,
     /** Keys as a person presses them, 40 ms apart, into `window`. */
     keys: (window, ...keys) => xdotool("windowfocus", "--sync", window, "key", "--clearmodifiers", "--delay", "40", ...keys),
+    /** A person typing a text, `delay` ms a key. */
+    type: (window, text, delay) => xdotool("windowfocus", "--sync", window, "type", "--delay", String(delay), text),
     /** A scanner: the code's characters 8 ms apart, then Enter. */
     scan: (window, code) => {
       // Ahead of the load, as a scanner is: xdotool's own delay is what the burst rule judges.
@@ -150,7 +179,10 @@ describe("the system print dialog", () => {
     // A person closes the dialog: its Esc is the cashier's, not the scanner's.
     app.keys(dialog, "Escape");
     await waitFor(async () => app.dialog() === null, 10000, "the dialog to close");
-    await waitFor(async () => cartRows(dataHome).length > 0, 10000, "the scanned water in the open order");
+    await waitFor(async () => cartRows(dataHome).length > 0, 10000, () => {
+      app.capture("print-dialog-scan-missing");
+      return `the scanned water in the open order (jobs: ${JSON.stringify(cups.jobs())})`;
+    });
     assert.deepEqual(cartRows(dataHome), [{ barcode: WATER, quantity: 1 }]);
     assert.deepEqual(cups.jobs(), [], "a job was printed");
     app.keys(app.main, "Escape");
@@ -165,11 +197,7 @@ describe("the system print dialog", () => {
     cups.addQueue("Quay80", { description: RECEIPT_PRINTER, pageSize: "Custom.80x297mm" });
     removeFolder(dataHome);
     dataHome = seedShop();
-    const [account] = velmCmd(dataHome, [["debt_account_create", { input: { partyKind: "customer", name: "Chị Lan", phone: "", note: "" } }]]);
-    velmCmd(dataHome, [
-      ["debt_transaction_record", { input: { partyKind: "customer", accountId: account.id, operation: "add_debt", amount: 120000, note: "" } }],
-      ["debt_transaction_record", { input: { partyKind: "customer", accountId: account.id, operation: "payment", amount: 20000, note: "" } }],
-    ]);
+    seedPayment(dataHome);
     app = await startBareProgram(dataHome, cups.env);
     const receiptDialog = await openDialog(app, "F3", "ctrl+p");
     const receipt = await printFromDialog(app, cups, receiptDialog);
@@ -182,5 +210,36 @@ describe("the system print dialog", () => {
     const voucher = await printFromDialog(app, cups, voucherDialog);
     assert.equal(voucher.queue, "OfficeA4");
     assert.equal(cups.jobAttribute(voucher.id, "PageSize"), "A5", "the printer's own A5 sheet");
+    await app.stop();
+    app = null;
+  });
+
+  test("a person's keys reach the dialog as typed, and the printer chosen there is the next dialog's", { timeout: 150000 }, async (t) => {
+    if (!cups) return t.skip(cupsSkip);
+    cups.addQueue("OfficeA4", { description: "Máy in văn phòng", isDefault: true });
+    cups.addQueue("Quay80", { description: RECEIPT_PRINTER, pageSize: "Custom.80x297mm" });
+    removeFolder(dataHome);
+    dataHome = seedShop();
+    seedPayment(dataHome);
+    app = await startBareProgram(dataHome, cups.env);
+    // The dialog has listed its printers once it reads the details of the one it opened on.
+    const detailsRead = () => cups.requests("GET /printers/OfficeA4.ppd");
+    const before = detailsRead();
+    const printedBefore = cups.jobs().length;
+    const dialog = await openDialog(app, "ctrl+4", "ctrl+p");
+    await waitFor(async () => detailsRead() > before, 15000, "the dialog to read the default printer's details");
+    // Tab into the printer list, "Quay" at a person's 60 ms a key picks Quay80 by type-ahead, Enter prints.
+    app.keys(dialog, "Tab");
+    app.type(dialog, "Quay", 60);
+    app.keys(dialog, "Return");
+    await waitFor(async () => app.dialog() === null, 10000, "the dialog to print");
+    let jobs = [];
+    await waitFor(async () => (jobs = cups.jobs()).length > printedBefore && jobs.at(-1).state === "completed", 15000,
+      () => `the job: ${JSON.stringify(jobs)}`);
+    assert.deepEqual(jobs.slice(printedBefore).map((job) => job.queue), ["Quay80"]);
+    // The voucher's paper remembers it for the rest of the run.
+    const again = await openDialog(app, "ctrl+p");
+    const next = await printFromDialog(app, cups, again);
+    assert.equal(next.queue, "Quay80");
   });
 });
