@@ -173,7 +173,11 @@ describe("the system print dialog", () => {
     dataHome = seedShop();
     app = await startBareProgram(dataHome, cups.env);
     // The history (F3) selects today's sale; Ctrl+P prints its receipt again.
+    const detailsRead = () => cups.requests("GET /printers/Thermal80.ppd");
+    const before = detailsRead();
     const dialog = await openDialog(app, "F3", "ctrl+p");
+    // Ready to print: an Enter that reached it now would press "Print".
+    await waitFor(async () => detailsRead() > before, 15000, "the dialog to read the printer's details");
     app.capture("print-dialog-receipt-1366x820");
     app.scan(dialog, WATER);
     // A person closes the dialog: its Esc is the cashier's, not the scanner's.
