@@ -176,8 +176,11 @@ describe("the system print dialog", () => {
     const detailsRead = () => cups.requests("GET /printers/Thermal80.ppd");
     const before = detailsRead();
     const dialog = await openDialog(app, "F3", "ctrl+p");
-    // Ready to print: an Enter that reached it now would press "Print".
+    // Ready to print: an Enter that reached it now would press "Print". It
+    // asks for the printer's details, then for the list again every moment.
     await waitFor(async () => detailsRead() > before, 15000, "the dialog to read the printer's details");
+    const polls = cups.requests("CUPS-Get-Printers");
+    await waitFor(async () => cups.requests("CUPS-Get-Printers") >= polls + 2, 15000, "the dialog to ask for its printers again");
     app.capture("print-dialog-receipt-1366x820");
     app.scan(dialog, WATER);
     // A person closes the dialog: its Esc is the cashier's, not the scanner's.
