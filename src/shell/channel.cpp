@@ -3,6 +3,7 @@
 #include "config/assets.h"
 #include "contract/json_escape.h"
 #include "contract/json_writer.h"
+#include "settings/settings_commands.h"
 #include "today/today_commands.h"
 
 #include <nlohmann/json.hpp>
@@ -154,17 +155,35 @@ void CommandChannel::handle(std::string_view name, std::optional<std::string_vie
     respond(reply->ok, std::move(reply->json));
 }
 
-bool CommandChannel::deliver_close_request()
+bool CommandChannel::deliver_event(std::string_view name, std::string const& payload)
 {
     bool heard = false;
     for (auto const& [id, event] : m_listeners) {
-        if (event != close_requested_event)
+        if (event != name)
             continue;
         heard = true;
         m_platform.evaluate_in_page("window.dispatchEvent(new CustomEvent(\"velm:shell-event\", { detail: { event: "
-            + json_string(close_requested_event) + ", id: " + std::to_string(id) + ", payload: null } }));");
+            + json_string(name) + ", id: " + std::to_string(id) + ", payload: " + payload + " } }));");
     }
     return heard;
+}
+
+bool CommandChannel::deliver_close_request()
+{
+    return deliver_event(close_requested_event, "null");
+}
+
+bool CommandChannel::deliver_print_scans(std::vector<std::string> const& codes)
+{
+    JsonWriter payload;
+    payload.begin_object();
+    payload.key("codes");
+    payload.begin_array();
+    for (auto const& code : codes)
+        payload.text(code);
+    payload.end_array();
+    payload.end_object();
+    return deliver_event(print_scans_event, payload.release());
 }
 
 void CommandChannel::call_service(std::string_view name, std::optional<std::string_view> args_json, Responder respond)
@@ -219,6 +238,11 @@ Result<void, Refusal> CommandChannel::serve_operation(
         m_platform.restart();
     } else if (name == print_operation) {
         PrintRequest request = TRY(parse_print_request(args));
+        // The dialog opens on the shop's receipt printer: its name as last saved.
+        if (request.paper == PaperKind::Receipt80)
+            if (auto db = m_state.database())
+                if (auto settings = settings_get(*db); !settings.is_error())
+                    request.receipt_printer = std::move(settings.value().printer_name);
         m_platform.print_page(std::move(request), std::move(respond));
     } else if (!m_updater.handle(name, args, respond)) {  // shell.updater.* and shell.resources.close
         return Refusal {"Operation " + std::string(name) + " is not provided by this shell"};

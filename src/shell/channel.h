@@ -42,6 +42,9 @@ public:
 };
 
 inline constexpr std::string_view close_requested_event = "shell://close-requested";
+// The codes a barcode scanner typed while a print dialog was open, handed to
+// the page once it closed: payload {"codes": [...]}, in the order scanned.
+inline constexpr std::string_view print_scans_event = "shell://scanned-while-printing";
 
 struct CallSource {
     CallContext context;
@@ -88,7 +91,13 @@ public:
     // window stays and the page decides), false when the window may close.
     bool deliver_close_request();
 
+    // Scanned codes the print dialog held back, to the page's listeners of
+    // print_scans_event; true when one listens.
+    bool deliver_print_scans(std::vector<std::string> const& codes);
+
 private:
+    // The event to each of its listeners, `payload` a JSON value.
+    bool deliver_event(std::string_view event, std::string const& payload);
     // The canonical path of a backup file, or the refusal.
     Result<std::string, Refusal> confined_backup_path(std::string const& requested) const;
     void call_service(std::string_view name, std::optional<std::string_view> args_json, Responder respond);

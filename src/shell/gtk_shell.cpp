@@ -159,7 +159,8 @@ public:
         if (m_options.automation)
             if (auto data_dir = resolve_data_dir())
                 pdf_folder = *data_dir / "prints";
-        print_web_view(m_view, m_window ? GTK_WINDOW(m_window) : nullptr, std::move(request), std::move(pdf_folder), std::move(respond));
+        print_web_view(m_view, m_window ? GTK_WINDOW(m_window) : nullptr, std::move(request), std::move(pdf_folder), std::move(respond),
+            [this](std::vector<std::string> codes) { m_channel.deliver_print_scans(codes); });
     }
 
 private:
@@ -306,7 +307,7 @@ private:
     // window.print(): the print service with A4 paper, never GTK's locale default.
     static gboolean on_view_print(WebKitWebView*, WebKitPrintOperation*, gpointer data)
     {
-        static_cast<GtkShell*>(data)->print_page(PrintRequest{PaperKind::A4Portrait, {}}, [](bool, std::string) {});
+        static_cast<GtkShell*>(data)->print_page(PrintRequest{PaperKind::A4Portrait, {}, {}}, [](bool, std::string) {});
         return TRUE;
     }
 

@@ -59,14 +59,38 @@ PageSpec page_spec_for(PrintRequest const& request, double measured_px)
     switch (request.paper) {
     case PaperKind::Receipt80: {
         double content_mm = std::isfinite(measured_px) && measured_px > 0 ? measured_px * mm_per_css_px : 0;
-        return {"receipt-80", receipt_width_mm, content_mm + 2 * receipt_margin_mm + receipt_slack_mm, receipt_margin_mm};
+        return {"receipt-80", "Phiếu 80 mm", "", receipt_width_mm, content_mm + 2 * receipt_margin_mm + receipt_slack_mm,
+            receipt_margin_mm};
     }
     case PaperKind::A5Portrait:
-        return {"a5-portrait", 148, 210 - sheet_shortening_mm, 0};
+        return {"a5-portrait", "A5", "iso_a5", 148, 210 - sheet_shortening_mm, 0};
     case PaperKind::A4Portrait:
-        return {"a4-portrait", 210, 297 - sheet_shortening_mm, 10};
+        break;
     }
-    return {"a4-portrait", 210, 297 - sheet_shortening_mm, 10};
+    return {"a4-portrait", "A4", "iso_a4", 210, 297 - sheet_shortening_mm, 10};
+}
+
+std::optional<std::string> preselected_printer(PrintRequest const& request, std::vector<PrinterEntry> const& printers,
+    std::optional<std::string> const& last_chosen)
+{
+    auto listed = [&](auto&& matches) -> std::optional<std::string> {
+        for (auto const& printer : printers)
+            if (matches(printer))
+                return printer.name;
+        return std::nullopt;
+    };
+    if (last_chosen)
+        if (auto found = listed([&](PrinterEntry const& p) { return p.name == *last_chosen; }))
+            return found;
+    std::string const& wanted = request.receipt_printer;
+    if (request.paper == PaperKind::Receipt80 && !wanted.empty()) {
+        // The name first: a queue's description may repeat another's name.
+        if (auto found = listed([&](PrinterEntry const& p) { return p.name == wanted; }))
+            return found;
+        if (auto found = listed([&](PrinterEntry const& p) { return p.description == wanted; }))
+            return found;
+    }
+    return listed([](PrinterEntry const& p) { return p.is_default; });
 }
 
 std::string element_height_script(std::string const& element_id)

@@ -172,6 +172,22 @@ describe("page prints", () => {
     assert.equal(sheetOf(sheets, "Dựa trên giá vốn lúc bán"), sheetOf(sheets, "Phân bổ tiền và lãi"));
   });
 
+  /** The chart's day labels ("05/12") on the sheets, told from the table's dates ("05/12/2026"). */
+  const chartLabels = (sheets) => sheets.join("\n").match(/(?<![\d/])\d\d\/\d\d(?![\d/])/g) ?? [];
+  const labelOf = (daysAgo) => dayText(daysAgo).slice(0, 5);
+
+  test("Reports' print keeps every day's column of the chart for the default 7 days and for 31 days", async () => {
+    await chord(app, [CTRL], "1");
+    await chord(app, [CTRL], "6");
+    await waitFor(async () => (await count(app, ".reports-table tbody tr")) === 7, 10000, "the report of the last 7 days");
+    for (const [days, picture] of [[7, "print-report-chart-week"], [31, "print-report-chart-month"]]) {
+      if (days !== 7) await reportOfDays(days);
+      const labels = chartLabels(await printReport(picture));
+      const expected = Array.from({ length: days }, (_, i) => labelOf(days - 1 - i));
+      assert.deepEqual(labels, expected, `the chart's labels of ${days} days`);
+    }
+  });
+
   test("Reports' print starts a day table longer than a sheet on a sheet of its own", async () => {
     await reportOfDays(SOLD_DAYS);
     const sheets = await printReport("print-report-long");

@@ -113,6 +113,36 @@ TEST_F(ChannelTest, CloseRequestReachesOnlyCurrentListeners)
             + second.json + ", payload: null } }));");
 }
 
+TEST_F(ChannelTest, ScansHeldFromAPrintDialogReachTheirListenersInOrder)
+{
+    EXPECT_FALSE(channel.deliver_print_scans({"8935049501555"}));  // nobody listens
+    Reply listener = call("shell.event.listen", R"({"event":"shell://scanned-while-printing","target":"main"})");
+    call("shell.event.listen", R"({"event":"shell://close-requested","target":"main"})");
+    ASSERT_TRUE(listener.ok);
+    EXPECT_TRUE(channel.deliver_print_scans({"8935049501555", "AB\"C"}));
+    ASSERT_EQ(platform.scripts.size(), 1u);
+    EXPECT_EQ(platform.scripts[0],
+        "window.dispatchEvent(new CustomEvent(\"velm:shell-event\", { detail: { event: \"shell://scanned-while-printing\", id: "
+            + listener.json + R"(, payload: {"codes":["8935049501555","AB\"C"]} } }));)");
+}
+
+// The receipt's dialog is told the shop's receipt printer as saved; other papers are not.
+TEST_F(ChannelTest, AReceiptPrintCarriesTheSavedReceiptPrinter)
+{
+    TempDataFolder folder;
+    auto db = init_database(folder.path());
+    ASSERT_FALSE(db.is_error());
+    ASSERT_TRUE(state.register_database(db.release_value()));
+    ASSERT_TRUE(call("settings_printer_update", R"({"input":{"printerName":"Máy in nhiệt quầy","paperSize":"80"}})").ok);
+    platform.prints = true;
+
+    EXPECT_TRUE(call("shell.print.page", R"({"paper":"receipt-80","elementId":"sale-receipt"})").ok);
+    EXPECT_TRUE(call("shell.print.page", R"({"paper":"a5-portrait"})").ok);
+    ASSERT_EQ(platform.printed.size(), 2u);
+    EXPECT_EQ(platform.printed[0].receipt_printer, "Máy in nhiệt quầy");
+    EXPECT_EQ(platform.printed[1].receipt_printer, "");
+}
+
 TEST_F(ChannelTest, DestroyRestartAndRevealReachThePlatform)
 {
     EXPECT_EQ(call("shell.window.destroy", R"({"label":"main"})").json, "null");

@@ -37,6 +37,18 @@ public:
         m_posted.notify_all();
     }
     std::filesystem::path const& executable_path() const override { return executable; }
+    // Without `prints`, printing is refused as by a backend that has none.
+    bool prints = false;
+    std::vector<PrintRequest> printed;
+    void print_page(PrintRequest request, Responder respond) override
+    {
+        if (!prints) {
+            ShellPlatform::print_page(std::move(request), std::move(respond));
+            return;
+        }
+        printed.push_back(std::move(request));
+        respond(true, R"({"printed":true,"file":null})");
+    }
 
     // The event loop: runs posted tasks on this thread until `done` holds
     // or the time is up; answers `done`.

@@ -1,8 +1,10 @@
 // The Reports page: a period's figures, its chart and its day table. The
 // rules are pure: ranges.ts (quick ranges, the form's checks) and chart.ts
 // (bar heights, labels, minimum width, and which value labels show: each
-// clear of the others at the chart's least width, the one it keeps on paper,
-// the largest days first); ReportChart draws the bars with CSS. Printing
+// clear of the others at the chart's least width, the largest days first);
+// ReportChart draws the bars with CSS. On paper a chart of up to 31 days is
+// scaled down from that width to its panel, every column kept; a longer one
+// keeps the width and is cut at the panel. Printing
 // sets data-printing-report on the root while the print service runs, and
 // the @media print rules of reports.css apply only then: on paper the
 // columns are plain blocks (the engine breaks sheets only between blocks),

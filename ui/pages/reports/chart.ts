@@ -62,6 +62,12 @@ export function visibleLabels(columns: readonly Pick<ChartColumn, "value" | "rev
   return shown;
 }
 
+/**
+ * Up to this many days the printed chart is scaled down to its panel, every
+ * column kept; a longer period keeps its least width and is cut at the panel.
+ */
+export const PAPER_FIT_DAYS = 31;
+
 /** Wider periods scroll sideways. */
 export function chartMinWidth(dayCount: number): number {
   return Math.max(460, 42 * dayCount);

@@ -48,6 +48,9 @@ beforeEach(() => {
     units_list: () => ["Cái"],
     // A framed call: the shop's settings, with no QR picture.
     settings_get: () => SETTINGS,
+    // The counter hears of the scans a print dialog kept from itself.
+    "shell.event.listen": () => 1,
+    "shell.event.unlisten": () => null,
     sale_draft_save: (args) => {
       const order = args.input as OpenOrder;
       const refused = refusal(order);

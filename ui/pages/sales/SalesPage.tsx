@@ -71,6 +71,7 @@ import { catalogueChangeCount } from "../../shell/catalogueChanges";
 import { errorMessageOf } from "../../shell/invoke";
 import { printAfterRender } from "../../shell/print/printPage";
 import { useScanHandler, useShortcutContext, useShortcuts, writeFieldText, type PageScan, type ScanAnswer } from "../../shell/shortcuts/ShortcutProvider";
+import { useScannedWhilePrinting } from "../../shell/print/useScannedWhilePrinting";
 import { useBusyGuard } from "../../shell/useBusyGuard";
 import { addProduct, listedLines, orderTotal, setPrice, setQuantity, shownSelection } from "./cart";
 import { CartTable } from "./CartTable";
@@ -327,6 +328,8 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   // change and call the latest.
   const onAdd = useLatest(addProductToOrder);
   const onSubmit = useLatest(submitSearch);
+  // A scan the print dialog kept from itself is a scan at the counter once it closed.
+  useScannedWhilePrinting(submitSearch);
   const openQuickAdd = useLatest(() => setDialog({ kind: "quickAdd" }));
   const onLineQuantity = useLatest((product: ShownProduct, value: number | "") => {
     if (value === "") orders.updateActiveOrder({ items: active!.items.map((l) => (l.productId === product.id ? { ...l, quantity: 0 } : l)) });

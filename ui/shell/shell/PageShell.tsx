@@ -17,6 +17,7 @@ import { flushOpenOrders } from "../openOrderFlush";
 import { BACKUP_RESTORED_EVENT, runBackupOnce } from "../runBackupOnce";
 import { formatTimeOfDay } from "../format";
 import { ToastPlace } from "../dialog/Notices";
+import { useScannedWhilePrinting } from "../print/useScannedWhilePrinting";
 import { CLOSE_DIALOG_OWNER, CloseDialog } from "./CloseDialog";
 import { getSettings, listBackups, revealBackupFile } from "./commands";
 import { PAGE_REGISTRY, PAGES, type PageServices, type SalesView } from "./pageRegistry";
@@ -27,6 +28,7 @@ import { UpdateBanner } from "./UpdateBanner";
 import { updateIndicationShown } from "./updateIndication";
 
 const AUTO_CHECK_DELAY_MS = 15_000;
+const SCAN_NOT_ADDED = "Mã vạch quét khi hộp thoại in đang mở chưa được thêm vào đơn: ";
 const CLOSE_FLUSH_LIMIT_MS = 5_000;
 
 export function PageShell() {
@@ -65,6 +67,12 @@ export function PageShell() {
   useEffect(() => {
     if (update.phase === "error" && update.error !== "") setError(update.error);
   }, [update.phase, update.error]);
+
+  // The counter adds what was scanned while a print dialog was open; away
+  // from it the codes are named, not lost without a word.
+  useScannedWhilePrinting((code) => {
+    if (current !== "sales") setError((shown) => (shown.startsWith(SCAN_NOT_ADDED) ? `${shown}, ${code}` : SCAN_NOT_ADDED + code));
+  });
 
   useEffect(() => {
     if (!isDesktopShell()) return;
