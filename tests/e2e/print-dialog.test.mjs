@@ -198,14 +198,19 @@ describe("the system print dialog", () => {
     app = null;
   });
 
-  test("the receipt's dialog opens on the settings' receipt printer, the voucher's on the default, on A5", { timeout: 150000 }, async (t) => {
-    if (!cups) return t.skip(cupsSkip);
+  /** The office's A4 printer as the default and the counter's 80 mm one named in the settings, a fresh shop. */
+  async function startWithTwoQueues() {
     cups.addQueue("OfficeA4", { description: "Máy in văn phòng", isDefault: true });
     cups.addQueue("Quay80", { description: RECEIPT_PRINTER, pageSize: "Custom.80x297mm" });
     removeFolder(dataHome);
     dataHome = seedShop();
     seedPayment(dataHome);
     app = await startBareProgram(dataHome, cups.env);
+  }
+
+  test("the receipt's dialog opens on the settings' receipt printer, the voucher's on the default, on A5", { timeout: 150000 }, async (t) => {
+    if (!cups) return t.skip(cupsSkip);
+    await startWithTwoQueues();
     const receiptDialog = await openDialog(app, "F3", "ctrl+p");
     const receipt = await printFromDialog(app, cups, receiptDialog);
     assert.equal(receipt.queue, "Quay80");
@@ -223,12 +228,7 @@ describe("the system print dialog", () => {
 
   test("a person's keys reach the dialog as typed, and the printer chosen there is the next dialog's", { timeout: 150000 }, async (t) => {
     if (!cups) return t.skip(cupsSkip);
-    cups.addQueue("OfficeA4", { description: "Máy in văn phòng", isDefault: true });
-    cups.addQueue("Quay80", { description: RECEIPT_PRINTER, pageSize: "Custom.80x297mm" });
-    removeFolder(dataHome);
-    dataHome = seedShop();
-    seedPayment(dataHome);
-    app = await startBareProgram(dataHome, cups.env);
+    await startWithTwoQueues();
     // The dialog has listed its printers once it reads the details of the one it opened on.
     const detailsRead = () => cups.requests("GET /printers/OfficeA4.ppd");
     const before = detailsRead();
