@@ -154,6 +154,10 @@ describe("a scan wherever the keys are", () => {
         await waitForFocus(app, `sale-price-${yogurt.id}`);
         xtype(app, "8000", PERSON);
         await waitFor(async () => (await value(`sale-price-${yogurt.id}`)) === "8.000", 3000, "8.000 typed");
+        // The line holds the typed price while the question is open, and the
+        // order is saved with it: stored before the question, so that what
+        // the scan must leave alone is read after it.
+        await waitFor(() => storedLine(yogurt.id)?.price === 8000, 5000, "8.000 stored");
         xkey(app, "Return");
       }, "#sales-price-confirm"],
       ["the shortcut help (F1)", async () => xkey(app, "F1"), ".shortcut-help-dialog"],
@@ -163,9 +167,9 @@ describe("a scan wherever the keys are", () => {
       test(name, async () => {
         await blur(app);
         const before = rows();
-        const line = storedLine(yogurt.id);
         await open();
         await waitFor(() => count(app, selector), 5000, name);
+        const line = storedLine(yogurt.id);
         const focus = await activeText(app);
         await scanHandled(CANDY);
         assert.equal(await count(app, selector), 1, `${name} stays open`);
