@@ -73,7 +73,7 @@ import { printAfterRender } from "../../shell/print/printPage";
 import { useScanHandler, useShortcutContext, useShortcuts, writeFieldText, type PageScan, type ScanAnswer } from "../../shell/shortcuts/ShortcutProvider";
 import { useScannedWhilePrinting } from "../../shell/print/useScannedWhilePrinting";
 import { useBusyGuard } from "../../shell/useBusyGuard";
-import { addProduct, listedLines, orderTotal, setPrice, setQuantity, shownSelection } from "./cart";
+import { addProduct, linesFull, listedLines, orderTotal, setPrice, setQuantity, shownSelection, tooManyLines } from "./cart";
 import { CartTable } from "./CartTable";
 import { CheckoutPanel } from "./CheckoutPanel";
 import { createQuickProduct, listOpenOrders, listUnits, returnSale } from "./commands";
@@ -515,6 +515,12 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
     const name = fields.name.trim();
     if (name === "" || fields.salePrice <= 0) {
       setError("Vui lòng nhập tên và giá bán hợp lệ.");
+      return false;
+    }
+    // The new product would be a line the order's save refuses: it is not made either.
+    const order = orders.activeNow();
+    if (order && linesFull(order.items)) {
+      setError(tooManyLines);
       return false;
     }
     if (!begin()) return false;
