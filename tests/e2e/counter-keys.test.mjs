@@ -47,7 +47,7 @@ describe("the counter under a scanner", () => {
 
   const field = () =>
     app.driver.executeScript("const f = document.getElementById(arguments[0]); return { value: f.value, start: f.selectionStart, end: f.selectionEnd }", SEARCH);
-  const errorText = () => text(app, ".sales-page .notice--error span");
+  const errorText = () => text(app, ".app-page-toasts .notice--error span");
   /** The quantity of a product in the active open order, as the page shows it. */
   const shownQuantity = (productId) =>
     app.driver.executeScript("const f = document.getElementById('sale-quantity-' + arguments[0]); return f ? Number(f.value.replace(/\\./g, '')) : 0", productId);
@@ -78,7 +78,7 @@ describe("the counter under a scanner", () => {
       [LAST_ONE, "Bánh flan chỉ còn 1 Gói."],
     ]) {
       xscan(app, code, SCANNER_MS);
-      await waitForText(app, ".sales-page .notice--error span", message);
+      await waitForText(app, ".app-page-toasts .notice--error span", message);
       assert.deepEqual(await field(), { value: code, start: 0, end: code.length }, `after ${message}`);
       assert.equal(await activeId(app), SEARCH);
       await scanLands(YOGURT, productIds.yogurt, `after "${message}"`);
@@ -116,7 +116,7 @@ describe("the counter under a scanner", () => {
       assert.equal(await app.driver.executeScript("return document.activeElement.type"), "checkbox");
       xkey(app, key);
       // Without a bank account the transfer is refused with its message: F9 acted.
-      await waitForText(app, key === "F10" ? "#sales-payment-review-title" : ".sales-page .notice--error span", title);
+      await waitForText(app, key === "F10" ? "#sales-payment-review-title" : ".app-page-toasts .notice--error span", title);
       if (key === "F10") {
         xkey(app, "Escape");
         await waitFor(async () => (await count(app, DIALOG)) === 0, 3000, "the review closed");

@@ -196,8 +196,8 @@ describe("sales counter", () => {
     assert.deepEqual(await cartLines(app), [["Nước suối chai 500ml", "2"]]);
     assert.equal(await app.driver.executeScript("return document.activeElement.id"), "sales-product-search");
     await scan(app, "Bánh quy bơ");
-    await waitForText(app, ".sales-page .notice--error span", "Bánh quy bơ đã hết hàng.");
-    await app.driver.findElement(app.By.css(".sales-page .notice--error button")).click();
+    await waitForText(app, ".app-page-toasts .notice--error span", "Bánh quy bơ đã hết hàng.");
+    await app.driver.findElement(app.By.css(".app-page-toasts .notice--error button")).click();
   });
 
   test("stock running out shows how much is left", async () => {
@@ -208,8 +208,8 @@ describe("sales counter", () => {
     await waitFor(async () => (await cartLines(app))[0]?.[1] === "72", 3000, "quantity 72");
     await focusSearch(app);
     await scan(app, WATER);
-    await waitForText(app, ".sales-page .notice--error span", "Nước suối chai 500ml chỉ còn 72 Chai.");
-    await app.driver.findElement(app.By.css(".sales-page .notice--error button")).click();
+    await waitForText(app, ".app-page-toasts .notice--error span", "Nước suối chai 500ml chỉ còn 72 Chai.");
+    await app.driver.findElement(app.By.css(".app-page-toasts .notice--error button")).click();
     const input = await app.driver.findElement(app.By.id(`sale-quantity-${await waterId()}`));
     await input.sendKeys(Key.chord(Key.CONTROL, "a"));
     await input.sendKeys("2");
@@ -350,7 +350,7 @@ describe("sales counter", () => {
     await openReturn(cashOrder);
     await typeReturn("1", "ab");
     await app.driver.findElement(app.By.css(".sales-return-submit")).click();
-    await waitForText(app, ".sales-page .notice--error span", "Chọn hàng cần trả và nhập lý do ít nhất 3 ký tự.");
+    await waitForText(app, ".app-page-toasts .notice--error span", "Chọn hàng cần trả và nhập lý do ít nhất 3 ký tự.");
     await app.driver.findElement(app.By.id("sales-return-reason")).sendKeys("c khách đổi ý");
     await atBothSizes(app, "sales-return-dialog", { check: controlsOutside });
     await app.driver.findElement(app.By.css(".sales-return-submit")).click();
@@ -456,7 +456,7 @@ describe("sales counter", () => {
 
   test("transfer is refused without a bank and completes with one", async () => {
     await scanWaterThenPress(app, Key.F9);
-    await waitForText(app, ".sales-page .notice--error span", "Chưa cấu hình tài khoản nhận tiền trong Cài đặt.");
+    await waitForText(app, ".app-page-toasts .notice--error span", "Chưa cấu hình tài khoản nhận tiền trong Cài đặt.");
     assert.equal(await count(app, "#sales-payment-review"), 0);
     await must(app, "settings_qr_update", { input: {
       bankName: "Ngân hàng Thử", accountNumber: "0123456789", accountHolder: "CỬA HÀNG THỬ",
@@ -594,16 +594,16 @@ describe("the counter's layout at both window sizes", () => {
       // A message floats where it hides no button of the checkout panel.
       await focusSearch(app);
       await scan(app, "không-có-mã-này");
-      await waitForText(app, ".sales-page .notice--error span", "Không tìm thấy hàng hóa. Bạn có thể thêm nhanh để bán ngay.");
+      await waitForText(app, ".app-page-toasts .notice--error span", "Không tìm thấy hàng hóa. Bạn có thể thêm nhanh để bán ngay.");
       await app.screenshot(`sales-layout-error-${at}`);
       const covered = await app.driver.executeScript(`
-        const banner = document.querySelector(".sales-page .notice--error").getBoundingClientRect();
+        const banner = document.querySelector(".app-page-toasts .notice--error").getBoundingClientRect();
         return [...document.querySelectorAll(".checkout-panel button, .checkout-panel input")].filter((el) => {
           const r = el.getBoundingClientRect();
           return r.left < banner.right && banner.left < r.right && r.top < banner.bottom && banner.top < r.bottom;
         }).map((el) => el.textContent.trim() || el.id);`);
       for (const name of covered) faults.push(`at ${at}: the error covers ${name}`);
-      await app.driver.findElement(app.By.css(".sales-page .notice--error button")).click();
+      await app.driver.findElement(app.By.css(".app-page-toasts .notice--error button")).click();
     }
     await resizeView(app, 1366, 820);
     assert.deepEqual(faults, []);
@@ -654,7 +654,7 @@ describe("the cart's messages against the real database", () => {
   });
   const storedItems = async () => (await storedDrafts(app))[0]?.items ?? [];
   /** The page's own error text, apart from the notice of a refused save. */
-  const PAGE_ERROR = ".sales-page .notice--error:not(.notice--save) span";
+  const PAGE_ERROR = ".app-page-toasts .notice--error:not(.notice--save) span";
 
   test("a price left empty keeps its message until it is valid, then the order is stored; a corrected phone's refusal goes", { timeout: 60000 }, async () => {
     await focusSearch(app);
@@ -671,7 +671,7 @@ describe("the cart's messages against the real database", () => {
     assert.equal(await text(app, PAGE_ERROR), "Vui lòng nhập giá bán hợp lệ cho Nước suối chai 500ml.");
     await price.sendKeys("7000");
     await waitFor(async () => (await storedItems())[0]?.unitPrice === 7000, 3000, "the new price stored");
-    assert.equal(await count(app, ".sales-page .notice--error"), 0);
+    assert.equal(await count(app, ".app-page-toasts .notice--error"), 0);
     await blur(app);
     await waitForText(app, "#sales-price-confirm-title", "Xác nhận đổi giá bán?");
     await app.driver.findElement(app.By.xpath("//button[normalize-space() = 'Dùng giá mới']")).click();
@@ -682,7 +682,7 @@ describe("the cart's messages against the real database", () => {
     await waitForText(app, ".notice--save", /: Số điện thoại chứa ký tự không hợp lệ\.$/, 3000);
     await phone.sendKeys(Key.BACK_SPACE, "1");
     await waitFor(async () => (await storedDrafts(app))[0]?.customerPhone === "091", 3000, "the phone stored");
-    await waitFor(async () => (await count(app, ".sales-page .notice--error")) === 0, 3000, "the refusal to go");
+    await waitFor(async () => (await count(app, ".app-page-toasts .notice--error")) === 0, 3000, "the refusal to go");
   });
 
   test("a product stopped meanwhile: the cart counts its line and Xóa tất cả removes it", { timeout: 60000 }, async () => {

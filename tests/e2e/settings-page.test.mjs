@@ -60,6 +60,15 @@ const handFile = (bytes, type, name, size = 0) =>
     input.files = transfer.files;
     input.dispatchEvent(new Event("change", { bubbles: true }));`, bytes, type, name, size);
 
+/** A check for `atBothSizes`: the page wider than the window, or the empty QR picture's hint out of its box. */
+const qrHintFaults = (app) => app.driver.executeScript(`
+  const out = [];
+  if (document.documentElement.scrollWidth > innerWidth) out.push("page wider than the window");
+  const box = document.querySelector("[data-testid=settings-qr-empty]");
+  const b = box.getBoundingClientRect(), r = box.querySelector("small").getBoundingClientRect();
+  if (box.scrollHeight > box.clientHeight || r.left < b.left || r.right > b.right || r.top < b.top || r.bottom > b.bottom) out.push("the hint out of its box");
+  return out;`);
+
 describe("Settings page", { concurrency: false }, () => {
   test("a failed first load leaves empty forms that still save", { timeout: 30000 }, async () => {
     await chord(app, [Key.CONTROL], ",");
@@ -162,7 +171,9 @@ describe("Settings page", { concurrency: false }, () => {
     await handFile(huge, "image/png", "lon.png");
     await waitForText(app, "[data-testid=settings-error]", tooLarge);
     assert.equal(await count(app, "[data-testid=settings-qr-empty]"), 1);
-    await atBothSizes(app, "settings-qr-too-many-pixels");
+    // The empty picture's hint states both limits, inside its box.
+    assert.equal(await text(app, "[data-testid=settings-qr-empty] small"), "PNG, JPEG hoặc WebP · tối đa 5 MB, 52 triệu điểm ảnh");
+    await atBothSizes(app, "settings-qr-too-many-pixels", { check: qrHintFaults });
     const sent = await app.call("settings_qr_update", { input: { bankName: "", accountNumber: "", accountHolder: "",
       qrImageMimeType: "image/png", qrImageBytes: huge, removeImage: false } });
     assert.deepEqual(sent, { ok: false, error: { code: "VALIDATION_ERROR", message: tooLarge } });

@@ -2,17 +2,17 @@
 // 1024×768 with real X keys: the selected cart line kept in sight and named
 // by the removal question, nothing of the counter cut or covered by a long
 // order or amounts near the largest an order holds, the Purchases totals in
-// their column, the top bar's status text in its box, and toasts over no
-// control. One chained scenario on one program: the drafts seeded below are
+// their column, the top bar's status text in its box, and toasts and the
+// counter's error over no control. One chained scenario on one program: the drafts seeded below are
 // Đơn 01 (100 lines, four quick amounts), Đơn 02 (a total near 10^15) and
 // Đơn 03 (100 lines near 10^12 each); the toasts' test, last, closes Đơn 02.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { Key } from "selenium-webdriver";
 import { resizeView } from "./harness.mjs";
-import { closeDialogs, xkey } from "./xkeys.mjs";
+import { closeDialogs, xburst, xkey } from "./xkeys.mjs";
 import {
-  SEEN, SIZES, blur, chord, controlsUnderToasts, count, focusSearch, freshDataHome, productInput, removeFolder, scan, startSales, text, velmCmd, waitFor,
+  SEEN, SIZES, blur, chord, controlsUnderErrors, controlsUnderToasts, count, focusSearch, freshDataHome, productInput, removeFolder, scan, startSales, text, velmCmd, waitFor,
 } from "./support.mjs";
 
 const CTRL = Key.CONTROL;
@@ -20,6 +20,7 @@ const code = (n) => `89300070${String(n).padStart(5, "0")}`;
 const LONG = "11111111-1111-4111-8111-111111111111";
 const LARGE = "22222222-2222-4222-8222-222222222222";
 const LONG_LARGE = "33333333-3333-4333-8333-333333333333";
+const NOT_FOUND = "Không tìm thấy hàng hóa. Bạn có thể thêm nhanh để bán ngay.";
 const draft = (id, label, items) => ({
   input: { id, label, customerName: "", customerPhone: "", note: "", paymentMethod: "cash", cashReceived: 0, items },
 });
@@ -191,7 +192,7 @@ describe("long orders and small screens", () => {
     }
   });
 
-  test("toasts cover no control: the counter's at both sizes and the Settings page's", async () => {
+  test("toasts and the counter's error cover no control: the counter's at both sizes and the Settings page's", async () => {
     await blur(app);
     await chord(app, [CTRL], "1");
     await waitFor(async () => (await count(app, ".sales-tab")) === 3, 10000, "the counter");
@@ -217,6 +218,21 @@ describe("long orders and small screens", () => {
     xkey(app, "F6");
     await waitFor(async () => (await text(app, ".notice--toast span")) === "Đã tạm giữ Đơn 01.", 5000, "the hold toast");
     assert.deepEqual(await controlsUnderToasts(app), [], "1024x768: Đã tạm giữ Đơn 01.");
+
+    // The counter's error stays until closed: over the long cart it would hide its lines' controls.
+    await showOrder("Đơn 01");
+    const covered = [];
+    for (const [w, h] of [[1024, 768], [1366, 820]]) {
+      await sizeTo(w, h);
+      await focusSearch(app);
+      xburst(app, "8930009999999");
+      await waitFor(async () => (await text(app, ".notice--error span")) === NOT_FOUND, 5000, "the refusal");
+      for (const control of await controlsUnderErrors(app)) covered.push(`${w}x${h}: ${control}`);
+      await app.screenshot(`small-screens-error-${w}x${h}`);
+      await app.driver.findElement(app.By.css(".notice--error button")).click();
+      await waitFor(async () => (await count(app, ".notice--error")) === 0, 3000, "the refusal closed");
+    }
+    assert.deepEqual(covered, [], NOT_FOUND);
 
     await blur(app);
     await chord(app, [CTRL], ",");

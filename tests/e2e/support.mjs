@@ -281,17 +281,23 @@ export const SEEN = `
   const name = (e) => e.getAttribute("aria-label") || e.textContent.trim().slice(0, 40) || e.id || e.tagName;
 `;
 
-/** A check for `atBothSizes`: the page's controls, as far as they show, that a shown page toast covers. */
-export const controlsUnderToasts = (app) => app.driver.executeScript(`${SEEN}
-  const toasts = [...document.querySelectorAll(".notice--toast, .toast-banner, .debt-print-toast")].map(seen).filter(Boolean);
-  if (toasts.length === 0) return ["no toast"];
+/** The page's controls, as far as they show, that a shown notice matching `selector` covers. */
+const controlsUnder = (selector, none) => (app) => app.driver.executeScript(`${SEEN}
+  const notices = [...document.querySelectorAll(arguments[0])].map(seen).filter(Boolean);
+  if (notices.length === 0) return [arguments[1]];
   const out = [];
   for (const c of document.querySelectorAll("button, input, textarea, select, a[href], [role=tab], [tabindex='0']")) {
     if (c.closest(".notice, .toast-banner")) continue;
     const shown = seen(c);
-    if (shown && toasts.some((t) => meets(t, shown))) out.push(name(c));
+    if (shown && notices.some((t) => meets(t, shown))) out.push(name(c));
   }
-  return out;`);
+  return out;`, selector, none);
+
+/** A check for `atBothSizes`: the page's controls, as far as they show, that a shown page toast covers. */
+export const controlsUnderToasts = controlsUnder(".notice--toast, .toast-banner, .debt-print-toast", "no toast");
+
+/** The same for a shown error notice (its own close button apart). */
+export const controlsUnderErrors = controlsUnder(".notice--error", "no error");
 
 /** On the Products page and its dialogs: anything clipped, outside the window or drawn outside the page's font. */
 export const productsProblems = (app) => app.driver.executeScript(`

@@ -63,9 +63,9 @@
 //
 // Layout: at 1024 × 768 the counter needs no scroll of its own: five tabs
 // with "Đơn mới" outside the tab strip, the checkout panel in one flow
-// (fields on top, totals and buttons at the bottom), and the error and the
-// toast (the shell's Notices, placed by sales.css) floating over the left
-// column only (--sales-side-width).
+// (fields on top, totals and buttons at the bottom); the error and the
+// toast stand in the shell's notice place, over no control of the counter
+// (outside the shell, sales.css floats them over the left column).
 import { memo, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { catalogueChangeCount } from "../../shell/catalogueChanges";
 import { errorMessageOf } from "../../shell/invoke";
@@ -73,7 +73,7 @@ import { printAfterRender } from "../../shell/print/printPage";
 import { useScanHandler, useShortcutContext, useShortcuts, writeFieldText, type PageScan, type ScanAnswer } from "../../shell/shortcuts/ShortcutProvider";
 import { useScannedWhilePrinting } from "../../shell/print/useScannedWhilePrinting";
 import { useBusyGuard } from "../../shell/useBusyGuard";
-import { addProduct, listedLines, orderTotal, setPrice, setQuantity, shownSelection } from "./cart";
+import { addProduct, linesFull, listedLines, orderTotal, setPrice, setQuantity, shownSelection, tooManyLines } from "./cart";
 import { CartTable } from "./CartTable";
 import { CheckoutPanel } from "./CheckoutPanel";
 import { createQuickProduct, listOpenOrders, listUnits, returnSale } from "./commands";
@@ -517,6 +517,12 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
       setError("Vui lòng nhập tên và giá bán hợp lệ.");
       return false;
     }
+    // The new product would be a line the order's save refuses: it is not made either.
+    const order = orders.activeNow();
+    if (order && linesFull(order.items)) {
+      setError(tooManyLines);
+      return false;
+    }
     if (!begin()) return false;
     try {
       const created = await createQuickProduct({ name, barcode: fields.barcode.trim(), salePrice: fields.salePrice, unit: fields.unit });
@@ -678,7 +684,7 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
         onReturn={(chosen, reason) => void submitReturn(chosen, reason)}
       />
 
-      <Notices toast={toast} error={error} onCloseError={() => setError("")}>
+      <Notices toast={toast} error={error} onCloseError={() => setError("")} errorWithToast>
         {saveProblem !== undefined && (
           <div className="notice notice--error notice--save" role="alert">
             <span>{saveProblem}</span>

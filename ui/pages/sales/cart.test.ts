@@ -7,12 +7,19 @@ const product = (id: number, stock: number, salePrice = 10_000): SaleProduct => 
   id, name: `Hàng ${id}`, code: `SP${id}`, barcode: "", salePrice, stock, unit: "chai", emoji: "📦", coverImageId: null,
 });
 
+/** Lines of products 1001 onwards, none of them product 1. */
+const lines = (count: number) => Array.from({ length: count }, (_, i) => ({ productId: 1001 + i, quantity: 1, unitPrice: 1_000 }));
+
 describe("adding to the cart", () => {
   it.each([
     ["a new line", [], product(1, 5), { ok: true, items: [{ productId: 1, quantity: 1, unitPrice: 10_000 }] }],
     ["one more", [{ productId: 1, quantity: 2, unitPrice: 9_000 }], product(1, 5), { ok: true, items: [{ productId: 1, quantity: 3, unitPrice: 9_000 }] }],
     ["no stock", [], product(1, 0), { ok: false, error: "Hàng 1 đã hết hàng." }],
     ["the whole stock already", [{ productId: 1, quantity: 5, unitPrice: 1 }], product(1, 5), { ok: false, error: "Hàng 1 chỉ còn 5 chai." }],
+    ["the 200th line", lines(199), product(1, 5), { ok: true, items: [...lines(199), { productId: 1, quantity: 1, unitPrice: 10_000 }] }],
+    ["a 201st line", lines(200), product(1, 5), { ok: false, error: "Mỗi đơn được có tối đa 200 mặt hàng." }],
+    ["one more of a line of a full order", [...lines(199), { productId: 1, quantity: 2, unitPrice: 9_000 }], product(1, 5),
+      { ok: true, items: [...lines(199), { productId: 1, quantity: 3, unitPrice: 9_000 }] }],
   ])("%s", (_label, items, p, expected) => {
     expect(addProduct(items, p)).toEqual(expected);
   });

@@ -72,6 +72,11 @@ export const hasInvalidLine = (order: OpenOrder) => order.items.some((line) => l
 
 export const outOfStock = (name: string) => `${name} đã hết hàng.`;
 export const onlyLeft = (product: SaleProduct) => `${product.name} chỉ còn ${product.stock} ${product.unit}.`;
+/** The open-order command's own words for one line too many. */
+export const tooManyLines = `Mỗi đơn được có tối đa ${SALE_LIMITS.lines} mặt hàng.`;
+
+/** A new line the order's save would refuse: the order already has as many as it takes. */
+export const linesFull = (items: readonly SaleLine[]) => items.length >= SALE_LIMITS.lines;
 
 export type CartChange = { ok: true; items: SaleLine[] } | { ok: false; error: string };
 
@@ -84,6 +89,7 @@ export function addProduct(items: readonly SaleLine[], product: SaleProduct): Ca
     if (tooLarge) return { ok: false, error: tooLarge };
     return { ok: true, items: items.map((line) => (line === existing ? { ...line, quantity: line.quantity + 1 } : line)) };
   }
+  if (linesFull(items)) return { ok: false, error: tooManyLines };
   return { ok: true, items: [...items, { productId: product.id, quantity: 1, unitPrice: product.salePrice }] };
 }
 

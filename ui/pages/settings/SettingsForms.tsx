@@ -5,7 +5,7 @@ import { Info, Printer, QrCode, Store, type LucideIcon } from "lucide-react";
 import type { AppSettings, PaperSize } from "../../shell/records";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
 import { QR_ACCEPT, formatSettingsTime, qrPreviewSource, type SettingsFields } from "./settingsForm";
-import { shownPicture } from "../../shell/pictures/pictureSize";
+import { PICTURE_MAX_MEGAPIXELS, shownPicture } from "../../shell/pictures/pictureSize";
 
 interface FormProps {
   fields: SettingsFields;
@@ -226,7 +226,9 @@ export function QrGroup(props: FormProps & { onChooseFile: (file: File | undefin
           <div className="settings-qr-empty" data-testid="settings-qr-empty">
             <QrCode size={28} aria-hidden="true" />
             <strong>Chưa có ảnh QR</strong>
-            <small>PNG, JPEG hoặc WebP · tối đa 5 MB</small>
+            <small>
+              PNG, JPEG hoặc WebP · <span>tối đa 5 MB,</span> <span>{PICTURE_MAX_MEGAPIXELS} triệu điểm ảnh</span>
+            </small>
           </div>
         )}
         <div className="settings-qr-actions">

@@ -3,7 +3,7 @@
 // right of the window (`Notices`), or a green toast with an error banner in
 // the page's flow (`Toast`, `ErrorAlert`). Inside the shell every page's
 // toast stands in the shell's own place for notices (`ToastPlace`), where it
-// covers no control of any page.
+// covers no control of any page; so does the counter's error.
 import { createContext, useCallback, useContext, useEffect, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { AlertCircle, Check, CheckCircle2, X } from "lucide-react";
@@ -40,14 +40,25 @@ interface NoticesProps {
   onCloseError: () => void;
   /** Further notices above the toast, in its place. */
   children?: ReactNode;
+  /** The error stands in the toast's place too: a page with no free corner, whose every stretch holds controls. */
+  errorWithToast?: boolean;
 }
 
 /** The stack of notices at the bottom right of the window. */
-export function Notices({ toast, error, onCloseError, children }: NoticesProps) {
+export function Notices({ toast, error, onCloseError, children, errorWithToast = false }: NoticesProps) {
+  const errorNotice = error !== "" && (
+    <div className="notice notice--error" role="alert">
+      <span>{error}</span>
+      <button type="button" className="dialog-close" aria-label="Đóng thông báo lỗi" onClick={onCloseError}>
+        <X size={16} />
+      </button>
+    </div>
+  );
   return (
     <div className="notice-stack">
       <InToastPlace>
         {children}
+        {errorWithToast && errorNotice}
         {toast !== "" && (
           <div className="notice notice--toast" role="status">
             <Check size={18} aria-hidden="true" />
@@ -55,14 +66,7 @@ export function Notices({ toast, error, onCloseError, children }: NoticesProps) 
           </div>
         )}
       </InToastPlace>
-      {error !== "" && (
-        <div className="notice notice--error" role="alert">
-          <span>{error}</span>
-          <button type="button" className="dialog-close" aria-label="Đóng thông báo lỗi" onClick={onCloseError}>
-            <X size={16} />
-          </button>
-        </div>
-      )}
+      {!errorWithToast && errorNotice}
     </div>
   );
 }
