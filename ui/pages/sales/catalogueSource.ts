@@ -13,7 +13,7 @@ export type CatalogueReply =
 export type CatalogueLoad = { full: SaleProduct[] } | { change: CatalogueChange<SaleProduct> };
 
 export interface CatalogueSource {
-  /** The list as the database holds it now, or what differs from the last one answered. */
+  /** The list as the database holds it now, or, once a whole list was answered, what differs from the last one answered. */
   load(): Promise<CatalogueLoad>;
   /** A completed sale, which the page applied to its list itself. */
   sold(lines: SoldLine[]): void;

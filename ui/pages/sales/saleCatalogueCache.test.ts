@@ -5,7 +5,7 @@ import { installProgram, removeProgram } from "../../test/fakeProgram";
 import type { CommandName } from "../../shell/commandTypes";
 import type { ShownProduct } from "./records";
 import type { CatalogueLoad } from "./catalogueSource";
-import { SaleCatalogueCache } from "./useSaleCatalogueCache";
+import { SaleCatalogueCache } from "./saleCatalogueCache";
 
 const product = (id: number): ShownProduct => ({
   id, name: `Sản phẩm ${id}`, code: `SP${id}`, barcode: `89${id}`, salePrice: 1000, stock: 5, unit: "Cái", emoji: "", coverImageId: null,
