@@ -130,6 +130,14 @@ describe("the Sales catalogue kept between visits", () => {
     expect(cache.current()).toBe(last);
   });
 
+  it("refuses a change answered before any whole list, and keeps nothing from it", async () => {
+    const answers: CatalogueLoad[] = [{ change: { order: null, changed: [product(1)] } }, { full: [product(2)] }];
+    const cache = new SaleCatalogueCache({ load: async () => answers.shift()!, sold: () => undefined });
+    await expect(cache.catalogue()).rejects.toThrow(Error);
+    expect(cache.held()).toBeNull();
+    expect((await cache.catalogue()).products).toEqual([product(2)]);
+  });
+
   it("counts a sale out of the kept stock at once, and keeps it current only when nothing else ended meanwhile", async () => {
     const told: unknown[] = [];
     for (const [others, current] of [[0, true], [1, false]] as const) {
