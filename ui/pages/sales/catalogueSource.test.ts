@@ -140,3 +140,39 @@ describe("the catalogue's source in the window", () => {
     expect(catalogueChangeCount()).toBe(counted);
   });
 });
+
+describe("a sale during a reload by the worker", () => {
+  // Product 2's stock is set to 9 elsewhere, then one is sold while the list is read again.
+  it.each(["the list is read", "the reply is on its way"])("while %s: the stock shown is the stock stored", async (when) => {
+    const cache = new SaleCatalogueCache(catalogueSource());
+    const first = cache.catalogue();
+    const worker = FakeWorker.made[0];
+    await worker.answer([p(1), p(2)]);
+    await first;
+    await call("product_update");
+    const reloading = cache.catalogue();
+    await settled();
+    const sell = async () => {
+      const before = catalogueChangeCount();
+      await call("sale_checkout");
+      expect(cache.applySale([{ productId: 2, quantity: 1 }], before)?.byId.get(2)?.stock).toBe(4);
+    };
+    if (when === "the list is read") {
+      await sell();
+      await worker.answer([p(1), p(2, 9)]); // read before the sale: read again
+      await worker.answer([p(1), p(2, 8)]);
+    } else {
+      worker.reads.shift()!([p(1), p(2, 9)]);
+      await settled();
+      expect(worker.inbox).toHaveLength(1);
+      await sell();
+      worker.deliver();
+    }
+    const shown = await reloading;
+    expect(shown.byId.get(2)?.stock).toBe(8);
+    expect(shown.index.exact.get("892")?.stock).toBe(8);
+    const again = cache.reload();
+    await worker.answer([p(1), p(2, 8)]);
+    expect((await again).byId.get(2)?.stock).toBe(8);
+  });
+});

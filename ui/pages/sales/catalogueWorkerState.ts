@@ -10,6 +10,8 @@ export class CatalogueWorkerState {
   private held: SaleProduct[] | null = null;
   /** A sale told while a list was on its way: that list may not have it, so it is read again. */
   private soldDuringLoad = false;
+  /** The sales told so far: a reply says how many its list counts, so the page can count the later ones into it. */
+  private told = 0;
   private queue: Promise<void> = Promise.resolve();
 
   constructor(
@@ -23,6 +25,7 @@ export class CatalogueWorkerState {
       return;
     }
     this.soldDuringLoad = true;
+    this.told++;
     if (this.held === null) return;
     const byId = new Map(this.held.map((p) => [p.id, p]));
     const sold = new Map(soldProducts(byId, request.lines).map((p) => [p.id, p]));
@@ -41,7 +44,8 @@ export class CatalogueWorkerState {
     let reply: CatalogueReply;
     try {
       const list = await this.loadFresh();
-      reply = this.held === null ? { id, full: list } : { id, change: diffCatalogue(this.held, list) };
+      const sold = this.told;
+      reply = this.held === null ? { id, sold, full: list } : { id, sold, change: diffCatalogue(this.held, list) };
       this.held = list;
     } catch (failure) {
       reply = { id, failure };
