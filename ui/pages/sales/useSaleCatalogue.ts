@@ -1,6 +1,6 @@
 // The products for sale, the units and the shop's settings. The products and
 // their search index are kept for the life of the window (see
-// useSaleCatalogueCache); settings are read on every visit. Product pictures
+// saleCatalogueCache); settings are read on every visit. Product pictures
 // are not read here: a tile or a row reads its own through the page's
 // picture cache while it is on screen.
 import { useCallback, useEffect, useRef, useState } from "react";
@@ -10,7 +10,7 @@ import { catalogueSource } from "./catalogueSource";
 import { readSettings } from "./commands";
 import type { ShownProduct } from "./records";
 import { makeCatalogue, type Catalogue, type SoldLine } from "./saleCatalogue";
-import { SaleCatalogueCache } from "./useSaleCatalogueCache";
+import { SaleCatalogueCache } from "./saleCatalogueCache";
 import { shownPicture } from "../../shell/pictures/pictureSize";
 
 const kept = new SaleCatalogueCache(catalogueSource());

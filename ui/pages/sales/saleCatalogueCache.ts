@@ -51,8 +51,12 @@ export class SaleCatalogueCache {
           if (kept && kept.changes > changes) return kept.catalogue;
           this.kept = { changes, catalogue: makeCatalogue(load.full, kept?.catalogue ?? null) };
         } else {
-          // What changed since the last answer, which the kept catalogue holds: always applied, in order.
-          this.kept = { changes: Math.max(changes, kept?.changes ?? changes), catalogue: applyCatalogueChange(kept!.catalogue, load.change) };
+          // What changed since the source's last answer, which the kept
+          // catalogue holds: always applied, in order. A source answers so
+          // only after a whole list, and every whole list is kept while
+          // nothing is: without one, the change has nothing to apply to.
+          if (!kept) throw new Error("a catalogue change came before any whole list");
+          this.kept = { changes: Math.max(changes, kept.changes), catalogue: applyCatalogueChange(kept.catalogue, load.change) };
         }
         return this.kept.catalogue;
       },

@@ -5,7 +5,7 @@ import { installProgram, removeProgram } from "../../test/fakeProgram";
 import type { CommandName } from "../../shell/commandTypes";
 import type { ShownProduct } from "./records";
 import type { CatalogueLoad } from "./catalogueSource";
-import { SaleCatalogueCache } from "./useSaleCatalogueCache";
+import { SaleCatalogueCache } from "./saleCatalogueCache";
 
 const product = (id: number): ShownProduct => ({
   id, name: `Sản phẩm ${id}`, code: `SP${id}`, barcode: `89${id}`, salePrice: 1000, stock: 5, unit: "Cái", emoji: "", coverImageId: null,
@@ -128,6 +128,14 @@ describe("the Sales catalogue kept between visits", () => {
     expect(last.byId.get(2)?.stock).toBe(4);
     expect(last.index.exact.get("893")).toBe(last.products[1]);
     expect(cache.current()).toBe(last);
+  });
+
+  it("refuses a change answered before any whole list, and keeps nothing from it", async () => {
+    const answers: CatalogueLoad[] = [{ change: { order: null, changed: [product(1)] } }, { full: [product(2)] }];
+    const cache = new SaleCatalogueCache({ load: async () => answers.shift()!, sold: () => undefined });
+    await expect(cache.catalogue()).rejects.toThrow(Error);
+    expect(cache.held()).toBeNull();
+    expect((await cache.catalogue()).products).toEqual([product(2)]);
   });
 
   it("counts a sale out of the kept stock at once, and keeps it current only when nothing else ended meanwhile", async () => {
