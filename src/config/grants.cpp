@@ -10,7 +10,10 @@ constexpr GrantEntry local_main(std::string_view operation) { return {operation,
 // The shell's default sets of its core services, plus destroying the window,
 // both link-opening operations, all self-update operations and restarting.
 // Not granted: the window's setters, closing and creating windows, ending
-// the process.
+// the process. Those hundred stay whole though the page calls only ten and
+// the shell serves few more: the table is what a page may ask, and a granted
+// operation the shell lacks answers "not provided", not the gate's refusal.
+// The hundred and first, printing on a page setup, is this program's own.
 constexpr std::array grants = {
     // window (29)
     local_main("shell.window.list"), local_main("shell.window.available_monitors"),

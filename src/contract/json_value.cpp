@@ -408,11 +408,12 @@ private:
         return size_t(std::count(begin, close, ',')) + 1;
     }
 
-    // The fast path for the form the page sends, "12,0,255,": elements of one
-    // to three digits, each followed by a comma. Stops at the first element
-    // that is anything else (the last one, before ']', included), leaving it
-    // to the careful loop.
-    void take_compact_bytes(std::vector<uint8_t>& bytes)
+    // The fast path for a byte list written without spaces, as a picture
+    // comes to velm-cmd: "12,0,255,". Takes elements of one to three
+    // digits, each followed by a comma, while four characters remain. Stops
+    // at the first element that is anything else (the last one, before ']',
+    // included), leaving it to the careful loop.
+    void take_bytes_followed_by_commas(std::vector<uint8_t>& bytes)
     {
         char const* p = m_text.data() + m_pos;
         char const* const end = m_text.data() + m_text.size();
@@ -459,7 +460,7 @@ private:
         // Byte form while every element is an integer 0..255. Counting the
         // elements first spares the regrowth of a picture-sized buffer.
         bytes.reserve(estimate_elements());
-        take_compact_bytes(bytes);
+        take_bytes_followed_by_commas(bytes);
         while (true) {
             skip_white_space();
             if (at_end())

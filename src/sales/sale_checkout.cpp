@@ -68,13 +68,18 @@ struct SoldLine {
     int64_t line_total = 0;
 };
 
-Result<std::vector<SoldLine>> read_sold_lines(Connection const& conn, std::span<SaleLineInput const> lines, int64_t& order_total)
+// The lines as the first pass read them, and the order's total.
+struct SoldLines {
+    std::vector<SoldLine> lines;
+    int64_t total = 0;
+};
+
+Result<SoldLines> read_sold_lines(Connection const& conn, std::span<SaleLineInput const> lines)
 {
     Statement query = TRY(Statement::prepare(conn.get(),
         "SELECT name, code, unit_name, latest_cost, stock, status FROM products WHERE id = ?1"));
-    std::vector<SoldLine> sold;
-    sold.reserve(lines.size());
-    order_total = 0;
+    SoldLines sold;
+    sold.lines.reserve(lines.size());
     for (SaleLineInput const& line : lines) {
         query.reset();
         TRY(query.bind(1, line.product_id));
@@ -86,8 +91,8 @@ Result<std::vector<SoldLine>> read_sold_lines(Connection const& conn, std::span<
             return conflict(fill_template(sales_messages::product_stopped_template, {read.name}));
         if (line.quantity > read.stock)
             return conflict(fill_template(sales_messages::stock_short_template, {read.name, std::to_string(read.stock), read.unit}));
-        read.line_total = TRY(add_line_amount(line.quantity, line.unit_price, order_total, sales_messages::order_total_too_large));
-        sold.push_back(std::move(read));
+        read.line_total = TRY(add_line_amount(line.quantity, line.unit_price, sold.total, sales_messages::order_total_too_large));
+        sold.lines.push_back(std::move(read));
     }
     return sold;
 }
@@ -184,8 +189,7 @@ Result<SaleOrder> checkout_sale_tx(Database const& db, CheckoutValues const& val
 {
     Connection conn = TRY(open_connection(db.database_path));
     WriteTransaction tx = TRY(WriteTransaction::begin_immediate(conn.get()));
-    int64_t total = 0;
-    std::vector<SoldLine> sold = TRY(read_sold_lines(conn, lines, total));
+    auto [sold, total] = TRY(read_sold_lines(conn, lines));
     if (values.payment_method == PaymentMethod::Cash && values.cash_received < total)
         return validation(sales_messages::cash_short);
     std::optional<int64_t> debtor_id;

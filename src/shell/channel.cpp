@@ -3,7 +3,9 @@
 #include "config/assets.h"
 #include "contract/json_escape.h"
 #include "contract/json_writer.h"
+#include "lib/message_template.h"
 #include "settings/settings_commands.h"
+#include "shell/shell_messages.h"
 #include "today/today_commands.h"
 
 #include <nlohmann/json.hpp>
@@ -20,7 +22,7 @@ Result<nlohmann::json, Refusal> parse_args(std::string_view name, std::optional<
         return nlohmann::json::object();
     auto parsed = nlohmann::json::parse(args_json->begin(), args_json->end(), nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object())
-        return Refusal {"invalid args for " + std::string(name) + ": expected a JSON object"};
+        return Refusal {fill_template(shell_messages::args_not_object_template, {name})};
     return parsed;
 }
 
@@ -53,7 +55,7 @@ Result<std::string, Refusal> single_path_arg(nlohmann::json const& args)
 {
     auto paths = args.find("paths");
     if (paths == args.end() || !paths->is_array() || paths->size() != 1 || !(*paths)[0].is_string())
-        return Refusal {"invalid args for shell.opener.reveal: expected paths with one path"};
+        return Refusal {shell_messages::reveal_paths_invalid};
     return (*paths)[0].get<std::string>();
 }
 
@@ -67,7 +69,7 @@ Result<std::string, Refusal> CommandChannel::confined_backup_path(std::string co
     constexpr std::string_view prefix = "backups/";
     auto db = m_state.database();
     if (!db || !requested.starts_with(prefix) || requested.size() == prefix.size())
-        return Refusal {"Đường dẫn tệp không hợp lệ."};
+        return Refusal {shell_messages::file_path_invalid};
     auto file = locate_backup_file(*db, requested.substr(prefix.size()));
     if (file.is_error())
         return Refusal {file.error().message};
@@ -76,7 +78,7 @@ Result<std::string, Refusal> CommandChannel::confined_backup_path(std::string co
 
 void ShellPlatform::print_page(PrintRequest, Responder respond)
 {
-    respond(false, json_string(std::string("Operation ") + print_operation + " is not provided by this shell"));
+    respond(false, json_string(fill_template(shell_messages::operation_not_provided_template, {print_operation})));
 }
 
 bool is_own_page(char const* uri)
@@ -198,18 +200,18 @@ Result<void, Refusal> CommandChannel::serve_operation(
     nlohmann::json const args = TRY(parse_args(name, args_json));
 
     if (name == "shell.event.listen") {
-        std::string event = TRY(required_text_arg(args, "event", "invalid args for shell.event.listen: missing event"));
+        std::string event = TRY(required_text_arg(args, "event", shell_messages::listen_event_missing));
         int64_t id = m_next_listener++;
         m_listeners.emplace(id, std::move(event));
         respond(true, std::to_string(id));
     } else if (name == "shell.event.unlisten") {
-        int64_t id = TRY(required_integer_arg(args, "eventId", "invalid args for shell.event.unlisten: missing eventId"));
+        int64_t id = TRY(required_integer_arg(args, "eventId", shell_messages::unlisten_id_missing));
         m_listeners.erase(id);
         respond(true, "null");
     } else if (name == "shell.window.destroy") {
         auto label = text_arg(args, "label").value_or(m_description.window.label);
         if (label != m_description.window.label)
-            return Refusal {"window not found: " + label};
+            return Refusal {fill_template(shell_messages::window_not_found_template, {label})};
         respond(true, "null");
         m_platform.destroy_window();
     } else if (name == "shell.app.version") {
@@ -229,11 +231,11 @@ Result<void, Refusal> CommandChannel::serve_operation(
         });
     } else if (name == "shell.opener.open") {
         // Granted without any allowed address: it opens none.
-        return Refusal {"Not allowed to open url " + text_arg(args, "url").value_or("")};
+        return Refusal {fill_template(shell_messages::open_url_refused_template, {text_arg(args, "url").value_or("")})};
     } else if (name == "shell.process.restart") {
         // Checked before the answer: once it is sent the window goes.
         if (::access(m_platform.executable_path().c_str(), X_OK) != 0)
-            return Refusal {"restart failed: cannot run " + m_platform.executable_path().string()};
+            return Refusal {fill_template(shell_messages::restart_failed_template, {m_platform.executable_path().string()})};
         respond(true, "null");
         m_platform.restart();
     } else if (name == print_operation) {
@@ -245,7 +247,7 @@ Result<void, Refusal> CommandChannel::serve_operation(
                     request.receipt_printer = std::move(settings.value().printer_name);
         m_platform.print_page(std::move(request), std::move(respond));
     } else if (!m_updater.handle(name, args, respond)) {  // shell.updater.* and shell.resources.close
-        return Refusal {"Operation " + std::string(name) + " is not provided by this shell"};
+        return Refusal {fill_template(shell_messages::operation_not_provided_template, {name})};
     }
     return {};
 }

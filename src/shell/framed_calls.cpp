@@ -93,6 +93,11 @@ public:
             add(bytes_of(std::move(arrays[i])));
         m_call.reset();
         GOwned<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), length));
+        // 200 for a refusal too: the envelope says ok or not, and the page
+        // takes a status outside 2xx as no reply, so the refusal's text
+        // would be lost. The page (asset_origin) posts to another scheme,
+        // ipc://, so its fetch reads this body only when the response names
+        // the page's origin; no other origin is named.
         webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
         SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
         soup_message_headers_append(headers, "Content-Type", "application/octet-stream");

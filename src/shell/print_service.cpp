@@ -30,7 +30,7 @@ struct PrintCall {
     GtkWindow* parent;
     PrintRequest request;
     std::optional<std::filesystem::path> pdf_folder;
-    std::function<void(bool, std::string)> done;
+    Responder done;
     std::function<void(std::vector<std::string>)> scanned;
     std::optional<std::string> file;
     std::optional<std::string> failure;
@@ -396,7 +396,7 @@ void on_measured(GObject* source, GAsyncResult* result, gpointer data)
 }  // namespace
 
 void print_web_view(WebKitWebView* view, GtkWindow* parent, PrintRequest request,
-    std::optional<std::filesystem::path> pdf_folder, std::function<void(bool ok, std::string json)> done,
+    std::optional<std::filesystem::path> pdf_folder, Responder done,
     std::function<void(std::vector<std::string> codes)> scanned)
 {
     if (!view) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "shell/print_request.h"
+#include "shell/responder.h"
 
 #include <filesystem>
 #include <functional>
@@ -21,5 +22,5 @@ typedef struct _GtkWindow GtkWindow;
 // refusal text as JSON. While the dialog is open a barcode scanner's codes
 // never reach it: `scanned` gets them, in order, once it has closed.
 void print_web_view(WebKitWebView* view, GtkWindow* parent, PrintRequest request,
-    std::optional<std::filesystem::path> pdf_folder, std::function<void(bool ok, std::string json)> done,
+    std::optional<std::filesystem::path> pdf_folder, Responder done,
     std::function<void(std::vector<std::string> codes)> scanned);

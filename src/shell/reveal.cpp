@@ -2,6 +2,7 @@
 
 #include "shell/glib_owned.h"
 #include "shell/opener_message.h"
+#include "shell/shell_messages.h"
 
 #include <gio/gio.h>
 
@@ -47,7 +48,7 @@ void on_shown(GObject* source, GAsyncResult* result, gpointer data)
 void show_in_file_manager(std::string path, std::function<void(Result<void, Refusal>)> done)
 {
     if (!g_path_is_absolute(path.c_str())) {
-        done(Refusal {"Đường dẫn tệp không hợp lệ."});
+        done(Refusal {shell_messages::file_path_invalid});
         return;
     }
     auto call = std::make_unique<RevealCall>(RevealCall{std::move(path), std::move(done)});

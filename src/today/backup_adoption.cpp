@@ -25,7 +25,7 @@ bool is_lower_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f'); }
 struct Candidate {
     fs::path file;
     std::string file_name;
-    std::string operation;
+    BackupOperation operation = BackupOperation::Backup;
     int64_t modified_ms = 0;
 };
 
@@ -55,7 +55,7 @@ std::vector<Candidate> candidates_in(fs::path const& folder)
         auto time = entries->last_write_time(status_error);
         if (status_error)
             continue;
-        found.push_back({entries->path(), std::move(name), std::move(*operation), modified_ms(time)});
+        found.push_back({entries->path(), std::move(name), *operation, modified_ms(time)});
     }
     std::sort(found.begin(), found.end(), [](Candidate const& a, Candidate const& b) {
         return a.modified_ms != b.modified_ms ? a.modified_ms < b.modified_ms : a.file_name < b.file_name;
@@ -99,7 +99,8 @@ Result<std::optional<BackupRecord>> insert_adopted_row(Connection const& conn, C
         "INSERT INTO backup_history(file_name, location, status, operation, error_message, created_at) "
         "SELECT ?1, ?2, 'success', ?3, '', strftime('%Y-%m-%dT%H:%M:%f', ?4 / 1000.0, 'unixepoch', 'localtime') "
         "WHERE NOT EXISTS (" RESTORABLE_ROW_OF_FILE ")"));
-    TRY(insert.bind_all(candidate.file_name, to_valid_utf8(candidate.file.native()), candidate.operation, candidate.modified_ms));
+    TRY(insert.bind_all(candidate.file_name, to_valid_utf8(candidate.file.native()), backup_operation_word(candidate.operation),
+                        candidate.modified_ms));
     TRY(insert.exec());
     if (conn.changes() == 0)
         return std::optional<BackupRecord>{};
@@ -110,7 +111,7 @@ Result<std::optional<BackupRecord>> insert_adopted_row(Connection const& conn, C
 
 }  // namespace
 
-std::optional<std::string> backup_operation_of(std::string_view name)
+std::optional<BackupOperation> backup_operation_of(std::string_view name)
 {
     constexpr std::string_view extension = ".sqlite3";
     // "-YYYYMMDD-HHMMSS-xxxxxxxx" before the extension.
@@ -124,14 +125,14 @@ std::optional<std::string> backup_operation_of(std::string_view name)
         return std::nullopt;
     std::string_view prefix = stem.substr(0, stem.size() - tail);
     if (prefix == backup_name_prefix)
-        return "backup";
+        return BackupOperation::Backup;
     if (prefix == safety_backup_name_prefix)
-        return "safety_backup";
+        return BackupOperation::SafetyBackup;
     if (prefix.starts_with(update_backup_name_prefix)) {
         std::string_view versions = prefix.substr(update_backup_name_prefix.size());
         size_t between = versions.find(update_versions_separator);
         if (between != std::string_view::npos && between > 0 && between + update_versions_separator.size() < versions.size())
-            return "before_update";
+            return BackupOperation::BeforeUpdate;
     }
     return std::nullopt;
 }

@@ -14,12 +14,12 @@
 #include <vector>
 
 // The operation a file name of the program's own backup form stands for
-// ("backup", "safety_backup", "before_update"), none for any other name:
+// (Backup, SafetyBackup, BeforeUpdate), none for any other name:
 //   velm-sao-luu-YYYYMMDD-HHMMSS-xxxxxxxx.sqlite3
 //   velm-truoc-phuc-hoi-YYYYMMDD-HHMMSS-xxxxxxxx.sqlite3
 //   velm-truoc-cap-nhat-{source}-sang-{target}-YYYYMMDD-HHMMSS-xxxxxxxx.sqlite3
 // (x: a lower-case hexadecimal digit).
-std::optional<std::string> backup_operation_of(std::string_view file_name);
+std::optional<BackupOperation> backup_operation_of(std::string_view file_name);
 
 // Each regular file of the backups folder with such a name and no restorable
 // history row (status success, a backup operation, the same file name) that

@@ -11,5 +11,5 @@ Result<std::vector<BackupRecord>> backups_list(Database const& db)
 Result<BackupRecord> backup_create(Database const& db)
 {
     // No update guard here: create_backup applies its own rule to the flag.
-    return create_backup(db, "backup", std::nullopt);
+    return create_backup(db, BackupOperation::Backup, std::nullopt);
 }

@@ -73,11 +73,11 @@ auto in_write_transaction(std::filesystem::path const& database_path, Work work)
 
 }
 
-std::string backup_file_prefix(std::string_view operation, std::optional<BackupVersions> const& versions)
+std::string backup_file_prefix(BackupOperation operation, std::optional<BackupVersions> const& versions)
 {
-    if (operation == "safety_backup")
+    if (operation == BackupOperation::SafetyBackup)
         return std::string(safety_backup_name_prefix);
-    if (operation == "before_update" && versions)
+    if (operation == BackupOperation::BeforeUpdate && versions)
         return std::string(update_backup_name_prefix) + versions->source + std::string(update_versions_separator) + versions->target;
     return std::string(backup_name_prefix);
 }
@@ -167,17 +167,17 @@ Result<void> verify_backup_file(std::filesystem::path const& path) { return veri
 Result<void> verify_backup_format(std::filesystem::path const& path) { return verify(path, Structure::Skipped); }
 
 Result<int64_t> insert_backup_row(Connection const& conn, std::string_view file_name, std::string_view location,
-                                  std::string_view status, std::string_view operation, std::string_view error_message)
+                                  std::string_view status, BackupOperation operation, std::string_view error_message)
 {
     Statement insert = TRY(Statement::prepare(conn.get(),
         "INSERT INTO backup_history(file_name, location, status, operation, error_message) VALUES (?1, ?2, ?3, ?4, ?5)"));
-    TRY(insert.bind_all(file_name, location, status, operation, error_message));
+    TRY(insert.bind_all(file_name, location, status, backup_operation_word(operation), error_message));
     TRY(insert.exec());
     return conn.last_insert_rowid();
 }
 
 Result<BackupRecord> record_backup_success(std::filesystem::path const& database_path, std::string_view file_name,
-                                           std::string_view location, std::string_view operation)
+                                           std::string_view location, BackupOperation operation)
 {
     return in_write_transaction(database_path, [&](Connection& conn) -> Result<BackupRecord> {
         int64_t id = TRY(insert_backup_row(conn, file_name, location, "success", operation, ""));
@@ -186,7 +186,7 @@ Result<BackupRecord> record_backup_success(std::filesystem::path const& database
 }
 
 Result<void> record_backup_failure(std::filesystem::path const& database_path, std::string_view file_name,
-                                   std::string_view location, std::string_view operation, std::string_view error_message)
+                                   std::string_view location, BackupOperation operation, std::string_view error_message)
 {
     return in_write_transaction(database_path, [&](Connection& conn) -> Result<void> {
         TRY(insert_backup_row(conn, file_name, location, "failed", operation, error_message));
@@ -194,7 +194,7 @@ Result<void> record_backup_failure(std::filesystem::path const& database_path, s
     });
 }
 
-Result<BackupRecord> create_backup(Database const& db, std::string_view operation, std::optional<BackupVersions> const& versions)
+Result<BackupRecord> create_backup(Database const& db, BackupOperation operation, std::optional<BackupVersions> const& versions)
 {
     std::string stamp = TRY(backup_stamp(db.database_path));
     std::string file_name = backup_file_prefix(operation, versions) + "-" + stamp + "-" + short_identifier() + ".sqlite3";
@@ -215,13 +215,13 @@ Result<BackupRecord> create_backup(Database const& db, std::string_view operatio
     }
     if (!written.is_error()) {
         test_seam("backup.published");  // named and verified, no row yet
-        if (operation != "before_update" && db.update_preparing->load())
+        if (operation != BackupOperation::BeforeUpdate && db.update_preparing->load())
             return conflict(db_messages::update_in_progress);  // the verified copy stays
         return record_backup_success(db.database_path, file_name, location, operation);
     }
 
     remove_quietly(temporary);
-    if (operation == "before_update" || !db.update_preparing->load())
+    if (operation == BackupOperation::BeforeUpdate || !db.update_preparing->load())
         (void)record_backup_failure(db.database_path, file_name, location, operation, backup_messages::backup_write_failed);
     std::cerr << "Backup failed: " << debug_form(written.error()) << "\n";
     return validation(backup_messages::backup_write_failed);

@@ -22,10 +22,10 @@ struct BackupVersions {
     std::string target;
 };
 
-// operation: "backup", "safety_backup" or "before_update" (with versions).
+// operation: Backup, SafetyBackup or BeforeUpdate (with versions).
 // The update-preparation flag is read once, after the copy was written and
-// verified (or failed), and never for "before_update".
-Result<BackupRecord> create_backup(Database const& db, std::string_view operation, std::optional<BackupVersions> const& versions);
+// verified (or failed), and never for BeforeUpdate.
+Result<BackupRecord> create_backup(Database const& db, BackupOperation operation, std::optional<BackupVersions> const& versions);
 
 // The newest rows first (created_at, then id, descending), at most limit.
 Result<std::vector<BackupRecord>> list_backups(Connection const& conn, int64_t limit);
@@ -38,11 +38,11 @@ Result<void> verify_backup_format(std::filesystem::path const& path);
 
 // One backup_history row on an open transaction; the id it was given.
 Result<int64_t> insert_backup_row(Connection const& conn, std::string_view file_name, std::string_view location,
-                                  std::string_view status, std::string_view operation, std::string_view error_message);
+                                  std::string_view status, BackupOperation operation, std::string_view error_message);
 Result<BackupRecord> record_backup_success(std::filesystem::path const& database_path, std::string_view file_name,
-                                           std::string_view location, std::string_view operation);
+                                           std::string_view location, BackupOperation operation);
 Result<void> record_backup_failure(std::filesystem::path const& database_path, std::string_view file_name,
-                                   std::string_view location, std::string_view operation, std::string_view error_message);
+                                   std::string_view location, BackupOperation operation, std::string_view error_message);
 
 // The backup_history row of that id; none is an internal failure, since
 // every caller has just written or found it.
@@ -55,4 +55,4 @@ inline constexpr std::string_view safety_backup_name_prefix = "velm-truoc-phuc-h
 inline constexpr std::string_view update_backup_name_prefix = "velm-truoc-cap-nhat-";
 inline constexpr std::string_view update_versions_separator = "-sang-";
 // The file-name prefix of an operation.
-std::string backup_file_prefix(std::string_view operation, std::optional<BackupVersions> const& versions);
+std::string backup_file_prefix(BackupOperation operation, std::optional<BackupVersions> const& versions);

@@ -151,7 +151,7 @@ Result<BackupRecord> record_restore_tx(fs::path const& database_path, std::vecto
             TRY(carry.exec());
             carry.reset();
         }
-        int64_t id = TRY(insert_backup_row(conn, file_name, location, "success", "restore", ""));
+        int64_t id = TRY(insert_backup_row(conn, file_name, location, "success", BackupOperation::Restore, ""));
         BackupRecord restored = TRY(query_backup_by_id(conn, id));
         TRY(tx.commit());
         return restored;
@@ -214,7 +214,7 @@ Result<BackupRecord> backup_restore(Database const& db, RestoreBackupInput const
     TRY(verify_backup_file(source));
 
     // The guard is met here, before any file is moved.
-    BackupRecord safety = TRY(create_backup(db, "safety_backup", std::nullopt));
+    BackupRecord safety = TRY(create_backup(db, BackupOperation::SafetyBackup, std::nullopt));
     test_seam("restore.safety_copied");
     std::vector<BackupRecord> history = TRY(list_backup_history_for_restore(db.database_path, safety));
     TRY(checkpoint_wal(db.database_path));

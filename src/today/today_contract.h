@@ -70,12 +70,27 @@ struct Expense {
     }
 };
 
+// What made a backup_history row, and the word it stores and the page reads
+// (the table's CHECK admits only these four).
+enum class BackupOperation : uint8_t { Backup, SafetyBackup, BeforeUpdate, Restore };
+
+constexpr std::string_view backup_operation_word(BackupOperation operation)
+{
+    switch (operation) {
+    case BackupOperation::Backup: return "backup";
+    case BackupOperation::SafetyBackup: return "safety_backup";
+    case BackupOperation::BeforeUpdate: return "before_update";
+    case BackupOperation::Restore: return "restore";
+    }
+    return "backup";  // not reached: the switch names every operation
+}
+
 struct BackupRecord {
     int64_t id = 0;
     std::string file_name;
     std::string location;
     std::string status;     // "success" or "failed"
-    std::string operation;  // "backup", "safety_backup", "before_update" or "restore"
+    std::string operation;  // backup_operation_word of its BackupOperation
     std::string error_message;
     std::string created_at;
 

@@ -4,6 +4,7 @@
 #include "contract/json_writer.h"
 #include "db/connection.h"
 #include "lib/files.h"
+#include "lib/message_template.h"
 #include "lib/text.h"
 
 #include <nlohmann/json.hpp>
@@ -213,7 +214,7 @@ Result<std::optional<UpdateJournal>> read_update_journal(fs::path const& data_di
         if (auto journal = parse_update_journal(bytes))
             return std::optional<UpdateJournal>{std::move(*journal)};
     }
-    return internal("Không thể đọc update journal " + path.string() + " và bản dự phòng.");
+    return internal(fill_template(update_messages::journal_unreadable_template, {path.string()}));
 }
 
 std::string clamp_error_message(std::string_view text)

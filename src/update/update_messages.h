@@ -22,6 +22,8 @@ inline constexpr char const* updater_endpoint_not_https = "endpoint: the update 
 
 inline constexpr char const* journal_path_invalid = "Đường dẫn update journal không hợp lệ.";
 inline constexpr char const* journal_write_failed = "Không thể ghi update journal: ";
+// {} is the journal's path.
+inline constexpr char const* journal_unreadable_template = "Không thể đọc update journal {} và bản dự phòng.";
 inline constexpr char const* install_failed_default = "Không thể cài bản cập nhật.";
 
 inline constexpr char const* installer_not_finished =
@@ -40,4 +42,20 @@ inline constexpr char const* install_folder_sync_failed = "Không thể ghi thư
 
 inline constexpr char const* update_package_too_large = "Gói cập nhật lớn hơn giới hạn cho phép nên đã bị từ chối.";
 inline constexpr char const* update_manifest_too_large = "Thông tin phát hành của máy chủ cập nhật lớn hơn giới hạn cho phép.";
+
+// A release information the server sent that cannot be used; {} is one of
+// the details below.
+inline constexpr char const* manifest_invalid_template = "Thông tin phát hành của máy chủ cập nhật không hợp lệ: {}.";
+inline constexpr char const* manifest_not_object = "không phải là một đối tượng JSON";
+inline constexpr char const* manifest_member_not_text_template = "{} không phải là chuỗi";  // {}: the member's key
+inline constexpr char const* manifest_version_missing = "thiếu version";
+inline constexpr char const* manifest_version_format = "version không đúng định dạng MAJOR.MINOR.PATCH";
+inline constexpr char const* manifest_platforms_missing = "thiếu platforms";
+inline constexpr char const* manifest_package_not_https = "địa chỉ gói cài phải là https";
+inline constexpr char const* manifest_size_missing = "thiếu size của gói cài";
+inline constexpr char const* manifest_signature_missing = "thiếu signature của gói cài";
+inline constexpr char const* manifest_signature_not_base64 =
+    "signature: the manifest's signature of the package is not valid base64";
+// {} the release's version, then this machine's platform.
+inline constexpr char const* release_without_package_template = "Bản phát hành {} chưa có gói cài cho máy này ({}).";
 }

@@ -33,7 +33,7 @@ uint64_t backup_required_bytes(std::filesystem::path const& database_path)
 Result<UpdatePreparation> create_pre_update_backup(Database const& db, std::string_view running_version,
     std::string_view target_version, std::filesystem::path const& data_dir)
 {
-    BackupRecord backup = TRY(create_backup(db, "before_update", BackupVersions{std::string(running_version), std::string(target_version)}));
+    BackupRecord backup = TRY(create_backup(db, BackupOperation::BeforeUpdate, BackupVersions{std::string(running_version), std::string(target_version)}));
     UpdateJournal journal;
     journal.operation_id = new_uuid_v4();
     journal.schema_version = TRY(schema_version(db));

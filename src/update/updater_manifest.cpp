@@ -5,6 +5,7 @@
 #include "update/semver.h"
 
 #include "contract/json_writer.h"
+#include "lib/message_template.h"
 
 #include <nlohmann/json.hpp>
 
@@ -40,7 +41,7 @@ void write_document(nlohmann::json const& value, JsonWriter& out)
 
 AppError manifest_error(std::string_view detail)
 {
-    return internal("Thông tin phát hành của máy chủ cập nhật không hợp lệ: " + std::string(detail) + ".");
+    return internal(fill_template(update_messages::manifest_invalid_template, {detail}));
 }
 
 // An optional text member: absent and null read as empty.
@@ -50,7 +51,7 @@ Result<std::string> optional_text(nlohmann::json const& object, char const* key)
     if (found == object.end() || found->is_null())
         return std::string();
     if (!found->is_string())
-        return manifest_error(std::string(key) + " không phải là chuỗi");
+        return manifest_error(fill_template(update_messages::manifest_member_not_text_template, {key}));
     return found->get<std::string>();
 }
 
@@ -71,37 +72,37 @@ Result<ReleaseManifest> parse_release_manifest(std::string_view text, std::strin
 {
     auto json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (json.is_discarded() || !json.is_object())
-        return manifest_error("không phải là một đối tượng JSON");
+        return manifest_error(update_messages::manifest_not_object);
     ReleaseManifest manifest;
     auto version = json.find("version");
     if (version == json.end() || !version->is_string())
-        return manifest_error("thiếu version");
+        return manifest_error(update_messages::manifest_version_missing);
     manifest.version = version->get<std::string>();
     if (manifest.version.size() > 64 || !parse_semver(manifest.version))
-        return manifest_error("version không đúng định dạng MAJOR.MINOR.PATCH");
+        return manifest_error(update_messages::manifest_version_format);
     manifest.date = TRY(optional_text(json, "date"));
     manifest.notes = TRY(optional_text(json, "notes"));
 
     auto platforms = json.find("platforms");
     if (platforms == json.end() || !platforms->is_object())
-        return manifest_error("thiếu platforms");
+        return manifest_error(update_messages::manifest_platforms_missing);
     auto entry = platforms->find(std::string(platform));
     if (entry == platforms->end() || !entry->is_object())
-        return internal("Bản phát hành " + manifest.version + " chưa có gói cài cho máy này (" + std::string(platform) + ").");
+        return internal(fill_template(update_messages::release_without_package_template, {manifest.version, platform}));
     auto url = entry->find("url");
     auto size = entry->find("size");
     auto signature = entry->find("signature");
     if (url == entry->end() || !url->is_string() || !is_https_url(url->get<std::string>()))
-        return manifest_error("địa chỉ gói cài phải là https");
+        return manifest_error(update_messages::manifest_package_not_https);
     if (size == entry->end() || !size->is_number_unsigned() || size->get<uint64_t>() == 0)
-        return manifest_error("thiếu size của gói cài");
+        return manifest_error(update_messages::manifest_size_missing);
     if (size->get<uint64_t>() > limits::update_package_max_bytes)
         return internal(update_messages::update_package_too_large);
     if (signature == entry->end() || !signature->is_string())
-        return manifest_error("thiếu signature của gói cài");
+        return manifest_error(update_messages::manifest_signature_missing);
     auto signature_text = decode_base64(signature->get<std::string>());
     if (!signature_text)
-        return internal("signature: the manifest's signature of the package is not valid base64");
+        return internal(update_messages::manifest_signature_not_base64);
     manifest.package_url = url->get<std::string>();
     manifest.package_size = size->get<uint64_t>();
     manifest.signature = std::move(*signature_text);

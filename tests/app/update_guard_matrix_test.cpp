@@ -140,7 +140,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(state.register_database(must(init_database(folder.path()))));
-        must(create_backup(db(), "backup", std::nullopt));  // the restore's backup, id 1
+        must(create_backup(db(), BackupOperation::Backup, std::nullopt));  // the restore's backup, id 1
     }
     Database const& db() const { return *state.database(); }
 

@@ -45,7 +45,7 @@ protected:
     // A verified copy of the live data named `name`, without a history row.
     fs::path unlisted_copy(std::string const& name, std::chrono::sys_time<std::chrono::milliseconds> modified)
     {
-        BackupRecord made = must(create_backup(db, "backup", std::nullopt));
+        BackupRecord made = must(create_backup(db, BackupOperation::Backup, std::nullopt));
         exec_sql(db, "DELETE FROM backup_history WHERE id = " + std::to_string(made.id));
         fs::path file = db.backups_dir / name;
         fs::rename(db.backups_dir / made.file_name, file);
@@ -101,7 +101,7 @@ TEST(BackupNameForm, OnlyTheProgramsOwnNamesCount)
         auto operation = backup_operation_of(c.name);
         EXPECT_EQ(operation.has_value(), c.operation != nullptr);
         if (operation && c.operation) {
-            EXPECT_EQ(*operation, c.operation);
+            EXPECT_EQ(backup_operation_word(*operation), c.operation);
         }
     }
 }
@@ -114,7 +114,7 @@ TEST_F(BackupAdoptionTest, StartUpListsEachVerifiedCopyWithoutARowAndTouchesNoth
     fs::path user = unlisted_copy("velm-sao-luu-20260304-120607-0123abcd.sqlite3", t2);
     fs::path safety = unlisted_copy("velm-truoc-phuc-hoi-20260304-110000-00000001.sqlite3", t1);
     fs::path update = unlisted_copy("velm-truoc-cap-nhat-0.1.5-sang-0.2.0-20260304-140000-ffffffff.sqlite3", t3);
-    BackupRecord listed = must(create_backup(db, "backup", std::nullopt));
+    BackupRecord listed = must(create_backup(db, BackupOperation::Backup, std::nullopt));
     // Not adopted: a copy under another name, a file of our name form that
     // is no database, one that is another program's (in WAL mode, which a
     // look inside would give side files), a folder.
@@ -160,8 +160,8 @@ TEST_F(BackupAdoptionTest, AFailedOrRestoreRowDoesNotCountAsListing)
 TEST_F(BackupAdoptionTest, ANewDatabaseInPlaceOfTheShopsListsTheShopsBackups)
 {
     exec_sql(db, "UPDATE app_settings SET store_name = 'Cửa hàng của tôi'");
-    BackupRecord first = must(create_backup(db, "backup", std::nullopt));
-    BackupRecord second = must(create_backup(db, "backup", std::nullopt));
+    BackupRecord first = must(create_backup(db, BackupOperation::Backup, std::nullopt));
+    BackupRecord second = must(create_backup(db, BackupOperation::Backup, std::nullopt));
     struct Case {
         char const* label;
         void (*replace)(fs::path const&);

@@ -36,8 +36,8 @@ protected:
 TEST_F(BackupFilesTest, WritesAVerifiedNamedCopyAndItsHistoryRow)
 {
     exec_sql(db, "INSERT INTO expenses (amount, category, description) VALUES (1234, 'rent', 'thuê')");
-    BackupRecord first = must(create_backup(db, "backup", std::nullopt));
-    BackupRecord second = must(create_backup(db, "backup", std::nullopt));
+    BackupRecord first = must(create_backup(db, BackupOperation::Backup, std::nullopt));
+    BackupRecord second = must(create_backup(db, BackupOperation::Backup, std::nullopt));
 
     std::regex name(R"(velm-sao-luu-\d{8}-\d{6}-[0-9a-f]{8}\.sqlite3)");
     EXPECT_TRUE(std::regex_match(first.file_name, name)) << first.file_name;
@@ -62,17 +62,17 @@ TEST_F(BackupFilesTest, WritesAVerifiedNamedCopyAndItsHistoryRow)
 
 TEST_F(BackupFilesTest, PrefixesByOperation)
 {
-    EXPECT_EQ(backup_file_prefix("safety_backup", std::nullopt), "velm-truoc-phuc-hoi");
-    EXPECT_EQ(backup_file_prefix("before_update", BackupVersions {"0.1.5", "0.2.0"}), "velm-truoc-cap-nhat-0.1.5-sang-0.2.0");
-    EXPECT_EQ(backup_file_prefix("before_update", std::nullopt), "velm-sao-luu");
-    EXPECT_EQ(backup_file_prefix("restore", std::nullopt), "velm-sao-luu");
+    EXPECT_EQ(backup_file_prefix(BackupOperation::SafetyBackup, std::nullopt), "velm-truoc-phuc-hoi");
+    EXPECT_EQ(backup_file_prefix(BackupOperation::BeforeUpdate, BackupVersions {"0.1.5", "0.2.0"}), "velm-truoc-cap-nhat-0.1.5-sang-0.2.0");
+    EXPECT_EQ(backup_file_prefix(BackupOperation::BeforeUpdate, std::nullopt), "velm-sao-luu");
+    EXPECT_EQ(backup_file_prefix(BackupOperation::Restore, std::nullopt), "velm-sao-luu");
 }
 
 TEST_F(BackupFilesTest, UpdatePreparationFlagRefusesUserBackupsButNotTheUpdatesOwn)
 {
     db.update_preparing->store(true);
-    for (char const* operation : {"backup", "safety_backup"}) {
-        SCOPED_TRACE(operation);
+    for (BackupOperation operation : {BackupOperation::Backup, BackupOperation::SafetyBackup}) {
+        SCOPED_TRACE(backup_operation_word(operation));
         auto before = files_in(db.backups_dir).size();
         auto refused = create_backup(db, operation, std::nullopt);
         ASSERT_TRUE(refused.is_error());
@@ -81,7 +81,7 @@ TEST_F(BackupFilesTest, UpdatePreparationFlagRefusesUserBackupsButNotTheUpdatesO
     }
     EXPECT_EQ(count_rows(db, "backup_history"), 0);
 
-    BackupRecord update = must(create_backup(db, "before_update", BackupVersions {"0.1.5", "0.2.0"}));
+    BackupRecord update = must(create_backup(db, BackupOperation::BeforeUpdate, BackupVersions {"0.1.5", "0.2.0"}));
     EXPECT_EQ(update.operation, "before_update");
     EXPECT_EQ(update.file_name.rfind("velm-truoc-cap-nhat-0.1.5-sang-0.2.0-", 0), 0u) << update.file_name;
     EXPECT_EQ(count_rows(db, "backup_history"), 1);
@@ -94,7 +94,7 @@ TEST_F(BackupFilesTest, AFailedWriteLeavesAFailedRowAndNoFile)
     std::ofstream(db.backups_dir) << "x";
 
     testing::internal::CaptureStderr();
-    auto failed = create_backup(db, "backup", std::nullopt);
+    auto failed = create_backup(db, BackupOperation::Backup, std::nullopt);
     std::string stderr_text = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(failed.is_error());
     EXPECT_EQ(failed.error(), validation(backup_messages::backup_write_failed));
@@ -106,8 +106,8 @@ TEST_F(BackupFilesTest, AFailedWriteLeavesAFailedRowAndNoFile)
     // With the flag set no row is written, except for the update's own backup.
     db.update_preparing->store(true);
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(create_backup(db, "backup", std::nullopt).is_error());
-    EXPECT_TRUE(create_backup(db, "before_update", BackupVersions {"0.1.5", "0.2.0"}).is_error());
+    EXPECT_TRUE(create_backup(db, BackupOperation::Backup, std::nullopt).is_error());
+    EXPECT_TRUE(create_backup(db, BackupOperation::BeforeUpdate, BackupVersions {"0.1.5", "0.2.0"}).is_error());
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(count_rows(db, "backup_history"), 2);
     EXPECT_EQ(query_text(db.database_path, "SELECT operation FROM backup_history ORDER BY id DESC LIMIT 1"), "before_update");
@@ -125,7 +125,7 @@ TEST_F(BackupFilesTest, ALocationBeyondTheColumnLimitFailsAsAWriteWithoutARow)
     Database far = db;
     far.backups_dir = deep;
     testing::internal::CaptureStderr();
-    auto failed = create_backup(far, "backup", std::nullopt);
+    auto failed = create_backup(far, BackupOperation::Backup, std::nullopt);
     testing::internal::GetCapturedStderr();
     ASSERT_TRUE(failed.is_error());
     EXPECT_EQ(failed.error(), validation(backup_messages::backup_write_failed));
@@ -155,7 +155,7 @@ TEST(BackupFilesPath, AFolderWhoseNameIsNotUtf8IsBackedUp)
 {
     TempDataFolder folder;
     Database db = must(init_database(folder.path() / "d\xFF\xFEli\xE1u"));
-    BackupRecord made = must(create_backup(db, "backup", std::nullopt));
+    BackupRecord made = must(create_backup(db, BackupOperation::Backup, std::nullopt));
     EXPECT_TRUE(fs::exists(db.backups_dir / made.file_name));
     EXPECT_NE(made.location.find("d\xEF\xBF\xBD\xEF\xBF\xBDli\xEF\xBF\xBD" "u"), std::string::npos) << made.location;
     EXPECT_FALSE(fs::exists(fs::path(made.location)));
@@ -164,6 +164,6 @@ TEST(BackupFilesPath, AFolderWhoseNameIsNotUtf8IsBackedUp)
 
 TEST_F(BackupFilesTest, NoTemporaryCopyStaysBehind)
 {
-    BackupRecord made = must(create_backup(db, "backup", std::nullopt));
+    BackupRecord made = must(create_backup(db, BackupOperation::Backup, std::nullopt));
     EXPECT_EQ(files_in(db.backups_dir), (std::set<std::string> {made.file_name}));
 }

@@ -52,7 +52,7 @@ protected:
     // `sql` as another tool would (foreign keys off, the copy stays one file).
     std::string crafted_backup(std::string const& name, std::string const& sql)
     {
-        BackupRecord copy = must(create_backup(db, "backup", std::nullopt));
+        BackupRecord copy = must(create_backup(db, BackupOperation::Backup, std::nullopt));
         fs::rename(db.backups_dir / copy.file_name, db.backups_dir / name);
         exec_sql_as_another_tool(db.backups_dir / name, sql);
         return name;
@@ -91,7 +91,7 @@ TEST_F(RestoreTest, TheConfirmationMustBeTheExactWords)
 
 TEST_F(RestoreTest, OnlySuccessfulBackupRowsAreRestorable)
 {
-    must(record_backup_failure(db.database_path, "f.sqlite3", "/f.sqlite3", "backup", "lỗi"));
+    must(record_backup_failure(db.database_path, "f.sqlite3", "/f.sqlite3", BackupOperation::Backup, "lỗi"));
     exec_sql(db, "INSERT INTO backup_history(file_name, location, status, operation) VALUES ('r.sqlite3', '/r', 'success', 'restore')");
     for (int64_t id : {1, 2, 3})
         EXPECT_EQ(restore(id).error(), not_found(today_messages::restore_backup_not_found)) << id;
@@ -99,7 +99,7 @@ TEST_F(RestoreTest, OnlySuccessfulBackupRowsAreRestorable)
 
 TEST_F(RestoreTest, TheChosenFileMustLieInTheBackupsFolder)
 {
-    BackupRecord real = must(create_backup(db, "backup", std::nullopt));
+    BackupRecord real = must(create_backup(db, BackupOperation::Backup, std::nullopt));
     fs::copy_file(db.backups_dir / real.file_name, folder.path() / "outside.sqlite3");
     fs::create_symlink(folder.path() / "outside.sqlite3", db.backups_dir / "link.sqlite3");
     struct Case {
@@ -125,9 +125,9 @@ TEST_F(RestoreTest, TheChosenFileMustLieInTheBackupsFolder)
 TEST_F(RestoreTest, RestoresTheChosenDataAndCarriesTheHistory)
 {
     set_marker("trước");
-    BackupRecord chosen = must(create_backup(db, "backup", std::nullopt));
+    BackupRecord chosen = must(create_backup(db, BackupOperation::Backup, std::nullopt));
     set_marker("sau");
-    BackupRecord later = must(create_backup(db, "backup", std::nullopt));
+    BackupRecord later = must(create_backup(db, BackupOperation::Backup, std::nullopt));
 
     BackupRecord restored = must(restore(chosen.id));
     EXPECT_EQ(restored.operation, "restore");
@@ -155,7 +155,7 @@ TEST_F(RestoreTest, RestoresTheChosenDataAndCarriesTheHistory)
 TEST_F(RestoreTest, TheSafetyCopysRowIsCarriedBesideTheNewestOthersWhenTheClockRanAhead)
 {
     set_marker("trước");
-    BackupRecord chosen = must(create_backup(db, "backup", std::nullopt));
+    BackupRecord chosen = must(create_backup(db, BackupOperation::Backup, std::nullopt));
     set_marker("sau");
     // 500 rows stamped after today: each would outrank the safety copy's.
     exec_sql(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
@@ -181,7 +181,7 @@ TEST_F(RestoreTest, TheSafetyCopysRowIsCarriedBesideTheNewestOthersWhenTheClockR
 TEST_F(RestoreTest, TheOldFilesLogNeverMeetsTheRestoredFile)
 {
     set_marker("trước");
-    BackupRecord chosen = must(create_backup(db, "backup", std::nullopt));
+    BackupRecord chosen = must(create_backup(db, BackupOperation::Backup, std::nullopt));
     set_marker("sau");
     exec_sql(db, "INSERT INTO expenses(amount, category, description) VALUES (5000, 'rent', 'chỉ trong log')");
     fs::path const wal = db.database_path.string() + "-wal";
@@ -204,7 +204,7 @@ TEST_F(RestoreTest, TheOldFilesLogNeverMeetsTheRestoredFile)
 TEST_F(RestoreTest, AWriteAfterTheCheckpointStopsTheSwap)
 {
     set_marker("trước");
-    BackupRecord chosen = must(create_backup(db, "backup", std::nullopt));
+    BackupRecord chosen = must(create_backup(db, BackupOperation::Backup, std::nullopt));
     set_marker("sau");
     test_seams::ScopedSeam late("restore.copied",
         [&] { exec_sql(db, "INSERT INTO expenses(amount, category, description) VALUES (7000, 'rent', 'muộn')"); });
@@ -264,7 +264,7 @@ TEST_F(RestoreTest, AFileTheHealthCheckRefusesLeavesTheLiveDataInPlace)
 
 TEST_F(RestoreTest, WhileAnUpdateIsPreparedNothingIsMoved)
 {
-    BackupRecord chosen = must(create_backup(db, "backup", std::nullopt));
+    BackupRecord chosen = must(create_backup(db, BackupOperation::Backup, std::nullopt));
     set_marker("giữ");
     set_update_preparing(db);
     auto before = files_in(folder.path());

@@ -54,7 +54,7 @@ protected:
     // A listed backup of the live data, then changed by `sql` behind the program's back.
     BackupRecord crafted_backup(char const* sql)
     {
-        BackupRecord copy = must(create_backup(db, "backup", std::nullopt));
+        BackupRecord copy = must(create_backup(db, BackupOperation::Backup, std::nullopt));
         exec_sql_as_another_tool(db.backups_dir / copy.file_name, sql);
         return copy;
     }
@@ -88,7 +88,7 @@ TEST_F(BackupSchemaTest, CopiesOfEveryVersionTheProgramWrotePass)
         auto verified = verify_backup_file(copy);
         EXPECT_FALSE(verified.is_error()) << verified.error().message;
     }
-    EXPECT_FALSE(verify_backup_file(db.backups_dir / must(create_backup(db, "backup", std::nullopt)).file_name).is_error());
+    EXPECT_FALSE(verify_backup_file(db.backups_dir / must(create_backup(db, BackupOperation::Backup, std::nullopt)).file_name).is_error());
 }
 
 TEST_F(BackupSchemaTest, TheRestoreRefusesThemAndTheLiveFileStaysAsItWas)

@@ -94,7 +94,7 @@ TEST_F(DiskFullTest, ABackupThatDoesNotFitSaysSoAndLeavesNoFile)
     auto backups_before = std::distance(fs::directory_iterator(db.backups_dir), fs::directory_iterator());
     leave_free(48 << 10);
     testing::internal::CaptureStderr();
-    auto failed = create_backup(db, "backup", std::nullopt);
+    auto failed = create_backup(db, BackupOperation::Backup, std::nullopt);
     std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(failed.is_error());
     EXPECT_EQ(failed.error(), validation(backup_messages::backup_write_failed));
@@ -110,7 +110,7 @@ TEST_F(DiskFullTest, ARestoreWhoseCopyDoesNotFitKeepsTheLiveData)
     // A large backup, then a small live file: the safety copy fits, the working copy does not.
     exec_sql(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
                  "INSERT INTO expenses(amount, category, description) SELECT i, 'other', printf('%.500c', 'x') FROM n");
-    int64_t chosen = must(create_backup(db, "backup", std::nullopt)).id;
+    int64_t chosen = must(create_backup(db, BackupOperation::Backup, std::nullopt)).id;
     exec_sql(db, "DELETE FROM expenses");
     exec_sql(db, "VACUUM");
     set_marker("giữ nguyên");

@@ -50,7 +50,7 @@ protected:
     {
         db = must(init_database(data));
         set_marker("đã sao lưu");
-        chosen = must(create_backup(db, "backup", std::nullopt)).id;
+        chosen = must(create_backup(db, BackupOperation::Backup, std::nullopt)).id;
         set_marker("hiện tại");
     }
 

@@ -54,7 +54,7 @@ TEST(RestoreLeftovers, StartUpRemovesThemBesideASoundDatabaseOnly)
     fs::path data = home.path() / "com.orvan.velm";
     AppHandle app {data, "0.1.5"};
     Database db = must(init_database(data));
-    BackupRecord kept = must(create_backup(db, "backup", std::nullopt));
+    BackupRecord kept = must(create_backup(db, BackupOperation::Backup, std::nullopt));
     for (char const* name : {"restore-a.tmp", "restore-a.tmp-wal", "before-restore-b.tmp", "notes.txt"})
         touch(data / name);
     touch(db.backups_dir / "velm-sao-luu-20261216-000000-00000000.sqlite3.tmp");

@@ -110,9 +110,9 @@ TEST_F(DashboardTest, StockAlertsFollowTheLevels)
 
 TEST_F(DashboardTest, TheLatestBackupRowIsAnswerdWhateverItsKind)
 {
-    BackupRecord made = must(create_backup(db, "backup", std::nullopt));
+    BackupRecord made = must(create_backup(db, BackupOperation::Backup, std::nullopt));
     EXPECT_EQ(must(today_dashboard(db)).latest_backup->id, made.id);
-    must(record_backup_failure(db.database_path, "x.sqlite3", "/x.sqlite3", "backup", "lỗi"));
+    must(record_backup_failure(db.database_path, "x.sqlite3", "/x.sqlite3", BackupOperation::Backup, "lỗi"));
     auto latest = must(today_dashboard(db)).latest_backup;
     ASSERT_TRUE(latest.has_value());
     EXPECT_EQ(latest->status, "failed");

@@ -15,6 +15,8 @@ import type {
   DebtHistoryFilter,
   DebtTransaction,
   Expense,
+  PaperSetup,
+  PrintOutcome,
   PrinterSettingsInput,
   Product,
   ProductImageData,
@@ -45,7 +47,6 @@ import type {
   UpdateRuntimeInfo,
   UpdateProductInput,
 } from "./records";
-import type { PaperSetup, PrintOutcome } from "./print/printPage";
 
 /** A command that takes no argument; the page still sends an empty object. */
 type NoArgs = Record<string, never>;

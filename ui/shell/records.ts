@@ -494,3 +494,13 @@ export interface UpdateHandle {
   body?: string | null;
   rawJson?: Record<string, unknown> | null;
 }
+
+// ---- Printing ----------------------------------------------------------------
+
+export type PaperSetup = "receipt-80" | "a5-portrait" | "a4-portrait";
+
+export interface PrintOutcome {
+  printed: boolean;
+  /** The PDF written instead of printing (automation only). */
+  file: string | null;
+}

@@ -10,19 +10,12 @@
 // print without one shows the current page whole, without the shell's frame
 // and notices.
 import { invokeCommand, isDesktopShell } from "../invoke";
-
-export type PaperSetup = "receipt-80" | "a5-portrait" | "a4-portrait";
+import type { PaperSetup, PrintOutcome } from "../records";
 
 export interface PrintOptions {
   paper: PaperSetup;
   /** The print area printed alone; a receipt's paper is as tall as it. */
   elementId?: string;
-}
-
-export interface PrintOutcome {
-  printed: boolean;
-  /** The PDF written instead of printing (automation only). */
-  file: string | null;
 }
 
 const PRINTING_AREA = "data-printing-area";
