@@ -100,14 +100,13 @@ import { useLatest } from "../../shell/useLatest";
 import { useScanFocus } from "./useScanFocus";
 import { useDrawnAfterScan } from "./useDrawnAfterScan";
 import "./sales.css";
-import { Notices, useToast } from "../../shell/dialog/Notices";
+import { Notices, TOAST_MS, useToast } from "../../shell/dialog/Notices";
 
 export interface SalesPageProps {
   /** The view the page opens with; read once when it mounts. */
   initialView?: "checkout" | "history";
 }
 
-const TOAST_MS = 2800;
 const NOT_FOUND = "Không tìm thấy hàng hóa. Bạn có thể thêm nhanh để bán ngay.";
 
 // Drawn again only when what it shows changed: a scan's first frame leaves it as it was.
@@ -129,7 +128,7 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   const error = notice.text;
   // Setting the text already shown draws nothing.
   const setError = useCallback((text: string) => setNotice((shown) => (shown.text === text && shown.orderId === null ? shown : pageNotice(text))), []);
-  const [toast, setToast] = useToast(TOAST_MS);
+  const [toast, setToast] = useToast(TOAST_MS.sales);
   // One command of the page at a time: close, checkout, quick add, return.
   const { busy, begin, end, isBusy } = useBusyGuard();
   const [loading, setLoading] = useState(true);
