@@ -55,7 +55,7 @@ export const PANEL_PAUSE_MS = 100;
  */
 export const TEXT_PAUSE_MS = 250;
 
-/** The automatic save of an open order after its last change: one save for a run of keys, soon enough to lose nothing. */
+/** The automatic save of an open order after its last change: one save for a run of keys; a page switch, the close and an update flush what waits. */
 export const AUTOSAVE_DELAY_MS = 450;
 
 /** How long the counter must have had no key before the list is read again after a sale. */
