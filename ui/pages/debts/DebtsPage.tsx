@@ -21,7 +21,7 @@ import { useShortcuts } from "../../shell/shortcuts/ShortcutProvider";
 import type { ShortcutDefinition } from "../../shell/shortcuts/registry";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
 import { printAfterRender } from "../../shell/print/printPage";
-import { Notices, useToast } from "../../shell/dialog/Notices";
+import { Notices, TOAST_MS, useToast } from "../../shell/dialog/Notices";
 import { useBusyGuard } from "../../shell/useBusyGuard";
 import { useLatest } from "../../shell/useLatest";
 import { refuseSubmit } from "../../shell/inputs/refusals";
@@ -47,7 +47,7 @@ const TABS: [PartyKind, string, string][] = [
 
 export function DebtsPage() {
   const [error, setError] = useState("");
-  const [toast, showToast] = useToast();
+  const [toast, showToast] = useToast(TOAST_MS.debts);
   const debts = useDebtBook(setError);
   const { book, accounts, selectedId, history } = debts;
   const [settledShown, setSettledShown] = useState(false);

@@ -68,7 +68,7 @@ import { typedText } from "./typedText";
 import { useAfterFrame } from "../../shell/useAfterFrame";
 import { useCatalogue } from "./useCatalogue";
 import "./products.css";
-import { Notices, useToast } from "../../shell/dialog/Notices";
+import { Notices, TOAST_MS, useToast } from "../../shell/dialog/Notices";
 import { useBusyGuard } from "../../shell/useBusyGuard";
 import { refuseSubmit } from "../../shell/inputs/refusals";
 
@@ -80,7 +80,6 @@ interface StockDialogState {
   reason: string;
 }
 
-const TOAST_MS = 2600;
 const LIST_SECTION = "Hàng hóa";
 const FORM_SECTION = "Biểu mẫu hàng hóa";
 
@@ -111,7 +110,7 @@ function ProductsScreen() {
   const [unitDialog, setUnitDialog] = useState<UnitDialogState>({ open: false, text: "" });
   const [stockDialog, setStockDialog] = useState<StockDialogState | null>(null);
   const [stopOpen, setStopOpen] = useState(false);
-  const [toast, setToast] = useToast(TOAST_MS);
+  const [toast, setToast] = useToast(TOAST_MS.products);
   const { busy: saving, begin, end } = useBusyGuard();
 
   const dialogOpen = unitDialog.open || stockDialog !== null || stopOpen;

@@ -3,7 +3,7 @@
 // the page hears of it for when the view comes back. The hits follow the
 // text in the task after the key's frame: the key's frame draws its text
 // alone (the search and the hits' rows were half of a key's time,
-// docs/decisions/0007); keys that come before that task (a scanner's
+// docs/decisions/0017); keys that come before that task (a scanner's
 // digits) are searched once, at the last.
 import { memo, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { flushSync } from "react-dom";

@@ -21,7 +21,7 @@ import { errorMessageOf } from "../../shell/invoke";
 import { useShortcuts } from "../../shell/shortcuts/ShortcutProvider";
 import type { ShortcutDefinition } from "../../shell/shortcuts/registry";
 import { printPage } from "../../shell/print/printPage";
-import { Notices, useToast } from "../../shell/dialog/Notices";
+import { Notices, TOAST_MS, useToast } from "../../shell/dialog/Notices";
 import { useBusyGuard } from "../../shell/useBusyGuard";
 import { useRefusedFields } from "../../shell/inputs/refusals";
 import "../common/common.css";
@@ -91,7 +91,7 @@ function PurchasesScreen({ onOpenProducts }: PurchasesPageProps) {
   const [cancelOpen, setCancelOpen] = useState(false);
   const [lineToRemove, setLineToRemove] = useState<number | null>(null);
   const [error, setError] = useState("");
-  const [toast, showToast] = useToast();
+  const [toast, showToast] = useToast(TOAST_MS.purchases);
   const [filter, setFilter] = useState<PurchaseHistoryFilter>(defaultFilter);
   const [historyRows, setHistoryRows] = useState<PurchaseReceiptSummary[]>([]);
   const [historyLoading, setHistoryLoading] = useState(false);

@@ -5,7 +5,8 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { act, createRef } from "react";
 import { ShortcutProvider } from "../../shell/shortcuts/ShortcutProvider";
 import { cleanup, render, typeInto } from "../../test/render";
-import { AFTER_CLEAR_MS, AFTER_CLEAR_PAUSE_MS, ProductSearch, RESULTS_PAUSE_MS, SEARCH_FIELD_ID, type ProductSearchHandle } from "./ProductSearch";
+import { ProductSearch, SEARCH_FIELD_ID, type ProductSearchHandle } from "./ProductSearch";
+import { AFTER_CLEAR_MS, AFTER_CLEAR_PAUSE_MS, RESULTS_PAUSE_MS } from "./timing";
 import { buildSearchIndex } from "./search";
 import type { SaleProduct } from "./records";
 

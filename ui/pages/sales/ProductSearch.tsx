@@ -8,6 +8,7 @@ import { formatMoney } from "./format";
 import { ProductPicture } from "./ProductPicture";
 import type { ShownProduct } from "./records";
 import { createProductSearch, moreResultsText, type SearchIndex } from "./search";
+import { AFTER_CLEAR_MS, AFTER_CLEAR_PAUSE_MS, RESULTS_PAUSE_MS } from "./timing";
 
 interface Props {
   searchIndex: SearchIndex<ShownProduct>;
@@ -23,25 +24,6 @@ export interface ProductSearchHandle {
 }
 
 export const SEARCH_FIELD_ID = "sales-product-search";
-
-/**
- * How long the results wait after a change of the text. A scanner types its
- * digits a few ms apart and ends with Enter, which adds the product: its
- * intermediate texts are never searched nor drawn. A person sees the results
- * one frame or two after a key.
- */
-export const RESULTS_PAUSE_MS = 30;
-
-/**
- * For this long after the page emptied the field (a scan added its line),
- * the results wait AFTER_CLEAR_PAUSE_MS, counted from the first task after
- * the key's frame: the next scan's digits come at once, while the page
- * draws the line, and they reached it more than 30 ms apart (up to 100 ms
- * under load), so the results of its first digit (nearly every product)
- * were drawn in the middle of the scan and held its keys back.
- */
-export const AFTER_CLEAR_MS = 300;
-export const AFTER_CLEAR_PAUSE_MS = 150;
 
 function SearchForm({ searchIndex, onAdd, onSubmit, onQuickAdd }: Props, ref: ForwardedRef<ProductSearchHandle>) {
   const form = useRef<HTMLFormElement>(null);

@@ -1,71 +1,8 @@
 // The counter screen: open orders in tabs, the product search and the cart,
 // the payment, and the history with returns and reprints. This file holds the
-// page's state and one useBusyGuard for its commands (close, checkout, quick
-// add, return); salesShortcuts.ts is the table of the counter's shortcuts over
-// what the page shows, and SalesDialogs.tsx draws its dialogs (SalesDialog
-// names the open one), each of which holds its own fields.
-//
-// Pure rules live beside their Vitest tables (openOrders: tabs and undo;
-// draftSaver: the autosave chain and flush; cart, payment, search, history,
-// notice, saleCatalogue); hooks keep them in state:
-// - useOpenOrders is the one home of an open order's life in the database:
-//   the autosave, the flush, close() and checkout(). The database holds
-//   exactly the tabs: an order checked out, closed or undone away is retired
-//   in DraftSaver, so no save posted later writes it again, and an undo
-//   deletes the stored orders that left the list. A checkout cancels the
-//   autosave timer, retires the order, waits for the save chain, calls
-//   sale_checkout, then drops the order and empties the undo stack; a refusal
-//   restores the order, schedules its save and rejects. The page then clears
-//   the dialog and the search, counts the sold quantities out of the stock
-//   shown, shows the toast and prints the receipt when asked.
-// - DraftSaver reports each save with its order. A refused save is said in
-//   a notice of its own that names the line at fault (notice.saveProblemText)
-//   and stays until that order saves again; the page's own text about a line
-//   goes once its order saves. A field that shows a refused text leaves its
-//   order the value from before that typing, so every order is saved whole.
-// - The catalogue (saleCatalogue.ts: the list, its index, by id and by place)
-//   comes from catalogueSource.ts: a worker (catalogue.worker.ts) reads it as
-//   a framed call off the page's thread and answers later loads with what
-//   differs. useSaleCatalogueCache keeps it for the life of the window and
-//   loads it again only when ui/shell/catalogueChanges.ts has counted a call
-//   that may change it; a kept catalogue shows the counter at once, a stale
-//   one is read again behind it, and after a checkout once no key has come
-//   for 1.5 s (docs/decisions/0006). Without a worker (the page tests) the
-//   list is read on the page. useSaleCatalogue reads no picture: a tile or a
-//   cart row reads its own through the shell's picture cache while shown.
-// - takeScan (useScanHandler, docs/decisions/0013) takes a scan recognised
-//   wherever the keys were: the field it typed into gets its text back (and
-//   the undo steps its digits made are dropped) and the code goes to the cart; the payment review adds it and stays open;
-//   a confirmation holds it until it closes; the quick add takes it as its
-//   barcode.
-// - useScanFocus gives the search field the focus whenever the counter shows
-//   (no dialog) or changes its open order, unless the focus is in one of the
-//   counter's own fields: a barcode scanner types into whatever holds it. A
-//   character typed while the focus rests on something that takes no typing
-//   goes to the search field too. A refused scan stays selected whole, so the
-//   next one replaces it; Enter or Esc in a line's quantity or price field
-//   goes back to the search field.
-//
-// Speed (docs/decisions/0007): the columns, the cart and the toolbar are
-// layout boundaries; ProductSearch holds its own text and shows results 30 ms
-// after the last change (RESULTS_PAUSE_MS), so a scanner's digits are never
-// searched one by one, while Enter always reads the field; the field is
-// emptied with its focus stepped out; cart rows, the cart and the tabs are
-// memoised; the order's own fields (CheckoutPanel's OrderText and CashField)
-// hand each key's text to the order through orders.typeIntoActive, which
-// holds it at once and draws the counter with it only once the keys pause
-// (the balance line follows the cash through orders.subscribe): what acts on
-// those texts or the cash (the review, the checkout) reads
-// orders.activeNow(), not the last render's order. A scan's frame draws the
-// cart and the emptied field alone (useDrawnAfterScan): the tabs follow a
-// frame later, the panel once the keys pause; any other change of the
-// orders draws them at once.
-//
-// Layout: at 1024 × 768 the counter needs no scroll of its own: five tabs
-// with "Đơn mới" outside the tab strip, the checkout panel in one flow
-// (fields on top, totals and buttons at the bottom); the error and the
-// toast stand in the shell's notice place, over no control of the counter
-// (outside the shell, sales.css floats them over the left column).
+// page's state and one useBusyGuard for its commands. Its parts and their
+// rules: docs/architecture.md, "The Sales page"; the catalogue 0006, a scan
+// 0013, the speed 0016 to 0019 (docs/decisions/); every pause: timing.ts.
 import { memo, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { catalogueChangeCount } from "../../shell/catalogueChanges";
 import { errorMessageOf } from "../../shell/invoke";
@@ -100,14 +37,13 @@ import { useLatest } from "../../shell/useLatest";
 import { useScanFocus } from "./useScanFocus";
 import { useDrawnAfterScan } from "./useDrawnAfterScan";
 import "./sales.css";
-import { Notices, useToast } from "../../shell/dialog/Notices";
+import { Notices, TOAST_MS, useToast } from "../../shell/dialog/Notices";
 
 export interface SalesPageProps {
   /** The view the page opens with; read once when it mounts. */
   initialView?: "checkout" | "history";
 }
 
-const TOAST_MS = 2800;
 const NOT_FOUND = "Không tìm thấy hàng hóa. Bạn có thể thêm nhanh để bán ngay.";
 
 // Drawn again only when what it shows changed: a scan's first frame leaves it as it was.
@@ -129,7 +65,7 @@ function SalesScreen({ initialView = "checkout" }: SalesPageProps) {
   const error = notice.text;
   // Setting the text already shown draws nothing.
   const setError = useCallback((text: string) => setNotice((shown) => (shown.text === text && shown.orderId === null ? shown : pageNotice(text))), []);
-  const [toast, setToast] = useToast(TOAST_MS);
+  const [toast, setToast] = useToast(TOAST_MS.sales);
   // One command of the page at a time: close, checkout, quick add, return.
   const { busy, begin, end, isBusy } = useBusyGuard();
   const [loading, setLoading] = useState(true);

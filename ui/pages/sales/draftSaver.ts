@@ -8,8 +8,7 @@
 // Commands run in the order they are posted, so a save already posted before
 // the checkout or the delete lands before it and is harmless.
 import type { OpenOrder } from "./records";
-
-export const AUTOSAVE_DELAY_MS = 450;
+import { AUTOSAVE_DELAY_MS } from "./timing";
 
 export interface DraftStore {
   save: (order: OpenOrder) => Promise<unknown>;

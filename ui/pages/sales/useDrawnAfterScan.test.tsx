@@ -2,7 +2,8 @@ import { act, useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { cleanup, render } from "../../test/render";
 import { ShortcutProvider } from "../../shell/shortcuts/ShortcutProvider";
-import { PANEL_PAUSE_MS, useDrawnAfterScan, type DrawnAfterScan } from "./useDrawnAfterScan";
+import { PANEL_PAUSE_MS } from "./timing";
+import { useDrawnAfterScan, type DrawnAfterScan } from "./useDrawnAfterScan";
 
 let current: DrawnAfterScan<number> | null = null;
 function Probe({ value }: { value: number }) {

@@ -11,9 +11,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useKeyEntry } from "../../shell/shortcuts/ShortcutProvider";
 import { useAfterFrame } from "../../shell/useAfterFrame";
-
-/** How long no key must come before the panel is drawn with the scans. */
-export const PANEL_PAUSE_MS = 100;
+import { PANEL_PAUSE_MS } from "./timing";
 
 /** What the tabs and the panel draw, each as of now or as it was before a scan. */
 export interface DrawnAfterScan<T> {

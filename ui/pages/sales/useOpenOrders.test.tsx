@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act } from "react";
 import { cleanup, render } from "../../test/render";
 import { installProgram, removeProgram } from "../../test/fakeProgram";
-import { AUTOSAVE_DELAY_MS } from "./draftSaver";
+import { AUTOSAVE_DELAY_MS } from "./timing";
 import { newOpenOrder } from "./openOrders";
 import type { OpenOrder } from "./records";
 import { useOpenOrders, type OpenOrdersApi } from "./useOpenOrders";

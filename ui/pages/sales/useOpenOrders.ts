@@ -5,7 +5,8 @@
 import { startTransition, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { registerOpenOrderFlush } from "../../shell/openOrderFlush";
 import { checkout as checkoutOrder, deleteOpenOrder, saveOpenOrder } from "./commands";
-import { AUTOSAVE_DELAY_MS, DraftSaver, type SaveReport } from "./draftSaver";
+import { DraftSaver, type SaveReport } from "./draftSaver";
+import { AUTOSAVE_DELAY_MS, TEXT_PAUSE_MS } from "./timing";
 import {
   activeOrderOf,
   closeOrder,
@@ -70,13 +71,6 @@ export interface SaveEvents {
   failed: (failure: unknown, order?: OpenOrder) => void;
   saved: (order: OpenOrder) => void;
 }
-
-/**
- * How long the counter waits after a key in the order's texts before it is
- * drawn with them: only the field (and the balance, through subscribe) is
- * drawn per key, not the whole counter.
- */
-export const TEXT_PAUSE_MS = 250;
 
 export function useOpenOrders(events: SaveEvents): OpenOrdersApi {
   const [state, setState] = useState<OrdersState>({ orders: [], activeId: null, undoStack: [] });

@@ -12,10 +12,9 @@ import type { ShownProduct } from "./records";
 import { makeCatalogue, type Catalogue, type SoldLine } from "./saleCatalogue";
 import { SaleCatalogueCache } from "./saleCatalogueCache";
 import { shownPicture } from "../../shell/pictures/pictureSize";
+import { QUIET_MS } from "./timing";
 
 const kept = new SaleCatalogueCache(catalogueSource());
-/** How long the counter must have had no key before the list is read again after a sale. */
-export const QUIET_MS = 1500;
 const NONE = makeCatalogue<ShownProduct>([]);
 
 export function useSaleCatalogue() {

@@ -31,7 +31,7 @@ import { errorMessageOf } from "../../shell/invoke";
 import type { AppSettings } from "../../shell/records";
 import { printAfterRender } from "../../shell/print/printPage";
 import { useShortcuts } from "../../shell/shortcuts/ShortcutProvider";
-import { Toast, useToast } from "../../shell/dialog/Notices";
+import { TOAST_MS, Toast, useToast } from "../../shell/dialog/Notices";
 import { useBusyGuard } from "../../shell/useBusyGuard";
 import { BackupListView } from "./backup/BackupListView";
 import { BackupSettingsGroup } from "./backup/BackupSettingsGroup";
@@ -68,7 +68,6 @@ const GROUP_ICONS: Record<SettingsGroupId, LucideIcon> = {
   update: RefreshCw,
 };
 
-const TOAST_MS = 4000;
 
 export function SettingsPage({ onStoreNameChange }: SettingsPageProps) {
   const [group, setGroup] = useState<SettingsGroupId>("store");
@@ -77,7 +76,7 @@ export function SettingsPage({ onStoreNameChange }: SettingsPageProps) {
   const [loading, setLoading] = useState(true);
   const { busy: saving, begin, end } = useBusyGuard();
   const [error, setError] = useState("");
-  const [toast, setToast] = useToast(TOAST_MS);
+  const [toast, setToast] = useToast(TOAST_MS.settings);
   const [receiptShown, setReceiptShown] = useState(false);
   const live = useRef(true);
   const form = useRef<HTMLFormElement>(null);

@@ -32,7 +32,7 @@ import { printPage } from "../../shell/print/printPage";
 import { ShortcutKey } from "../../shell/shortcuts/ShortcutKey";
 import { useShortcuts } from "../../shell/shortcuts/ShortcutProvider";
 import { formatCount, formatMoney, formatTimeOfDay } from "../common/format";
-import { ErrorAlert, Toast, useToast } from "../../shell/dialog/Notices";
+import { ErrorAlert, TOAST_MS, Toast, useToast } from "../../shell/dialog/Notices";
 import { Empty } from "./Empty";
 import { backupCardState } from "./backupCard";
 import { createExpense, restoreBackup } from "./commands";
@@ -55,7 +55,7 @@ export function TodayPage({ onOpenSalesHistory, onOpenProducts }: TodayPageProps
   const [error, setError] = useState("");
   const { dashboard, backups, selected, setSelected, loading, reloadDashboard, reloadBackups } = useTodayData(setError);
   const [dialog, setDialog] = useState<DialogKind>("none");
-  const [toast, setToast] = useToast(4000);
+  const [toast, setToast] = useToast(TOAST_MS.today);
   const [amount, setAmount] = useState<NumericValue>("");
   const [category, setCategory] = useState<ExpenseCategory>("other");
   const [description, setDescription] = useState("");

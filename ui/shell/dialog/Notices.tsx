@@ -7,12 +7,21 @@
 import { createContext, useCallback, useContext, useEffect, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { AlertCircle, Check, CheckCircle2, X } from "lucide-react";
+import type { PageId } from "../records";
 import "./dialog.css";
 
-export const TOAST_MS = 3500;
+/** How long a success toast stays, for every page that shows one; the pages differ. */
+export const TOAST_MS = {
+  sales: 2800,
+  products: 2600,
+  purchases: 3500,
+  debts: 3500,
+  today: 4000,
+  settings: 4000,
+} as const satisfies Partial<Record<PageId, number>>;
 
 /** A toast text that clears itself `ms` after it was set; a new text restarts the time, "" clears it. */
-export function useToast(ms = TOAST_MS): [string, (text: string) => void] {
+export function useToast(ms: number): [string, (text: string) => void] {
   const [toast, setToast] = useState({ text: "", serial: 0 });
   useEffect(() => {
     if (toast.text === "") return;

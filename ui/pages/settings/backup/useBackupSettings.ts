@@ -8,7 +8,7 @@ import { useBusyGuard } from "../../../shell/useBusyGuard";
 import { formatDateTime } from "../../common/format";
 import type { StatusFilter } from "./backupList";
 import { listBackups, restoreBackup, revealBackupFile } from "./commands";
-import { useToast } from "../../../shell/dialog/Notices";
+import { TOAST_MS, useToast } from "../../../shell/dialog/Notices";
 
 export interface BackupSettingsOptions {
   /** Reloads the rest of the Settings page after a restore or a backup elsewhere. */
@@ -18,7 +18,7 @@ export interface BackupSettingsOptions {
 export function useBackupSettings({ onReloadSettings }: BackupSettingsOptions = {}) {
   const [backups, setBackups] = useState<BackupRecord[]>([]);
   const [error, setError] = useState("");
-  const [toast, setToast] = useToast(4000);
+  const [toast, setToast] = useToast(TOAST_MS.settings);
   const [listOpen, setListOpen] = useState(false);
   const [statusFilter, setStatusFilter] = useState<StatusFilter>("all");
   const [search, setSearch] = useState("");
