@@ -23,7 +23,7 @@ function startBare(env) {
   let stderr = "";
   child.stderr.on("data", (d) => (stderr += d));
   const ended = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal, stderr })));
-  return { child, ended };
+  return { child, ended, stderr: () => stderr };
 }
 
 async function endedWithin(run, ms) {
@@ -171,10 +171,17 @@ for (const [kind, plant, reason] of planted) {
     const env = { DISPLAY: xvfb.display, XDG_DATA_HOME: path.join(home, "data"), XDG_CACHE_HOME: path.join(home, "cache") };
     const starts = [];
     try {
+      // What a start that showed no box did, for a failure to say.
+      const seen = (which) => () => {
+        const start = starts[which];
+        const windows = execFileSync("xwininfo", ["-root", "-tree"], { env: xenv(xvfb.display), encoding: "utf8" }).match(/^\s+0x\w+ .*$/gm) ?? [];
+        return `the ${which === 0 ? "first" : "second"} start's window (exit ${start.child.exitCode} ${start.child.signalCode}, ` +
+          `stderr ${JSON.stringify(start.stderr())}, windows ${JSON.stringify(windows.map((w) => w.trim()))})`;
+      };
       starts.push(startBare(env));
-      await waitFor(() => windowsNamed(xvfb.display, "VELM Compact").length === 1, 15000, "the first start's window");
+      await waitFor(() => windowsNamed(xvfb.display, "VELM Compact").length === 1, 15000, seen(0));
       starts.push(startBare(env));
-      await waitFor(() => windowsNamed(xvfb.display, "VELM Compact").length === 2, 15000, "the second start's window");
+      await waitFor(() => windowsNamed(xvfb.display, "VELM Compact").length === 2, 15000, seen(1));
       const boxes = windowsNamed(xvfb.display, "VELM Compact");
       for (const box of boxes) {
         const geometry = execFileSync("xdotool", ["getwindowgeometry", box], { env: xenv(xvfb.display), encoding: "utf8" });
