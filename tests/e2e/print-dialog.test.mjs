@@ -9,12 +9,12 @@
 // Without the driver the page cannot be asked what it shows: the tests wait
 // on what they can see from outside, the dialog's window (X), the jobs
 // (lpstat) and the rows (sqlite3).
-import { after, before, describe, test } from "node:test";
+import { after, afterEach, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { artifactsDir, groupEnded, programPath, startXvfb } from "./harness.mjs";
+import { artifactsDir, buildDir, groupEnded, programPath, startXvfb } from "./harness.mjs";
 import { freshDataHome, query, removeFolder, velmCmd, waitFor } from "./support.mjs";
 import { cupsSkip, startCups } from "./cups.mjs";
 
@@ -99,11 +99,13 @@ async function startBareProgram(dataHome, env) {
     keys: (window, ...keys) => xdotool("windowfocus", "--sync", window, "key", "--clearmodifiers", "--delay", "40", ...keys),
     /** A person typing a text, `delay` ms a key. */
     type: (window, text, delay) => xdotool("windowfocus", "--sync", window, "type", "--delay", String(delay), text),
-    /** A scanner: the code's characters 8 ms apart, then Enter. */
+    /** A scanner: the code and its Enter in one burst (velm-e2e-xburst). */
     scan: (window, code) => {
-      // Ahead of the load, as a scanner is: xdotool's own delay is what the burst rule judges.
-      execFileSync("nice", ["-n", "-10", "xdotool", "windowfocus", "--sync", window, "type", "--delay", "8", code], { env: xenv, timeout: 20000 });
-      xdotool("windowfocus", "--sync", window, "key", "Return");
+      // The whole burst in one write, as a scanner's keys reach a real X
+      // server: typed key by key, a loaded X server stretches it into a
+      // person's rhythm, which the filter rightly lets through.
+      xdotool("windowfocus", "--sync", window);
+      execFileSync(path.join(buildDir, "velm-e2e-xburst"), [code, "Return"], { env: xenv, timeout: 20000 });
     },
     resize: (width, height) => xdotool("windowsize", "--sync", main, String(width), String(height)),
     /** An X capture of the whole screen, dialogs included. */
@@ -161,8 +163,13 @@ describe("the system print dialog", () => {
   before(async () => {
     cups = await startCups();
   });
-  after(async () => {
+  // A test that failed halfway leaves its program running: stopped here, or
+  // the next test's start would lose it and the file would never end.
+  afterEach(async () => {
     await app?.stop();
+    app = null;
+  });
+  after(async () => {
     await cups?.stop();
     removeFolder(dataHome);
   });
