@@ -17,7 +17,7 @@
 // across two starts (e.g. to test that something persists).
 // Notes: WebDriver key actions reach the page but bypass GTK; scripts run
 // through executeScript bypass the page's security policy.
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
 import net from "node:net";
 import os from "node:os";
@@ -80,6 +80,22 @@ export async function startXvfb() {
     10000,
     () => `Xvfb did not start: ${log}`,
   );
+  // The display number comes before the server takes clients: a program
+  // started at once on a loaded machine could not open the display and
+  // ended with 101. Ready once it has answered a client.
+  const deadline = Date.now() + 10000;
+  for (;;) {
+    try {
+      execFileSync("xdotool", ["getdisplaygeometry"], { env: { ...process.env, DISPLAY: display }, stdio: "pipe" });
+      break;
+    } catch {
+      if (Date.now() > deadline) {
+        await killGroup(xvfb);
+        throw new Error(`Xvfb ${display} never answered: ${log}`);
+      }
+      await new Promise((r) => setTimeout(r, 20));
+    }
+  }
   return { display, stop: () => killGroup(xvfb) };
 }
 

@@ -51,14 +51,6 @@ function seedShop() {
 async function startBareProgram(dataHome, env) {
   const xvfb = await startXvfb();
   const xenv = { ...process.env, DISPLAY: xvfb.display };
-  // The server takes clients once it answers one; the program would stop at once on a display it cannot open.
-  await waitFor(async () => {
-    try {
-      return execFileSync("xdotool", ["getdisplaygeometry"], { env: xenv, stdio: "pipe" }).length > 0;
-    } catch {
-      return false;
-    }
-  }, 10000, `the X server ${xvfb.display}`);
   const child = spawn(programPath, [], {
     env: {
       ...process.env, ...env, DISPLAY: xvfb.display,
