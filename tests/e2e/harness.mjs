@@ -88,7 +88,8 @@ export async function startXvfb() {
     try {
       execFileSync("xdotool", ["getdisplaygeometry"], { env: { ...process.env, DISPLAY: display }, stdio: "pipe" });
       break;
-    } catch {
+    } catch (error) {
+      if (error.status == null) throw error;  // not the server's "no" but ours
       if (Date.now() > deadline) {
         await killGroup(xvfb);
         throw new Error(`Xvfb ${display} never answered: ${log}`);
