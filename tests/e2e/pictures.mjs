@@ -38,15 +38,20 @@ export function pngPicture(width, height, { red = 40, noise = 0, seed = 1 } = {}
       rows[at + 2] = ((y * 255) / height) & 0xff;
     }
   }
+  return pngFile(width, height, 2, zlib.deflateSync(rows)); // truecolour
+}
+
+/** A PNG file of 8-bit samples of the colour type, its pixels already compressed. */
+function pngFile(width, height, colourType, compressed) {
   const header = Buffer.alloc(13);
   header.writeUInt32BE(width, 0);
   header.writeUInt32BE(height, 4);
   header[8] = 8; // bit depth
-  header[9] = 2; // truecolour
+  header[9] = colourType;
   return Buffer.concat([
     Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
     chunk("IHDR", header),
-    chunk("IDAT", zlib.deflateSync(rows)),
+    chunk("IDAT", compressed),
     chunk("IEND", Buffer.alloc(0)),
   ]);
 }
@@ -69,15 +74,5 @@ export async function greyPngPicture(width, height) {
   }
   deflate.end();
   await done;
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header[8] = 8; // bit depth
-  header[9] = 0; // grey
-  return Buffer.concat([
-    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-    chunk("IHDR", header),
-    chunk("IDAT", Buffer.concat(parts)),
-    chunk("IEND", Buffer.alloc(0)),
-  ]);
+  return pngFile(width, height, 0, Buffer.concat(parts)); // grey
 }
